@@ -1,0 +1,42 @@
+# Velquin: órdenes de trabajo. `make run` y `make test` hacen toda la preparación.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+PAQUETES = cmake ninja-build g++ pkg-config \
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-translations-l10n \
+  libsqlite3-dev zlib1g-dev nettle-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  fonts-dejavu-core fonts-dejavu-extra xvfb xauth poppler-utils
+N ?= 5000
+DIR ?= $(BUILD)/demo
+
+.PHONY: all deps build run test bench demo capturas clean
+
+all: build
+
+deps:
+	@faltan=""; for p in $(PAQUETES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || faltan="$$faltan $$p"; \
+	done; \
+	if [ -z "$$faltan" ]; then echo "Dependencias: todo instalado."; exit 0; fi; \
+	echo "Faltan paquetes:$$faltan"; \
+	if [ "$$(id -u)" != "0" ]; then \
+	  echo "ERROR: hace falta ser root para instalarlos (sudo make deps)."; exit 1; fi; \
+	export DEBIAN_FRONTEND=noninteractive; \
+	apt-get update -qq && apt-get install -y -qq --no-install-recommends $$faltan
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: deps build
+	$(BUILD)/velquin
+
+test: deps build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps build
+	@set -e; for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,27 @@
+#pragma once
+// Servicio único de elección de ficheros y carpetas. Las ventanas instalan la
+// implementación con diálogos reales; las pruebas, un respondedor guionizado.
+#include <functional>
+#include <QString>
+
+namespace velquin {
+
+enum TipoDialogo : int { DialogoCarpeta = 0, DialogoAbrirFichero = 1, DialogoGuardarFichero = 2 };
+
+struct PeticionDialogo {
+    int tipo = DialogoCarpeta;
+    QString titulo;
+    QString inicial;   // carpeta o fichero propuesto
+    QString filtro;    // p. ej. "Copias de seguridad (*.bck)"
+};
+
+// Devuelve la ruta elegida, o un texto vacío si se canceló.
+using ServicioDialogos = std::function<QString(const PeticionDialogo &)>;
+
+ServicioDialogos InstalarServicioDialogos(ServicioDialogos servicio);
+
+QString ElegirCarpeta(const QString &titulo, const QString &inicial);
+QString ElegirFicheroAbrir(const QString &titulo, const QString &inicial, const QString &filtro);
+QString ElegirFicheroGuardar(const QString &titulo, const QString &inicial, const QString &filtro);
+
+} // namespace velquin

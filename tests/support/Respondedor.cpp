@@ -1,0 +1,107 @@
+#include "support/Respondedor.h"
+
+#include <cstdio>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace velquin::pruebas {
+
+Respondedor::Respondedor()
+{
+    m_presentadorAnterior = InstalarPresentadorAvisos([this](const PeticionAviso &p) { return Atender(p); });
+    m_servicioAnterior =
+        InstalarServicioDialogos([this](const PeticionDialogo &p) { return AtenderDialogo(p); });
+}
+
+Respondedor::~Respondedor()
+{
+    InstalarPresentadorAvisos(m_presentadorAnterior);
+    InstalarServicioDialogos(m_servicioAnterior);
+}
+
+Respondedor &Respondedor::Responder(bool primerBoton)
+{
+    m_respuestas.enqueue(primerBoton);
+    return *this;
+}
+
+Respondedor &Respondedor::ResponderDialogo(const QString &ruta)
+{
+    m_rutas.enqueue(ruta);
+    return *this;
+}
+
+QStringList Respondedor::Textos() const
+{
+    QStringList t;
+    for (const PeticionAviso &p : m_avisos)
+        t << p.texto;
+    return t;
+}
+
+const PeticionAviso &Respondedor::Ultimo() const
+{
+    static const PeticionAviso vacio;
+    return m_avisos.isEmpty() ? vacio : m_avisos.last();
+}
+
+bool Respondedor::Atender(const PeticionAviso &p)
+{
+    m_avisos.append(p);
+    if (m_respuestas.isEmpty()) {
+        const QString d = QStringLiteral("aviso inesperado [%1] %2").arg(p.titulo, p.texto);
+        m_inesperados << d;
+        std::fprintf(stderr, "%s\n", qUtf8Printable(d));
+        return false;
+    }
+    return m_respuestas.dequeue();
+}
+
+QString Respondedor::AtenderDialogo(const PeticionDialogo &p)
+{
+    m_dialogos.append(p);
+    if (m_rutas.isEmpty()) {
+        const QString d = QStringLiteral("diálogo inesperado [%1]").arg(p.titulo);
+        m_inesperados << d;
+        std::fprintf(stderr, "%s\n", qUtf8Printable(d));
+        return QString();
+    }
+    return m_rutas.dequeue();
+}
+
+QString Respondedor::Informe() const
+{
+    QStringList l = m_inesperados;
+    if (PendientesSinUsar() > 0)
+        l << QStringLiteral("%1 respuestas preparadas sin usar").arg(PendientesSinUsar());
+    return l.join(QLatin1Char('\n'));
+}
+
+void Respondedor::Olvidar()
+{
+    m_avisos.clear();
+    m_dialogos.clear();
+    m_inesperados.clear();
+}
+
+CarpetaProgramaTemporal::CarpetaProgramaTemporal()
+{
+    m_habiaAnterior = qEnvironmentVariableIsSet("VELQUIN_HOME");
+    m_anterior = qgetenv("VELQUIN_HOME");
+    m_ruta = QDir::tempPath() + QStringLiteral("/velquin-prueba-") +
+             QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(m_ruta);
+    qputenv("VELQUIN_HOME", m_ruta.toLocal8Bit());
+}
+
+CarpetaProgramaTemporal::~CarpetaProgramaTemporal()
+{
+    QDir(m_ruta).removeRecursively();
+    if (m_habiaAnterior)
+        qputenv("VELQUIN_HOME", m_anterior);
+    else
+        qunsetenv("VELQUIN_HOME");
+}
+
+} // namespace velquin::pruebas
