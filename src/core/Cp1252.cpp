@@ -22,6 +22,8 @@ QByteArray ACp1252(const QString &texto)
             continue;
         }
         char b = '?';
+        if (u >= 0x80 && u < 0xA0 && kTabla80[u - 0x80] == 0)
+            b = char(u); // huecos de 1252: se conservan tal cual
         for (int i = 0; i < 32; ++i) {
             if (kTabla80[i] != 0 && kTabla80[i] == u) {
                 b = char(0x80 + i);
