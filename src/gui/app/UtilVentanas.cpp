@@ -1,0 +1,463 @@
+#include "gui/app/UtilVentanas.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QVariant>
+#include <QWindow>
+
+#include "core/Avisos.h"
+#include "core/Entorno.h"
+#include "core/FormatosPrograma.h"
+
+namespace velquin {
+
+namespace {
+
+constexpr const char *kTag = "tag";
+constexpr const char *kFiltroNumerico = "velquinFiltroNumerico";
+constexpr const char *kResaltado = "velquinResaltado";
+constexpr const char *kFechaCaja = "velquinFechaCaja";
+
+bool EsEdicionTexto(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w);
+}
+
+bool SoloLecturaTexto(const QWidget *w)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->isReadOnly();
+    if (auto *t = qobject_cast<const QTextEdit *>(w))
+        return t->isReadOnly();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(w))
+        return p->isReadOnly();
+    return false;
+}
+
+bool EsElegible(const QWidget *w)
+{
+    return EsEdicionTexto(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QDateEdit *>(w);
+}
+
+// Editable ahora: habilitado y, si es de texto, no de solo lectura.
+bool EditableAhora(const QWidget *w)
+{
+    return w->isEnabled() && !SoloLecturaTexto(w);
+}
+
+template <typename F>
+void Recorrer(QWidget *contenedor, F f)
+{
+    if (!contenedor)
+        return;
+    const auto hijos = contenedor->findChildren<QWidget *>();
+    for (QWidget *w : hijos)
+        f(w);
+}
+
+QWidget *ParteConFondo(QWidget *w)
+{
+    // El fondo de las vistas está en su área visible.
+    if (auto *v = qobject_cast<QAbstractScrollArea *>(w))
+        return v->viewport();
+    return w;
+}
+
+} // namespace
+
+bool FechaEnBlanco(const QString &texto)
+{
+    return texto.isEmpty() || texto == QStringLiteral("  /  /    ") || texto == QStringLiteral("__/__/____") ||
+           texto == QStringLiteral("//");
+}
+
+tClaseAux &tClaseAux::Instancia()
+{
+    static tClaseAux *instancia = new tClaseAux;
+    return *instancia;
+}
+
+bool tClaseAux::LeerValidez()
+{
+    const bool v = m_valida;
+    m_valida = true;
+    return v;
+}
+
+bool tClaseAux::FiltrarTecla(QChar tecla, const QString &texto, int cursor, int configuracion,
+                             QChar separadorDecimal, QChar *escribir)
+{
+    *escribir = tecla;
+    if (tecla.unicode() < 32)
+        return true;
+    const bool decimales = configuracion % 10 != 0;
+    const bool signo = configuracion >= 10;
+    const bool tieneSigno = texto.contains(QLatin1Char('-')) || texto.contains(QLatin1Char('+'));
+    if (tecla == separadorDecimal || tecla == QLatin1Char('.')) {
+        if (!decimales || texto.contains(separadorDecimal) || (cursor == 0 && tieneSigno))
+            return false;
+        *escribir = separadorDecimal;
+        return true;
+    }
+    if (tecla == QLatin1Char('-'))
+        return signo && cursor == 0 && !tieneSigno;
+    if (tecla >= QLatin1Char('0') && tecla <= QLatin1Char('9'))
+        return !(cursor == 0 && tieneSigno);
+    return false;
+}
+
+bool tClaseAux::ComprobarReal(const QString &texto, double *valor, bool *vacio)
+{
+    *vacio = texto.trimmed().isEmpty();
+    if (*vacio) {
+        m_valida = true;
+        return true;
+    }
+    bool ok = false;
+    const double v = LocalePrograma().toDouble(texto.trimmed(), &ok);
+    m_valida = ok;
+    if (!ok) {
+        MostrarAviso(QStringLiteral("Error"), QStringLiteral("\"%1\" no es un valor real válido").arg(texto),
+                     AvisoAtencion);
+        return false;
+    }
+    *valor = v;
+    return true;
+}
+
+bool tClaseAux::ComprobarEntero(const QString &texto, qint64 *valor, bool *vacio)
+{
+    *vacio = texto.trimmed().isEmpty();
+    if (*vacio) {
+        m_valida = true;
+        return true;
+    }
+    bool ok = false;
+    const qint64 v = texto.trimmed().toLongLong(&ok);
+    m_valida = ok;
+    if (!ok) {
+        MostrarAviso(QStringLiteral("Error"), QStringLiteral("\"%1\" no es un valor entero válido").arg(texto),
+                     AvisoAtencion);
+        return false;
+    }
+    *valor = v;
+    return true;
+}
+
+bool tClaseAux::ComprobarFechaCampo(const QString &texto, QDate *fecha)
+{
+    m_valida = true;
+    if (FechaEnBlanco(texto)) {
+        MostrarAviso(QString(), QStringLiteral("No se puede dejar esta fecha en blanco"), AvisoAtencion);
+        m_valida = false;
+        return false;
+    }
+    const QDate f = TextoAFecha(texto);
+    if (!f.isValid()) {
+        m_valida = false;
+        MostrarAviso(QString(), QStringLiteral("La fecha \"%1\" no es correcta").arg(texto), AvisoAtencion);
+        return false;
+    }
+    *fecha = f;
+    return true;
+}
+
+bool tClaseAux::ComprobarFechaCaja(const QString &texto)
+{
+    m_valida = true;
+    if (FechaEnBlanco(texto))
+        return true;
+    if (!TextoAFecha(texto).isValid()) {
+        m_valida = false;
+        MostrarAviso(QString(), QStringLiteral("La fecha \"%1\" no es correcta").arg(texto), AvisoAtencion);
+        return false;
+    }
+    return true;
+}
+
+void tClaseAux::Entrar(QWidget *w)
+{
+    if (!EditableAhora(w))
+        return;
+    m_colorGuardado = ColorFondo(w);
+    m_resaltado = w;
+    FijarColorFondo(w, Colores::Resaltado);
+}
+
+void tClaseAux::Salir(QWidget *w)
+{
+    if (m_resaltado == w) {
+        FijarColorFondo(w, m_colorGuardado);
+        m_resaltado = nullptr;
+    }
+    if (!EditableAhora(w))
+        return;
+    if (!LeerValidez())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+bool tClaseAux::eventFilter(QObject *objeto, QEvent *evento)
+{
+    auto *w = qobject_cast<QWidget *>(objeto);
+    if (!w)
+        return false;
+    switch (evento->type()) {
+    case QEvent::KeyPress: {
+        auto *caja = qobject_cast<QLineEdit *>(w);
+        if (!caja || !caja->property(kFiltroNumerico).toBool())
+            break;
+        auto *k = static_cast<QKeyEvent *>(evento);
+        if (k->text().isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            break;
+        const QChar tecla = k->text().at(0);
+        const int cursor = caja->hasSelectedText() ? caja->selectionStart() : caja->cursorPosition();
+        QChar escribir;
+        const QChar sep = LocalePrograma().decimalPoint().at(0);
+        if (!FiltrarTecla(tecla, caja->text(), cursor, caja->property(kTag).toInt(), sep, &escribir))
+            return true; // se descarta en silencio
+        if (escribir != tecla) {
+            caja->insert(QString(escribir));
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+        if (w->property(kResaltado).toBool())
+            Entrar(w);
+        break;
+    case QEvent::FocusOut: {
+        const auto razon = static_cast<QFocusEvent *>(evento)->reason();
+        if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason)
+            break; // la ventana pierde la activación: no se sale del control
+        if (w->property(kFechaCaja).toBool()) {
+            if (auto *caja = qobject_cast<QLineEdit *>(w))
+                ComprobarFechaCaja(caja->text());
+        }
+        if (w->property(kResaltado).toBool())
+            Salir(w);
+        else if (w->property(kFechaCaja).toBool() && !LeerValidez())
+            w->setFocus(Qt::OtherFocusReason);
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+void PrepararCampoNumerico(QLineEdit *caja, bool decimales, bool signo)
+{
+    caja->setProperty(kTag, (decimales ? 1 : 0) + 10 * (signo ? 1 : 0));
+    if (!caja->property(kFiltroNumerico).toBool()) {
+        caja->setProperty(kFiltroNumerico, true);
+        caja->installEventFilter(&tClaseAux::Instancia());
+    }
+}
+
+void PrepararEditFecha(QLineEdit *caja)
+{
+    caja->setInputMask(kMascaraFecha);
+    if (!caja->property(kFechaCaja).toBool()) {
+        caja->setProperty(kFechaCaja, true);
+        caja->installEventFilter(&tClaseAux::Instancia());
+    }
+}
+
+void ActivarResaltado(QWidget *contenedor)
+{
+    Recorrer(contenedor, [](QWidget *w) {
+        if (!EsElegible(w) || w->property(kResaltado).toBool())
+            return;
+        if (EsEdicionTexto(w) && SoloLecturaTexto(w))
+            return;
+        w->setProperty(kResaltado, true);
+        w->installEventFilter(&tClaseAux::Instancia());
+    });
+}
+
+void EstablecerEdicion(QWidget *contenedor)
+{
+    Recorrer(contenedor, [](QWidget *w) {
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            e->setReadOnly(false);
+            e->setFrame(true);
+        } else if (auto *t = qobject_cast<QTextEdit *>(w)) {
+            t->setReadOnly(false);
+        } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
+            p->setReadOnly(false);
+        } else if (qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w) ||
+                   qobject_cast<QAbstractItemView *>(w)) {
+            w->setEnabled(true);
+        } else {
+            return;
+        }
+        FijarColorFondo(w, Colores::Editable);
+        w->setFocusPolicy(Qt::StrongFocus);
+    });
+}
+
+void ColorearControles(QWidget *contenedor, int estado)
+{
+    const QColor color = estado == 0 ? Colores::SoloLectura : (estado == 2 ? Colores::Desactivado : Colores::Editable);
+    Recorrer(contenedor, [&](QWidget *w) {
+        if (EsElegible(w))
+            FijarColorFondo(w, color);
+    });
+}
+
+void ColorearPanelInfo(QWidget *panel)
+{
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, Colores::FondoPanelInfo);
+    p.setColor(QPalette::WindowText, Colores::TextoPanelInfo);
+    panel->setPalette(p);
+    panel->setAutoFillBackground(true);
+    QFont f = panel->font();
+    f.setBold(true);
+    panel->setFont(f);
+}
+
+void FijarColorFondo(QWidget *control, const QColor &color)
+{
+    QWidget *w = ParteConFondo(control);
+    for (QWidget *x : {control, w}) {
+        QPalette p = x->palette();
+        p.setColor(QPalette::Base, color);
+        x->setPalette(p);
+    }
+}
+
+QColor ColorFondo(const QWidget *control)
+{
+    return control->palette().color(QPalette::Base);
+}
+
+bool HayRegistros(qint64 numeroRegistros)
+{
+    if (numeroRegistros > 0)
+        return true;
+    MostrarAviso(QString(), QStringLiteral("No hay registros disponibles en esta base de datos"), AvisoAtencion);
+    return false;
+}
+
+bool ConfirmarImpresion(const QString &nombre)
+{
+    const QString que = nombre.isEmpty() ? QStringLiteral("el informe") : nombre;
+    return PedirConfirmacion(QStringLiteral("Imprimir"), QStringLiteral("¿Desea imprimir %1?").arg(que), true,
+                             BotonesSiNo, AvisoConfirmacion);
+}
+
+namespace {
+int g_cursores = 0;
+}
+
+void CursorOcupado()
+{
+    if (g_cursores++ == 0)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void RestaurarCursor()
+{
+    if (g_cursores > 0 && --g_cursores == 0)
+        QApplication::restoreOverrideCursor();
+}
+
+void CopiarMenu(const QMenu *origen, QMenu *destino)
+{
+    const auto acciones = origen->actions();
+    for (QAction *a : acciones) {
+        if (QMenu *sub = a->menu()) {
+            QMenu *copia = destino->addMenu(sub->icon(), sub->title());
+            copia->setObjectName(sub->objectName());
+            copia->setToolTipsVisible(sub->toolTipsVisible());
+            CopiarMenu(sub, copia);
+        } else {
+            destino->addAction(a); // la misma acción: mismo texto, pista, icono y manejador
+        }
+    }
+}
+
+QRect CalcularAjusteMonitor(const QRect &v, const QRect &m, int p)
+{
+    if (p >= 100)
+        return m;
+    if (p >= 1) {
+        const int w = p * m.width() / 100;
+        const int h = p * m.height() / 100;
+        return QRect(m.left() + (m.width() - w) / 2, m.top() + (m.height() - h) / 2, w, h);
+    }
+    if (v.width() <= m.width() && v.height() <= m.height())
+        return QRect(m.left() + (m.width() - v.width()) / 2, m.top() + (m.height() - v.height()) / 2, v.width(),
+                     v.height());
+    return m;
+}
+
+QRect CalcularDentroDeMonitor(const QRect &v, const QRect &m)
+{
+    if (v.width() >= m.width() || v.height() >= m.height())
+        return CalcularAjusteMonitor(v, m, 0);
+    QRect r = v;
+    if (r.top() < m.top())
+        r.moveTop(m.top());
+    if (r.left() < m.left())
+        r.moveLeft(m.left());
+    if (r.bottom() > m.bottom())
+        r.moveBottom(m.bottom());
+    if (r.right() > m.right())
+        r.moveRight(m.right());
+    return r;
+}
+
+namespace {
+QRect MonitorDe(QWidget *ventana)
+{
+    QScreen *s = ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+} // namespace
+
+void AjustarAMonitor(QWidget *ventana, int porcentaje)
+{
+    if (ventana->isMaximized() || ventana->isMinimized())
+        ventana->showNormal();
+    ventana->setGeometry(CalcularAjusteMonitor(ventana->geometry(), MonitorDe(ventana), porcentaje));
+}
+
+void MantenerEnMonitor(QWidget *ventana)
+{
+    if (ventana->isMaximized() || ventana->isMinimized())
+        return;
+    ventana->setGeometry(CalcularDentroDeMonitor(ventana->geometry(), MonitorDe(ventana)));
+}
+
+void AjustarAnchoMemo(QWidget *panel, QWidget *memo)
+{
+    int ancho = panel->width() - memo->x() - 7;
+    const int tag = memo->property(kTag).toInt();
+    if (tag > 0 && tag < ancho)
+        ancho = tag;
+    if (ancho > 0)
+        memo->resize(ancho, memo->height());
+}
+
+void AjustarAltoMemo(QWidget *panel, QWidget *memo)
+{
+    const int alto = panel->contentsRect().height() - (memo->y() + 7);
+    const int tag = memo->property(kTag).toInt();
+    if (alto > 0 && (tag == 0 || tag < alto))
+        memo->resize(memo->width(), alto);
+}
+
+} // namespace velquin

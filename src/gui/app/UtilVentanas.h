@@ -1,0 +1,108 @@
+#pragma once
+// Utilidades compartidas por las ventanas: reglas de entrada de los campos
+// numéricos y de fecha, resaltado del foco, colores de edición, avisos
+// habituales, cursor de espera, menús y tamaño de las ventanas en su monitor.
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+class QLineEdit;
+class QMenu;
+class QWidget;
+
+namespace velquin {
+
+namespace Colores {
+const QColor Resaltado(224, 255, 255);
+const QColor SoloLectura(216, 216, 216);
+const QColor Editable(255, 255, 255);
+const QColor Desactivado(192, 192, 192);
+const QColor FondoPanelInfo(255, 255, 255);
+const QColor TextoPanelInfo(128, 0, 0);
+} // namespace Colores
+
+// Máscara de las fechas: dos cifras, "/", dos cifras, "/", cuatro cifras.
+inline const QString kMascaraFecha = QStringLiteral("99/99/9999;_");
+// true cuando el texto de una fecha está en blanco ("", "  /  /    ", "__/__/____").
+bool FechaEnBlanco(const QString &texto);
+
+// Manejadores de entrada y la marca de validez (una sola instancia en el programa).
+class tClaseAux : public QObject {
+    Q_OBJECT
+public:
+    static tClaseAux &Instancia();
+
+    // Lee la marca de validez y la devuelve a true.
+    bool LeerValidez();
+    void FijarValidez(bool valida) { m_valida = valida; }
+
+    // Filtro de teclas numérico: decide si el carácter se acepta y cuál se escribe.
+    // configuracion = d + 10 × s (d: decimales permitidos, s: signo permitido).
+    static bool FiltrarTecla(QChar tecla, const QString &texto, int cursor, int configuracion,
+                             QChar separadorDecimal, QChar *escribir);
+
+    // Comprobaciones de valores escritos en un campo; muestran el aviso y dejan la marca.
+    bool ComprobarReal(const QString &texto, double *valor, bool *vacio);
+    bool ComprobarEntero(const QString &texto, qint64 *valor, bool *vacio);
+    // Fecha de un campo enlazado (obligatoria).
+    bool ComprobarFechaCampo(const QString &texto, QDate *fecha);
+    // Fecha de una caja con máscara (puede quedar en blanco).
+    bool ComprobarFechaCaja(const QString &texto);
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    tClaseAux() = default;
+    void Entrar(QWidget *w);
+    void Salir(QWidget *w);
+    bool m_valida = true;
+    QPointer<QWidget> m_resaltado;
+    QColor m_colorGuardado;
+    friend void ActivarResaltado(QWidget *);
+    friend void PrepararCampoNumerico(QLineEdit *, bool, bool);
+    friend void PrepararEditFecha(QLineEdit *);
+};
+
+// Filtro de teclas numérico en una caja de texto.
+void PrepararCampoNumerico(QLineEdit *caja, bool decimales, bool signo);
+// Máscara de fecha y comprobación al salir (se admite en blanco).
+void PrepararEditFecha(QLineEdit *caja);
+// Resaltado del foco en todos los controles de edición del contenedor.
+void ActivarResaltado(QWidget *contenedor);
+// Controles de edición del contenedor en estado editable.
+void EstablecerEdicion(QWidget *contenedor);
+// Colorea los controles de edición: 0 solo lectura, 2 desactivado, otro valor editable.
+void ColorearControles(QWidget *contenedor, int estado);
+// Panel de información: fondo blanco, texto granate en negrita.
+void ColorearPanelInfo(QWidget *panel);
+// Color de fondo de un control de edición.
+void FijarColorFondo(QWidget *control, const QColor &color);
+QColor ColorFondo(const QWidget *control);
+
+// false, tras avisar, cuando no hay registros.
+bool HayRegistros(qint64 numeroRegistros);
+// "¿Desea imprimir %s?" con "&No" por defecto.
+bool ConfirmarImpresion(const QString &nombre);
+
+void CursorOcupado();
+void RestaurarCursor();
+
+// Copia los elementos de un menú, a cualquier profundidad, bajo otro.
+void CopiarMenu(const QMenu *origen, QMenu *destino);
+
+// Geometría de una ventana ajustada a su monitor (porcentaje 0–255).
+QRect CalcularAjusteMonitor(const QRect &ventana, const QRect &monitor, int porcentaje);
+// Geometría que mantiene una ventana normal dentro de su monitor.
+QRect CalcularDentroDeMonitor(const QRect &ventana, const QRect &monitor);
+void AjustarAMonitor(QWidget *ventana, int porcentaje);
+void MantenerEnMonitor(QWidget *ventana);
+
+// Ajustes de la nota dentro de su panel de información; la propiedad "tag"
+// del memo, cuando es positiva, limita el ancho o el alto.
+void AjustarAnchoMemo(QWidget *panel, QWidget *memo);
+void AjustarAltoMemo(QWidget *panel, QWidget *memo);
+
+} // namespace velquin
