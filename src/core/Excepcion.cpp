@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -238,6 +239,7 @@ void tExcepcion::AnotarEnRegistro()
         }
         const QByteArray bytes = texto.toUtf8();
         const QString ruta = FicheroRegistro();
+        QDir().mkpath(QFileInfo(ruta).absolutePath());
         for (int intento = 1; intento <= 3; ++intento) {
             QFile f(ruta);
             if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size() &&

@@ -1,0 +1,218 @@
+// Reglas de entrada, resaltado, avisos habituales, errores no capturados y
+// tamaño de las ventanas.
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "core/Avisos.h"
+#include "core/Excepcion.h"
+#include "gui/app/Aplicacion.h"
+#include "gui/app/UtilVentanas.h"
+#include "support/Respondedor.h"
+
+using namespace velquin;
+using velquin::pruebas::Respondedor;
+
+namespace {
+
+class Lanzador : public QObject {
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw EErrorES(5, QStringLiteral("sin permiso"));
+        return QObject::event(e);
+    }
+};
+
+struct Ventana {
+    QWidget w;
+    QLineEdit *a = new QLineEdit(&w);
+    QLineEdit *b = new QLineEdit(&w);
+    QLineEdit *soloLectura = new QLineEdit(&w);
+    Ventana()
+    {
+        auto *l = new QVBoxLayout(&w);
+        l->addWidget(a);
+        l->addWidget(b);
+        l->addWidget(soloLectura);
+        soloLectura->setReadOnly(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+};
+
+} // namespace
+
+class PruebaUtilVentanas : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void filtroDeTeclas_data()
+    {
+        QTest::addColumn<int>("config");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("tecla");
+        QTest::addColumn<QString>("resultado"); // "" = rechazada
+        QTest::newRow("signo al principio") << 11 << "123" << 0 << "-" << "-";
+        QTest::newRow("cifra delante del signo") << 11 << "-123" << 0 << "5" << "";
+        QTest::newRow("cifra tras el signo") << 11 << "-123" << 1 << "5" << "5";
+        QTest::newRow("segundo separador") << 11 << "1,5" << 3 << "," << "";
+        QTest::newRow("punto se escribe coma") << 11 << "15" << 2 << "." << ",";
+        QTest::newRow("separador delante del signo") << 11 << "-15" << 0 << "," << "";
+        QTest::newRow("más siempre rechazado") << 11 << "" << 0 << "+" << "";
+        QTest::newRow("letra rechazada") << 11 << "" << 0 << "a" << "";
+        QTest::newRow("retroceso pasa") << 0 << "1" << 1 << "\b" << "\b";
+        QTest::newRow("sin decimales: coma") << 10 << "1" << 1 << "," << "";
+        QTest::newRow("sin decimales: punto") << 10 << "1" << 1 << "." << "";
+        QTest::newRow("sin signo: menos") << 1 << "" << 0 << "-" << "";
+        QTest::newRow("segundo signo") << 11 << "-1" << 0 << "-" << "";
+        QTest::newRow("signo no al principio") << 11 << "1" << 1 << "-" << "";
+    }
+    void filtroDeTeclas()
+    {
+        QFETCH(int, config);
+        QFETCH(QString, texto);
+        QFETCH(int, cursor);
+        QFETCH(QString, tecla);
+        QFETCH(QString, resultado);
+        QChar escribir;
+        const bool acepta = tClaseAux::FiltrarTecla(tecla.at(0), texto, cursor, config, QLatin1Char(','), &escribir);
+        QCOMPARE(acepta, !resultado.isEmpty());
+        if (acepta)
+            QCOMPARE(QString(escribir), resultado);
+    }
+
+    void campoNumericoAlTeclear()
+    {
+        Ventana v;
+        PrepararCampoNumerico(v.a, true, true);
+        v.a->setFocus();
+        QTest::keyClicks(v.a, "-12.5+x.3");
+        QCOMPARE(v.a->text(), QStringLiteral("-12,53"));
+    }
+
+    void fechaEnCajaConMascara()
+    {
+        Respondedor r;
+        Ventana v;
+        PrepararEditFecha(v.a);
+        ActivarResaltado(&v.w);
+        // En blanco se admite sin aviso.
+        v.a->setFocus();
+        QTest::keyClick(v.a, Qt::Key_Tab);
+        QTRY_VERIFY(v.b->hasFocus());
+        QVERIFY(r.Avisos().isEmpty());
+        // Una fecha imposible avisa y devuelve el foco una vez.
+        v.a->setFocus();
+        QTest::keyClicks(v.a, "31022024");
+        r.Responder();
+        v.b->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(v.a->hasFocus());
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("La fecha \"31/02/2024\" no es correcta"));
+        QCOMPARE(r.Ultimo().tipo, int(AvisoAtencion));
+        // Corregida, se sale con normalidad.
+        v.a->selectAll();
+        QTest::keyClicks(v.a, "29022024");
+        v.b->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(v.b->hasFocus());
+        QCOMPARE(r.Avisos().size(), 1);
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    void resaltadoDelFoco()
+    {
+        Ventana v;
+        ColorearControles(&v.w, 1);
+        ActivarResaltado(&v.w);
+        v.b->setFocus();
+        QTRY_VERIFY(v.b->hasFocus());
+        v.a->setFocus();
+        QTRY_COMPARE(ColorFondo(v.a), Colores::Resaltado);
+        v.soloLectura->setFocus();
+        QTRY_COMPARE(ColorFondo(v.a), Colores::Editable);
+        QCOMPARE(ColorFondo(v.soloLectura), Colores::Editable); // solo lectura: sin resaltar
+        ColorearControles(&v.w, 0);
+        QCOMPARE(ColorFondo(v.b), Colores::SoloLectura);
+        ColorearControles(&v.w, 2);
+        QCOMPARE(ColorFondo(v.b), Colores::Desactivado);
+    }
+
+    void avisosHabituales()
+    {
+        Respondedor r;
+        r.Responder(true).Responder();
+        QVERIFY(ConfirmarImpresion(QString()));
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("¿Desea imprimir el informe?"));
+        QCOMPARE(r.Ultimo().titulo, QStringLiteral("Imprimir"));
+        QVERIFY(r.Ultimo().segundoPorDefecto);
+        QCOMPARE(r.Ultimo().botones, int(BotonesSiNo));
+        QVERIFY(!HayRegistros(0));
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("No hay registros disponibles en esta base de datos"));
+        QVERIFY(HayRegistros(3));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    void errorNoCapturadoSeInforma()
+    {
+        velquin::pruebas::CarpetaProgramaTemporal carpeta;
+        Respondedor r;
+        r.Responder();
+        Lanzador l;
+        QEvent e(QEvent::User);
+        QCoreApplication::sendEvent(&l, &e);
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("Acceso denegado"));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    void ajusteAlMonitor()
+    {
+        const QRect monitor(0, 0, 1024, 768);
+        QCOMPARE(CalcularAjusteMonitor(QRect(5, 5, 300, 200), monitor, 90), QRect(51, 38, 921, 691));
+        QCOMPARE(CalcularAjusteMonitor(QRect(5, 5, 300, 200), monitor, 100), monitor);
+        QCOMPARE(CalcularAjusteMonitor(QRect(5, 5, 300, 200), monitor, 0), QRect(362, 284, 300, 200));
+        QCOMPARE(CalcularAjusteMonitor(QRect(5, 5, 1300, 200), monitor, 0), monitor);
+        // Dentro del monitor: se mueve sin cambiar de tamaño.
+        QCOMPARE(CalcularDentroDeMonitor(QRect(-40, 10, 300, 200), monitor), QRect(0, 10, 300, 200));
+        QCOMPARE(CalcularDentroDeMonitor(QRect(900, 700, 300, 200), monitor), QRect(724, 568, 300, 200));
+        QCOMPARE(CalcularDentroDeMonitor(QRect(0, 0, 1024, 200), monitor), QRect(0, 284, 1024, 200));
+    }
+
+    void copiaDeMenus()
+    {
+        QMenu origen, destino;
+        QAction *a = origen.addAction(QStringLiteral("&Uno"));
+        QMenu *sub = origen.addMenu(QStringLiteral("&Más"));
+        QAction *b = sub->addAction(QStringLiteral("&Dos"));
+        CopiarMenu(&origen, &destino);
+        QCOMPARE(destino.actions().size(), 2);
+        QCOMPARE(destino.actions().at(0), a);
+        QVERIFY(destino.actions().at(1)->menu());
+        QCOMPARE(destino.actions().at(1)->menu()->actions().at(0), b);
+    }
+
+    void notaDentroDelPanel()
+    {
+        QWidget panel;
+        panel.resize(300, 120);
+        QTextEdit memo(&panel);
+        memo.setGeometry(10, 10, 50, 50);
+        AjustarAnchoMemo(&panel, &memo);
+        QCOMPARE(memo.width(), 300 - 10 - 7);
+        memo.setProperty("tag", 100);
+        AjustarAnchoMemo(&panel, &memo);
+        QCOMPARE(memo.width(), 100);
+        AjustarAltoMemo(&panel, &memo);
+        QCOMPARE(memo.height(), 120 - 17);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    tAplicacion app(argc, argv);
+    PruebaUtilVentanas prueba;
+    return QTest::qExec(&prueba, argc, argv);
+}
+#include "test_UtilVentanas.moc"
