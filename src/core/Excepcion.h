@@ -107,6 +107,7 @@ public:
     void AnotarEnRegistro();
 
     void FijarPreguntaReintento(PreguntaReintento pregunta) { m_preguntaReintento = std::move(pregunta); }
+    PreguntaReintento PreguntaReintentoActual() const { return m_preguntaReintento; }
     void FijarFiltro(Filtro filtro) { m_filtro = std::move(filtro); }
     void FijarRegistroActivo(bool activo) { m_registroActivo = activo; }
     // Nombre del ejecutable del que se forma el del registro (por omisión, el del proceso).

@@ -12,12 +12,19 @@ Respondedor::Respondedor()
     m_presentadorAnterior = InstalarPresentadorAvisos([this](const PeticionAviso &p) { return Atender(p); });
     m_servicioAnterior =
         InstalarServicioDialogos([this](const PeticionDialogo &p) { return AtenderDialogo(p); });
+    // La pregunta de reintento del registro de errores también es un diálogo.
+    m_reintentoAnterior = tExcepcion::Instancia().PreguntaReintentoActual();
+    tExcepcion::Instancia().FijarPreguntaReintento([this] {
+        m_inesperados << QStringLiteral("pregunta inesperada: reintentar el registro de errores");
+        return false;
+    });
 }
 
 Respondedor::~Respondedor()
 {
     InstalarPresentadorAvisos(m_presentadorAnterior);
     InstalarServicioDialogos(m_servicioAnterior);
+    tExcepcion::Instancia().FijarPreguntaReintento(m_reintentoAnterior);
 }
 
 Respondedor &Respondedor::Responder(bool primerBoton)

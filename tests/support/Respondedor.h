@@ -8,6 +8,7 @@
 
 #include "core/Avisos.h"
 #include "core/Dialogos.h"
+#include "core/Excepcion.h"
 
 namespace velquin::pruebas {
 
@@ -49,6 +50,7 @@ private:
     QStringList m_inesperados;
     PresentadorAvisos m_presentadorAnterior;
     ServicioDialogos m_servicioAnterior;
+    tExcepcion::PreguntaReintento m_reintentoAnterior;
 };
 
 // Carpeta del programa temporal ($VELQUIN_HOME) para una prueba; se borra al acabar.
