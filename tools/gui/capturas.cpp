@@ -13,7 +13,10 @@
 #include "gui/app/TFormAvisos.h"
 #include "gui/app/TFormEdClaveAcceso.h"
 #include "gui/app/TFormPassword.h"
-#include "gui/app/Estilo.h"
+#include "core/Opciones.h"
+#include "gui/app/Arranque.h"
+#include "gui/app/TFormPrincipal.h"
+#include "gui/app/VentanasPrograma.h"
 
 using namespace velquin;
 
@@ -55,8 +58,11 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("VELQUIN_LOCALE"))
+        qputenv("VELQUIN_LOCALE", "es_ES");
     QApplication app(argc, argv);
-    AplicarEstiloPrograma();
+    PrepararAplicacion();
+    Opciones().PorDefecto(QSize(1024, 768));
     g_carpeta = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("capturas");
     QDir().mkpath(g_carpeta);
 
@@ -91,6 +97,23 @@ int main(int argc, char **argv)
         Guardar(&v, QStringLiteral("TFormEdClaveAcceso"));
         v.CheckOcultarCaracteres()->setChecked(false);
         Guardar(&v, QStringLiteral("TFormEdClaveAcceso_visible"));
+    }
+    {
+        TFormPrincipal v;
+        v.resize(900, 620);
+        Guardar(&v, QStringLiteral("TFormPrincipal_portada"));
+    }
+    {
+        TFormAcercade v;
+        Guardar(&v, QStringLiteral("TFormAcercade"));
+    }
+    {
+        TFormAvisoMoneda v(QStringLiteral("€"), true);
+        Guardar(&v, QStringLiteral("TFormAvisoMoneda"));
+    }
+    {
+        TFormIntro v;
+        Guardar(&v, QStringLiteral("TFormIntro"));
     }
     std::printf("%d capturas en %s\n", g_guardadas, qUtf8Printable(g_carpeta));
     return g_guardadas > 0 ? 0 : 1;

@@ -1,10 +1,26 @@
 #include "gui/app/Arranque.h"
 
 #include <cstdio>
-#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTimer>
 
 #include "core/Avisos.h"
+#include "core/Entorno.h"
+#include "core/Excepcion.h"
+#include "core/FicherosDatos.h"
+#include "core/FormatosPrograma.h"
+#include "core/Opciones.h"
 #include "core/TextosFijos.h"
+#include "gui/app/Aplicacion.h"
+#include "gui/app/Ayuda.h"
+#include "gui/app/DialogosVentanas.h"
+#include "gui/app/Estilo.h"
+#include "gui/app/Iconos.h"
+#include "gui/app/InstanciaUnica.h"
+#include "gui/app/TFormAvisos.h"
+#include "gui/app/TFormPrincipal.h"
+#include "gui/app/VentanasPrograma.h"
 
 namespace velquin {
 
@@ -17,23 +33,83 @@ bool HayPantalla()
     return !qEnvironmentVariable("DISPLAY").isEmpty() || !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
 }
 
+// Carga las opciones; si el fichero no se puede leer, lo dice y devuelve false.
+bool CargarOpciones()
+{
+    try {
+        Opciones().Cargar();
+        return true;
+    } catch (const EErrorES &e) {
+        tExcepcion::Instancia().AnotarError(e, QStringLiteral("Error al leer las opciones del programa."));
+        tExcepcion::Instancia().AnotarEnRegistro();
+        tExcepcion::Instancia().LimpiarError();
+        const QString razon = TextoErrorSistema(e.Codigo());
+        MostrarAviso(TituloPrograma(),
+                     e.Mensaje() + (razon.isEmpty() ? QString() : QStringLiteral(":\r\r") + razon) +
+                         QStringLiteral("\r\rSe cerrará el programa."),
+                     AvisoError);
+        return false;
+    }
+}
+
 } // namespace
+
+void PrepararAplicacion()
+{
+    AplicarEstiloPrograma();
+    PrepararTemaIconos();
+    InstalarVentanaAvisos();
+    InstalarDialogosVentanas();
+    InstalarTeclaAyuda();
+    FijarFormatosPrograma(LocalePrograma());
+    QApplication::setWindowIcon(IconoPrograma());
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        FijarTamanyoPantalla(s->size());
+}
 
 int Arrancar(int argc, char **argv)
 {
     if (!HayPantalla()) {
         std::fprintf(stderr,
                      "%s necesita un escritorio gráfico: no hay pantalla disponible "
-                     "(DISPLAY y WAYLAND_DISPLAY están vacías).\n",
+                     "(las variables DISPLAY y WAYLAND_DISPLAY están vacías).\n",
                      qUtf8Printable(TituloPrograma()));
         return 1;
     }
-    QApplication app(argc, argv);
+    tAplicacion app(argc, argv);
     app.setApplicationName(NombrePrograma());
-    MostrarAviso(TituloPrograma(),
-                 QStringLiteral("Esta versión del programa aún no incluye la ventana principal."),
-                 AvisoInformacion);
-    return 0;
+    app.setApplicationDisplayName(QString());
+
+    tInstanciaUnica instancia(NombrePrograma());
+    if (instancia.YaEnMarcha())
+        return 0; // la copia en marcha se muestra; esta termina sin tocar nada
+
+    PrepararAplicacion();
+    QDir().mkpath(CarpetaPrograma());
+    QDir::setCurrent(CarpetaPrograma());
+
+    if (!CargarOpciones())
+        return 1;
+
+    const QString carpetaDatos = Opciones().CarpetaDatos();
+    const QStringList faltan = FicherosDatosQueFaltan(carpetaDatos);
+    if (!faltan.isEmpty()) {
+        MostrarAviso(TituloPrograma(), TextoFicherosQueFaltan(carpetaDatos, faltan), AvisoError);
+        MostrarAviso(TituloPrograma(), TextoCarpetaInutilizable(carpetaDatos), AvisoError);
+        return 1;
+    }
+
+    TFormPrincipal principal;
+    QObject::connect(&instancia, &tInstanciaUnica::MostrarPedido, &principal, &TFormPrincipal::AccRestaurarExecute);
+
+    auto *intro = new TFormIntro;
+    intro->show();
+    intro->repaint();
+    principal.FijarIntro(intro);
+
+    principal.MostrarAlArrancar();
+    principal.TimerIntro()->start();
+    return app.exec();
 }
 
 } // namespace velquin

@@ -1,0 +1,110 @@
+#include "gui/app/Ayuda.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "core/TextosFijos.h"
+#include "gui/app/Iconos.h"
+
+// Los recursos de una biblioteca estática se registran a mano.
+static void IniciarRecursosAyuda()
+{
+    Q_INIT_RESOURCE(ayuda);
+}
+
+namespace velquin {
+
+namespace {
+
+class TFormAyuda : public QWidget {
+public:
+    TFormAyuda() : QWidget(nullptr, Qt::Window)
+    {
+        setObjectName(QStringLiteral("FormAyuda"));
+        setWindowTitle(QStringLiteral("Ayuda de ") + TituloPrograma());
+        setWindowIcon(IconoPrograma());
+        setAttribute(Qt::WA_DeleteOnClose);
+        m_visor = new QTextBrowser(this);
+        m_visor->setObjectName(QStringLiteral("VisorAyuda"));
+        m_visor->setOpenExternalLinks(false);
+        m_visor->setSearchPaths({QStringLiteral(":/ayuda")});
+        auto *v = new QVBoxLayout(this);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(m_visor);
+        resize(720, 560);
+    }
+    void Abrir(const QString &pagina)
+    {
+        m_visor->setSource(QUrl(QStringLiteral("qrc:/ayuda/") + pagina));
+        show();
+        raise();
+        activateWindow();
+    }
+
+private:
+    QTextBrowser *m_visor;
+};
+
+QPointer<TFormAyuda> &Ventana()
+{
+    static QPointer<TFormAyuda> v;
+    return v;
+}
+
+void Abrir(const QString &pagina)
+{
+    static const bool iniciados = (IniciarRecursosAyuda(), true);
+    Q_UNUSED(iniciados);
+    if (!Ventana())
+        Ventana() = new TFormAyuda;
+    Ventana()->Abrir(pagina);
+}
+
+class FiltroF1 : public QObject {
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F1) {
+            for (QWidget *w = qobject_cast<QWidget *>(o); w; w = w->parentWidget()) {
+                const int tema = w->property("contextoAyuda").toInt();
+                if (tema > 0) {
+                    MostrarAyuda(tema);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void MostrarAyuda(int tema)
+{
+    static const bool iniciados = (IniciarRecursosAyuda(), true);
+    Q_UNUSED(iniciados);
+    const QString pagina = QStringLiteral("tema_%1.html").arg(tema);
+    Abrir(QFile::exists(QStringLiteral(":/ayuda/") + pagina) ? pagina : QStringLiteral("contenido.html"));
+}
+
+void MostrarContenidoAyuda()
+{
+    Abrir(QStringLiteral("contenido.html"));
+}
+
+void MostrarIndiceAyuda()
+{
+    Abrir(QStringLiteral("indice.html"));
+}
+
+void InstalarTeclaAyuda()
+{
+    static FiltroF1 *filtro = new FiltroF1;
+    qApp->installEventFilter(filtro);
+}
+
+} // namespace velquin

@@ -1,0 +1,25 @@
+#include "gui/app/DialogosVentanas.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include "core/Dialogos.h"
+
+namespace velquin {
+
+void InstalarDialogosVentanas()
+{
+    InstalarServicioDialogos([](const PeticionDialogo &p) -> QString {
+        QWidget *padre = QApplication::activeWindow();
+        switch (p.tipo) {
+        case DialogoCarpeta:
+            return QFileDialog::getExistingDirectory(padre, p.titulo, p.inicial, QFileDialog::ShowDirsOnly);
+        case DialogoAbrirFichero:
+            return QFileDialog::getOpenFileName(padre, p.titulo, p.inicial, p.filtro);
+        default:
+            return QFileDialog::getSaveFileName(padre, p.titulo, p.inicial, p.filtro);
+        }
+    });
+}
+
+} // namespace velquin

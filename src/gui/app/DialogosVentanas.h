@@ -1,0 +1,8 @@
+#pragma once
+// Diálogos reales de elección de ficheros y carpetas.
+
+namespace velquin {
+
+void InstalarDialogosVentanas();
+
+} // namespace velquin

@@ -1,0 +1,33 @@
+#pragma once
+// Una sola copia del programa por usuario: la segunda pide a la primera que
+// se muestre y termina.
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace velquin {
+
+class tInstanciaUnica : public QObject {
+    Q_OBJECT
+public:
+    // nombre: el del programa; se le añade el del usuario.
+    explicit tInstanciaUnica(const QString &nombre, QObject *padre = nullptr);
+    ~tInstanciaUnica() override;
+
+    // true cuando ya había otra copia en marcha (se le ha pedido que se muestre).
+    bool YaEnMarcha() const { return m_yaEnMarcha; }
+    QString NombreCanal() const { return m_nombre; }
+
+Q_SIGNALS:
+    // Otra copia ha pedido que esta se muestre.
+    void MostrarPedido();
+
+private:
+    bool AvisarOtra();
+    QString m_nombre;
+    QLocalServer *m_servidor = nullptr;
+    bool m_yaEnMarcha = false;
+};
+
+} // namespace velquin

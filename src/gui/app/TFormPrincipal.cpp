@@ -1,0 +1,520 @@
+#include "gui/app/TFormPrincipal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusTipEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/Avisos.h"
+#include "core/Excepcion.h"
+#include "core/FormatosPrograma.h"
+#include "core/Opciones.h"
+#include "core/Reloj.h"
+#include "core/TextosFijos.h"
+#include "core/UtilSistema.h"
+#include "gui/app/Ayuda.h"
+#include "gui/app/Iconos.h"
+#include "gui/app/TFormAvisos.h"
+#include "gui/app/UtilVentanas.h"
+#include "gui/app/VentanasPrograma.h"
+
+namespace velquin {
+
+namespace {
+
+QFrame *PanelEstado(QWidget *padre, const char *nombre)
+{
+    auto *f = new QFrame(padre);
+    f->setObjectName(QString::fromLatin1(nombre));
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setFrameShadow(QFrame::Sunken);
+    return f;
+}
+
+QLabel *EtiquetaEstado(QWidget *padre, const char *nombre, int ancho)
+{
+    auto *l = new QLabel(padre);
+    l->setObjectName(QString::fromLatin1(nombre));
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setAlignment(ancho > 0 ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+    if (ancho > 0)
+        l->setFixedWidth(ancho);
+    return l;
+}
+
+} // namespace
+
+TFormPrincipal::TFormPrincipal(QWidget *padre) : QMainWindow(padre)
+{
+    setObjectName(QStringLiteral("FormPrincipal"));
+    setWindowTitle(TituloPrograma());
+    setWindowIcon(IconoPrograma());
+    setMinimumSize(506, 401);
+    setProperty("contextoAyuda", 1020);
+
+    CrearAcciones();
+    CrearMenus();
+    CrearBarraBotones();
+    CrearCuerpo();
+    CrearBandeja();
+
+    m_timerHora = new QTimer(this);
+    m_timerHora->setObjectName(QStringLiteral("TimerHora"));
+    m_timerHora->setInterval(10000);
+    connect(m_timerHora, &QTimer::timeout, this, &TFormPrincipal::TimerHoraTimer);
+    m_timerIntro = new QTimer(this);
+    m_timerIntro->setObjectName(QStringLiteral("TimerIntro"));
+    m_timerIntro->setInterval(2000);
+    m_timerIntro->setSingleShot(true);
+    connect(m_timerIntro, &QTimer::timeout, this, &TFormPrincipal::TimerIntroTimer);
+
+    AplicarGeometria();
+    m_pnlHint->clear();
+    TimerHoraTimer();
+    m_timerHora->start();
+    AplicarBarraBotones();
+    ReconstruirInfoCalculadora();
+    // Con am/pm la hora necesita más sitio.
+    const QString formatoHora = FormatoHoraQt().toUpper();
+    const int anchoHora = formatoHora.contains(QLatin1Char('A')) || formatoHora.contains(QLatin1Char('P')) ? 75 : 45;
+    // Formatos con segundos: el panel crece lo justo para que quepan.
+    m_pnlHora->setFixedWidth(qMax(anchoHora, m_pnlHora->fontMetrics().horizontalAdvance(
+                                                 HoraATexto(QTime(23, 59, 59))) + 12));
+    TFormAvisos::FijarColorPanel(QColor(208, 213, 217));
+    AccProgramaExecute();
+}
+
+TFormPrincipal::~TFormPrincipal() = default;
+
+QAction *TFormPrincipal::CrearAccion(const char *nombre, const QString &texto, const QString &pista,
+                                     std::initializer_list<const char *> iconos)
+{
+    auto *a = new QAction(texto, this);
+    a->setObjectName(QString::fromLatin1(nombre));
+    // "corta|larga": la primera parte es la pista de los botones; la segunda, la de la barra de estado.
+    const int barra = int(pista.indexOf(QLatin1Char('|')));
+    a->setToolTip(barra >= 0 ? pista.left(barra) : pista);
+    a->setStatusTip(barra >= 0 ? pista.mid(barra + 1) : pista);
+    if (iconos.size() > 0)
+        a->setIcon(IconoTema(iconos));
+    return a;
+}
+
+QAction *TFormPrincipal::Accion(const QString &nombre) const
+{
+    return findChild<QAction *>(nombre, Qt::FindDirectChildrenOnly);
+}
+
+void TFormPrincipal::CrearAcciones()
+{
+    auto *programa = CrearAccion("AccPrograma", QStringLiteral("&Portada"),
+                                 QStringLiteral("Portada|Presentar portada del programa"), {"go-home", "user-home"});
+    programa->setCheckable(true);
+    connect(programa, &QAction::triggered, this, &TFormPrincipal::AccProgramaExecute);
+
+    auto *salir = CrearAccion("AccSalir", QStringLiteral("&Salir"), QStringLiteral("Salir|Salir del programa"),
+                              {"application-exit", "system-log-out"});
+    connect(salir, &QAction::triggered, this, &QWidget::close);
+
+    CrearAccion("AccAyudaContenido", QStringLiteral("&Contenidos"),
+                QStringLiteral("Presentar los contenidos de la ayuda del programa"), {"help-contents"});
+    CrearAccion("AccAyudaIndice", QStringLiteral("&Indice"), QStringLiteral("Presentar el índice de la ayuda del programa"),
+                {"help-contextual", "help-contents"});
+    CrearAccion("AccAyudaPreguntasFrecuentes", QStringLiteral("Preguntas más frecuentes"),
+                QStringLiteral("Preguntas más frecuentes"), {"help-faq", "help-hint"});
+    CrearAccion("AccAcercade", QStringLiteral("Acerca de"), QStringLiteral("Acerca del programa"), {"help-about"});
+    connect(Accion(QStringLiteral("AccAyudaContenido")), &QAction::triggered, this,
+            &TFormPrincipal::AccAyudaContenidoExecute);
+    connect(Accion(QStringLiteral("AccAyudaIndice")), &QAction::triggered, this,
+            &TFormPrincipal::AccAyudaIndiceExecute);
+    connect(Accion(QStringLiteral("AccAyudaPreguntasFrecuentes")), &QAction::triggered, this,
+            &TFormPrincipal::AccAyudaPreguntasFrecuentesExecute);
+    connect(Accion(QStringLiteral("AccAcercade")), &QAction::triggered, this, &TFormPrincipal::AccAcercadeExecute);
+
+    auto *bloc = CrearAccion("AccUtilBlocNotas", QStringLiteral("Bloc de notas"), QStringLiteral("Bloc de notas"),
+                             {"accessories-text-editor", "text-editor"});
+    connect(bloc, &QAction::triggered, this, [this] { EjecutarAsociado(QStringLiteral(".txt")); });
+    auto *calc = CrearAccion("AccUtilCalcWin", QStringLiteral("Calculadora del escritorio"),
+                             QStringLiteral("Calculadora del escritorio"), {"accessories-calculator", "kcalc"});
+    connect(calc, &QAction::triggered, this, &TFormPrincipal::EjecutarCalculadoraEscritorio);
+    auto *correo = CrearAccion("AccUtilEmail", QStringLiteral("Correo electrónico"),
+                               QStringLiteral("Correo electrónico"), {"internet-mail", "mail-message-new"});
+    connect(correo, &QAction::triggered, this, [this] { EjecutarAsociado(QStringLiteral(".eml")); });
+    auto *navegador = CrearAccion("AccUtilNavegador", QStringLiteral("Navegador web"), QStringLiteral("Navegador web"),
+                                  {"internet-web-browser", "web-browser"});
+    connect(navegador, &QAction::triggered, this, [this] { EjecutarAsociado(QStringLiteral(".html")); });
+
+    const QString pistaIconizar = QStringLiteral("Minimizar el programa como icono en la bandeja del sistema");
+    auto *iconizar = CrearAccion("AccUtilIconizar", QString(), pistaIconizar, {"go-down", "arrow-down"});
+    auto *iconizar2 =
+        CrearAccion("AccUtilIconizar2", QStringLiteral("Icono en la bandeja del sistema"), pistaIconizar, {"go-down"});
+    connect(iconizar, &QAction::triggered, this, &TFormPrincipal::AccUtilIconizarExecute);
+    connect(iconizar2, &QAction::triggered, this, &TFormPrincipal::AccUtilIconizarExecute);
+    auto *restaurar = CrearAccion("AccRestaurar", QStringLiteral("&Restaurar"),
+                                  QStringLiteral("Restaurar|Restaurar la ventana del programa"), {"window-restore"});
+    connect(restaurar, &QAction::triggered, this, &TFormPrincipal::AccRestaurarExecute);
+}
+
+void TFormPrincipal::CrearMenus()
+{
+    QMenuBar *barra = menuBar();
+    barra->setObjectName(QStringLiteral("MenuPrincipal"));
+    auto menu = [&](const char *nombre, const QString &titulo, const QString &pista) {
+        QMenu *m = barra->addMenu(titulo);
+        m->setObjectName(QString::fromLatin1(nombre));
+        m->menuAction()->setStatusTip(pista);
+        m->setToolTipsVisible(false);
+        return m;
+    };
+    auto anadir = [&](QMenu *m, const char *accion) {
+        if (QAction *a = Accion(QString::fromLatin1(accion)))
+            m->addAction(a);
+    };
+
+    QMenu *ficheros = menu("MenFicheros", QStringLiteral("&Ficheros"), QStringLiteral("Gestión de los datos del programa"));
+    anadir(ficheros, "AccPrograma");
+    ficheros->addSeparator();
+    // La opción de salir del menú tiene su propio texto.
+    auto *opSalir = ficheros->addAction(Accion(QStringLiteral("AccSalir"))->icon(), QStringLiteral("&Salir del programa"));
+    opSalir->setObjectName(QStringLiteral("opSalir"));
+    opSalir->setStatusTip(Accion(QStringLiteral("AccSalir"))->statusTip());
+    connect(opSalir, &QAction::triggered, Accion(QStringLiteral("AccSalir")), &QAction::trigger);
+
+    QMenu *utilidades = menu("MenUtilidades", QStringLiteral("&Utilidades"), QStringLiteral("Utilidades"));
+    anadir(utilidades, "AccUtilIconizar2");
+    utilidades->addSeparator();
+    for (const char *a : {"AccUtilBlocNotas", "AccUtilCalcWin", "AccUtilEmail", "AccUtilNavegador"})
+        anadir(utilidades, a);
+
+    QMenu *ayuda = menu("MenAyuda", QStringLiteral("A&yuda"), QStringLiteral("Ayuda del programa"));
+    for (const char *a : {"AccAyudaContenido", "AccAyudaIndice", "AccAyudaPreguntasFrecuentes"})
+        anadir(ayuda, a);
+    ayuda->addSeparator();
+    anadir(ayuda, "AccAcercade");
+    Accion(QStringLiteral("AccAcercade"))->setStatusTip(QStringLiteral("Información sobre el programa"));
+}
+
+void TFormPrincipal::CrearBarraBotones()
+{
+    m_toolBar = new QToolBar(QStringLiteral("Barra de botones principal"), this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBarPrincipal"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(36, 36));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    auto boton = [&](const char *nombre, const char *accion, const QString &texto = QString()) {
+        QAction *a = Accion(QString::fromLatin1(accion));
+        if (!a)
+            return;
+        auto *b = new QToolButton(m_toolBar);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setFixedSize(63, 58);
+        if (!texto.isEmpty())
+            b->setText(texto);
+        m_toolBar->addWidget(b);
+    };
+    boton("BtnPrograma", "AccPrograma");
+    m_toolBar->addSeparator();
+    boton("BtnSalir", "AccSalir");
+    m_toolBar->addSeparator();
+}
+
+void TFormPrincipal::CrearCuerpo()
+{
+    auto *central = new QWidget(this);
+    auto *v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    m_pcPrincipal = new QStackedWidget(central);
+    m_pcPrincipal->setObjectName(QStringLiteral("pcPrincipal"));
+    m_tsPrograma = new tPortada(m_pcPrincipal);
+    m_tsPrograma->setObjectName(QStringLiteral("tsPrograma"));
+    m_tsApuntes = new QWidget(m_pcPrincipal);
+    m_tsApuntes->setObjectName(QStringLiteral("tsApuntes"));
+    m_pcPrincipal->addWidget(m_tsPrograma);
+    m_pcPrincipal->addWidget(m_tsApuntes);
+    v->addWidget(m_pcPrincipal, 1);
+
+    auto *estado = PanelEstado(central, "PnlBarraEstado");
+    estado->setFrameShape(QFrame::NoFrame);
+    estado->setFixedHeight(24);
+    auto *h = new QHBoxLayout(estado);
+    h->setContentsMargins(1, 1, 1, 1);
+    h->setSpacing(2);
+    m_pnlHint = EtiquetaEstado(estado, "PnlHint", 0);
+    h->addWidget(m_pnlHint, 1);
+    auto *pnlIconizar = PanelEstado(estado, "PnlIconizar");
+    auto *hi = new QHBoxLayout(pnlIconizar);
+    hi->setContentsMargins(0, 0, 0, 0);
+    m_btnIconizar = new QToolButton(pnlIconizar);
+    m_btnIconizar->setObjectName(QStringLiteral("BtnIconizar"));
+    m_btnIconizar->setDefaultAction(Accion(QStringLiteral("AccUtilIconizar")));
+    m_btnIconizar->setAutoRaise(true);
+    m_btnIconizar->setIconSize(QSize(14, 14));
+    m_btnIconizar->setFixedSize(22, 20);
+    hi->addWidget(m_btnIconizar);
+    h->addWidget(pnlIconizar);
+    m_pnlFecha = EtiquetaEstado(estado, "PnlFecha", 80);
+    h->addWidget(m_pnlFecha);
+    m_pnlHora = EtiquetaEstado(estado, "PnlHora", 45);
+    h->addWidget(m_pnlHora);
+    v->addWidget(estado);
+    setCentralWidget(central);
+}
+
+void TFormPrincipal::CrearBandeja()
+{
+    m_popupBandeja = new QMenu(this);
+    m_popupBandeja->setObjectName(QStringLiteral("PopupTrayIcon"));
+    m_popupBandeja->addAction(Accion(QStringLiteral("AccAcercade")));
+    m_popupBandeja->addSeparator();
+    m_popupBandeja->addAction(Accion(QStringLiteral("AccRestaurar")));
+    m_popupBandeja->addSeparator();
+    m_popupBandeja->addAction(Accion(QStringLiteral("AccSalir")));
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return; // sin bandeja: se minimiza a la barra de tareas
+    m_bandeja = new QSystemTrayIcon(IconoPrograma(), this);
+    m_bandeja->setObjectName(QStringLiteral("CoolTrayIcon"));
+    m_bandeja->setToolTip(TituloPrograma());
+    m_bandeja->setContextMenu(m_popupBandeja);
+    connect(m_bandeja, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
+            AccRestaurarExecute();
+    });
+}
+
+void TFormPrincipal::AplicarGeometria()
+{
+    const tOpciones &o = Opciones();
+    QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect monitor = pantalla ? pantalla->availableGeometry() : QRect(0, 0, 1024, 768);
+    bool maximizar = false;
+    if (o.RecordarVentanas()) {
+        maximizar = o.EstadoVentanaPrincipal() == 2;
+        if (o.AnchoVentanaPrincipal() > 0 && o.AltoVentanaPrincipal() > 0)
+            setGeometry(o.IzquierdaVentanaPrincipal(), o.ArribaVentanaPrincipal(), o.AnchoVentanaPrincipal(),
+                        o.AltoVentanaPrincipal());
+    } else if (monitor.width() > 800) {
+        setGeometry(CalcularAjusteMonitor(geometry(), monitor, 90));
+    } else {
+        resize(760, 540);
+    }
+    if (!maximizar)
+        setGeometry(CalcularDentroDeMonitor(geometry(), monitor));
+    setProperty("arrancarMaximizada", maximizar);
+}
+
+void TFormPrincipal::MostrarAlArrancar()
+{
+    if (Opciones().ArrancarEnBandeja() && m_bandeja) {
+        m_bandeja->show();
+        return;
+    }
+    if (m_bandeja)
+        m_bandeja->hide();
+    if (property("arrancarMaximizada").toBool())
+        showMaximized();
+    else
+        show();
+}
+
+void TFormPrincipal::AplicarBarraBotones()
+{
+    m_toolBar->setVisible(Opciones().MostrarBarraPrincipal());
+}
+
+void TFormPrincipal::GuardarGeometria()
+{
+    tOpciones &o = Opciones();
+    o.FijarEstadoVentanaPrincipal(isMaximized() ? 2 : (isMinimized() ? 1 : 0));
+    if (!isMaximized() && !isMinimized()) {
+        const QRect g = geometry();
+        o.FijarAnchoVentanaPrincipal(quint16(g.width()));
+        o.FijarAltoVentanaPrincipal(quint16(g.height()));
+        o.FijarIzquierdaVentanaPrincipal(quint16(qMax(0, g.left())));
+        o.FijarArribaVentanaPrincipal(quint16(qMax(0, g.top())));
+    }
+}
+
+void TFormPrincipal::AccProgramaExecute()
+{
+    m_pcPrincipal->setCurrentWidget(m_tsPrograma);
+    Accion(QStringLiteral("AccPrograma"))->setChecked(true);
+}
+
+void TFormPrincipal::MezclarMenuApuntes()
+{
+    // El menú de apuntes llega con la ventana de apuntes; sin ella no hay nada que mezclar.
+}
+
+void TFormPrincipal::AccAcercadeExecute()
+{
+    TFormAcercade ventana(this);
+    ventana.exec();
+}
+
+void TFormPrincipal::AccUtilIconizarExecute()
+{
+    if (!m_bandeja) {
+        showMinimized();
+        return;
+    }
+    m_bandeja->show();
+    hide();
+}
+
+void TFormPrincipal::AccRestaurarExecute()
+{
+    if (m_bandeja)
+        m_bandeja->hide();
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void TFormPrincipal::AccAyudaContenidoExecute()
+{
+    MostrarContenidoAyuda();
+}
+
+void TFormPrincipal::AccAyudaIndiceExecute()
+{
+    MostrarIndiceAyuda();
+}
+
+void TFormPrincipal::AccAyudaPreguntasFrecuentesExecute()
+{
+    MostrarAyuda(2070);
+}
+
+void TFormPrincipal::TimerHoraTimer()
+{
+    const QDateTime ahora = Ahora();
+    m_pnlFecha->setText(FechaATexto(ahora.date()));
+    m_pnlHora->setText(HoraATexto(ahora.time()));
+}
+
+void TFormPrincipal::FijarIntro(QWidget *intro)
+{
+    m_intro = intro;
+}
+
+void TFormPrincipal::TimerIntroTimer()
+{
+    m_timerIntro->stop();
+    if (m_intro) {
+        m_intro->hide();
+        repaint();
+        m_intro->deleteLater();
+        m_intro = nullptr;
+    }
+    tOpciones &o = Opciones();
+
+    // Aviso de la moneda principal.
+    if (!o.AvisoMonedaMostrado() || o.AvisoMonedaAlArrancar()) {
+        o.FijarAvisoMonedaMostrado(true);
+        TFormAvisoMoneda aviso(MonedaSistema(), o.AvisoMonedaAlArrancar(), this);
+        if (aviso.exec() == QDialog::Accepted)
+            o.FijarAvisoMonedaAlArrancar(aviso.PresentarAlArrancar());
+        repaint();
+    }
+
+    // Recordatorio de la copia de seguridad: se cuentan los días desde la última.
+    if (o.RecordatorioCopia() && o.HayFechaUltimaCopia()) {
+        const int dias = DiasEntre(o.FechaUltimaCopia(), Ahora());
+        if (dias >= o.DiasRecordatorio())
+            Q_EMIT CopiaPendiente(dias);
+    } else if (!o.HayFechaUltimaCopia()) {
+        o.FijarFechaUltimaCopia(QDateTime(Hoy(), QTime()));
+        o.FijarHayFechaUltimaCopia(true);
+    }
+}
+
+void TFormPrincipal::EjecutarAsociado(const QString &extension)
+{
+    const QString programa = ProgramaAsociado(extension);
+    if (programa.isEmpty()) {
+        MostrarAviso(QStringLiteral("Ejecutar programa asociado"),
+                     QStringLiteral("No se encuentra programa asociado a la extensión ") + extension, AvisoError);
+        return;
+    }
+    EjecutarPrograma(programa);
+}
+
+void TFormPrincipal::EjecutarCalculadoraEscritorio()
+{
+    for (const char *nombre : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"}) {
+        const QString ruta = QStandardPaths::findExecutable(QString::fromLatin1(nombre));
+        if (!ruta.isEmpty()) {
+            EjecutarPrograma(ruta);
+            return;
+        }
+    }
+    MostrarAviso(QStringLiteral("Ejecutar programa asociado"),
+                 QStringLiteral("No se encuentra ninguna calculadora del escritorio instalada."), AvisoError);
+}
+
+bool TFormPrincipal::event(QEvent *e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        const QString texto = static_cast<QStatusTipEvent *>(e)->tip();
+        m_pnlHint->setText(texto.isEmpty() ? QString() : QLatin1Char(' ') + texto);
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+bool TFormPrincipal::ConfirmarCierre()
+{
+    return PedirConfirmacion(QStringLiteral("Salir del programa"),
+                             QStringLiteral("¿Terminamos la ejecución del programa?"), true, BotonesSiNo,
+                             AvisoConfirmacion);
+}
+
+void TFormPrincipal::closeEvent(QCloseEvent *e)
+{
+    if (m_cerrando) {
+        e->accept();
+        return;
+    }
+    if (!ConfirmarCierre()) {
+        e->ignore();
+        return;
+    }
+    m_cerrando = true;
+    m_timerIntro->stop();
+    m_timerHora->stop();
+    GuardarGeometria();
+    try {
+        Opciones().Guardar();
+    } catch (const std::exception &ex) {
+        ReportarError(ex, QStringLiteral("Error al guardar las opciones."));
+    }
+    if (m_bandeja)
+        m_bandeja->hide();
+    e->accept();
+}
+
+} // namespace velquin

@@ -1,0 +1,95 @@
+#pragma once
+// Ventana principal: menú, barra de botones, portada, página de apuntes,
+// barra de estado, icono en la bandeja del sistema y secuencia de cierre.
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace velquin {
+
+class TFormPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormPrincipal(QWidget *padre = nullptr);
+    ~TFormPrincipal() override;
+
+    // Acción por su nombre ("AccSalir", ...); nula si no existe.
+    QAction *Accion(const QString &nombre) const;
+
+    QToolBar *ToolBarPrincipal() const { return m_toolBar; }
+    QStackedWidget *PcPrincipal() const { return m_pcPrincipal; }
+    QWidget *TsPrograma() const { return m_tsPrograma; }
+    QWidget *TsApuntes() const { return m_tsApuntes; }
+    QLabel *PnlHint() const { return m_pnlHint; }
+    QLabel *PnlFecha() const { return m_pnlFecha; }
+    QLabel *PnlHora() const { return m_pnlHora; }
+    QTimer *TimerIntro() const { return m_timerIntro; }
+    QSystemTrayIcon *IconoBandeja() const { return m_bandeja; }
+
+    // Arranque minimizado en la bandeja o ventana visible, según las opciones.
+    void MostrarAlArrancar();
+    // Muestra u oculta la barra de botones según las opciones.
+    void AplicarBarraBotones();
+    // Ventana de presentación que el primer tic del temporizador cierra.
+    void FijarIntro(QWidget *intro);
+
+Q_SIGNALS:
+    // Han pasado al menos los días del recordatorio desde la última copia de seguridad.
+    void CopiaPendiente(int dias);
+
+public Q_SLOTS:
+    void AccProgramaExecute();
+    void AccAcercadeExecute();
+    void AccUtilIconizarExecute();
+    void AccRestaurarExecute();
+    void AccAyudaContenidoExecute();
+    void AccAyudaIndiceExecute();
+    void AccAyudaPreguntasFrecuentesExecute();
+    void TimerHoraTimer();
+    void TimerIntroTimer();
+    // Equivale al mensaje de volver a mezclar el menú de apuntes.
+    void MezclarMenuApuntes();
+
+protected:
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QAction *CrearAccion(const char *nombre, const QString &texto, const QString &pista,
+                         std::initializer_list<const char *> iconos = {});
+    void CrearAcciones();
+    void CrearMenus();
+    void CrearBarraBotones();
+    void CrearCuerpo();
+    void CrearBandeja();
+    void AplicarGeometria();
+    void GuardarGeometria();
+    bool ConfirmarCierre();
+    void EjecutarAsociado(const QString &extension);
+    void EjecutarCalculadoraEscritorio();
+
+    QToolBar *m_toolBar = nullptr;
+    QStackedWidget *m_pcPrincipal = nullptr;
+    QWidget *m_tsPrograma = nullptr;
+    QWidget *m_tsApuntes = nullptr;
+    QLabel *m_pnlHint = nullptr;
+    QLabel *m_pnlFecha = nullptr;
+    QLabel *m_pnlHora = nullptr;
+    QToolButton *m_btnIconizar = nullptr;
+    QTimer *m_timerHora = nullptr;
+    QTimer *m_timerIntro = nullptr;
+    QSystemTrayIcon *m_bandeja = nullptr;
+    QMenu *m_popupBandeja = nullptr;
+    bool m_cerrando = false;
+    QPointer<QWidget> m_intro;
+};
+
+} // namespace velquin
