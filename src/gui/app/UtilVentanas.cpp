@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "core/Avisos.h"
 #include "core/Entorno.h"
 #include "core/FormatosPrograma.h"
+#include "core/Opciones.h"
 
 namespace velquin {
 
@@ -440,6 +442,37 @@ void MantenerEnMonitor(QWidget *ventana)
     if (ventana->isMaximized() || ventana->isMinimized())
         return;
     ventana->setGeometry(CalcularDentroDeMonitor(ventana->geometry(), MonitorDe(ventana)));
+}
+
+void GuardarColumnas(QHeaderView *cabecera, tBloqueVentana &bloque)
+{
+    const int columnas = qMin(cabecera->count(), tBloqueVentana::kColumnas);
+    for (int i = 0; i < columnas; ++i) {
+        // Una columna oculta se muestra un momento para leer su ancho.
+        const bool oculta = cabecera->isSectionHidden(i);
+        if (oculta)
+            cabecera->showSection(i);
+        bloque.FijarAnchoColumna(i, quint16(qBound(0, cabecera->sectionSize(i), 65535)));
+        if (oculta)
+            cabecera->hideSection(i);
+    }
+    bloque.FijarColumnasGuardadas(true);
+}
+
+void RestaurarColumnas(const tBloqueVentana &bloque, QHeaderView *cabecera)
+{
+    if (!bloque.ColumnasGuardadas())
+        return;
+    const int columnas = qMin(cabecera->count(), tBloqueVentana::kColumnas);
+    for (int i = 0; i < columnas; ++i) {
+        const int ancho = bloque.AnchoColumna(i);
+        if (ancho == 0)
+            continue;
+        const bool oculta = cabecera->isSectionHidden(i);
+        cabecera->resizeSection(i, ancho);
+        if (oculta)
+            cabecera->hideSection(i);
+    }
 }
 
 void AjustarAnchoMemo(QWidget *panel, QWidget *memo)

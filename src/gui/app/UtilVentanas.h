@@ -8,11 +8,14 @@
 #include <QRect>
 #include <QString>
 
+class QHeaderView;
 class QLineEdit;
 class QMenu;
 class QWidget;
 
 namespace velquin {
+
+class tBloqueVentana;
 
 namespace Colores {
 const QColor Resaltado(224, 255, 255);
@@ -99,6 +102,11 @@ QRect CalcularAjusteMonitor(const QRect &ventana, const QRect &monitor, int porc
 QRect CalcularDentroDeMonitor(const QRect &ventana, const QRect &monitor);
 void AjustarAMonitor(QWidget *ventana, int porcentaje);
 void MantenerEnMonitor(QWidget *ventana);
+
+// Anchos de las columnas de una rejilla en la parte de rejilla de un bloque de ventana.
+void GuardarColumnas(QHeaderView *cabecera, tBloqueVentana &bloque);
+// Aplica los anchos guardados (los de 0 se saltan); nada si nunca se guardaron.
+void RestaurarColumnas(const tBloqueVentana &bloque, QHeaderView *cabecera);
 
 // Ajustes de la nota dentro de su panel de información; la propiedad "tag"
 // del memo, cuando es positiva, limita el ancho o el alto.

@@ -1,13 +1,17 @@
 // Reglas de entrada, resaltado, avisos habituales, errores no capturados y
 // tamaño de las ventanas.
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QMenu>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "core/Avisos.h"
 #include "core/Excepcion.h"
+#include "core/Opciones.h"
 #include "gui/app/Aplicacion.h"
 #include "gui/app/UtilVentanas.h"
 #include "support/Respondedor.h"
@@ -191,6 +195,35 @@ private Q_SLOTS:
         QCOMPARE(destino.actions().at(0), a);
         QVERIFY(destino.actions().at(1)->menu());
         QCOMPARE(destino.actions().at(1)->menu()->actions().at(0), b);
+    }
+
+    void columnasDeLaRejilla()
+    {
+        QStandardItemModel modelo(2, 3);
+        QTableView rejilla;
+        rejilla.setModel(&modelo);
+        QHeaderView *c = rejilla.horizontalHeader();
+        c->resizeSection(0, 80);
+        c->resizeSection(1, 120);
+        c->resizeSection(2, 60);
+        c->hideSection(2);
+        QByteArray imagen(kTamanyoOpciones, '\0');
+        tBloqueVentana bloque(imagen, PosOpc::BloqueContas);
+        // Nunca guardado: no se cambia nada.
+        RestaurarColumnas(bloque, c);
+        QCOMPARE(c->sectionSize(0), 80);
+        GuardarColumnas(c, bloque);
+        QVERIFY(bloque.ColumnasGuardadas());
+        QCOMPARE(bloque.AnchoColumna(1), quint16(120));
+        QCOMPARE(bloque.AnchoColumna(2), quint16(60)); // oculta: su ancho al mostrarse
+        QVERIFY(c->isSectionHidden(2));
+        bloque.FijarAnchoColumna(1, 0);
+        c->resizeSection(0, 40);
+        c->resizeSection(1, 40);
+        RestaurarColumnas(bloque, c);
+        QCOMPARE(c->sectionSize(0), 80);
+        QCOMPARE(c->sectionSize(1), 40); // ancho 0: se salta
+        QVERIFY(c->isSectionHidden(2));
     }
 
     void notaDentroDelPanel()
