@@ -10,6 +10,9 @@ DIR ?= $(BUILD)/demo
 
 .PHONY: all deps build run test bench demo capturas clean
 
+# Carpeta de las capturas: DIR=... en la línea de órdenes; si no, $(BUILD)/capturas.
+CAPTURAS = $(if $(filter command line,$(origin DIR)),$(DIR),$(BUILD)/capturas)
+
 all: build
 
 deps:
@@ -37,6 +40,10 @@ test: deps build
 
 bench: deps build
 	@set -e; for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+capturas: deps build
+	rm -rf $(BUILD)/capturas_home
+	QT_QPA_PLATFORM=offscreen VELQUIN_LOCALE=es_ES VELQUIN_HOME=$(BUILD)/capturas_home $(BUILD)/tools/capturas $(CAPTURAS)
 
 clean:
 	rm -rf $(BUILD)

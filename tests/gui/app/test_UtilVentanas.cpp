@@ -14,6 +14,7 @@
 #include "core/Opciones.h"
 #include "gui/app/Aplicacion.h"
 #include "gui/app/UtilVentanas.h"
+#include "gui/app/tFormBase.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
@@ -182,6 +183,15 @@ private Q_SLOTS:
         QCOMPARE(CalcularDentroDeMonitor(QRect(-40, 10, 300, 200), monitor), QRect(0, 10, 300, 200));
         QCOMPARE(CalcularDentroDeMonitor(QRect(900, 700, 300, 200), monitor), QRect(724, 568, 300, 200));
         QCOMPARE(CalcularDentroDeMonitor(QRect(0, 0, 1024, 200), monitor), QRect(0, 284, 1024, 200));
+    }
+
+    void ventanasEnPantallasPequenas()
+    {
+        const QSize pantalla(640, 480);
+        QCOMPARE(tFormBase::PorcentajeReduccion(QSize(700, 500), pantalla), 10);
+        QCOMPARE(tFormBase::PorcentajeReduccion(QSize(600, 560), pantalla), 18);
+        QCOMPARE(tFormBase::PorcentajeReduccion(QSize(639, 300), pantalla), 1); // a un píxel del borde
+        QCOMPARE(tFormBase::PorcentajeReduccion(QSize(300, 200), pantalla), 0);
     }
 
     void copiaDeMenus()
