@@ -1,0 +1,298 @@
+#include "core/bd/Esquema.h"
+
+#include <QHash>
+
+namespace velquin {
+
+namespace {
+
+using T = TipoCampo;
+
+DefCampo C(const char *nombre, TipoCampo tipo, int longitud = 0, const char *etiqueta = nullptr,
+           bool requerido = false)
+{
+    DefCampo c;
+    c.nombre = QString::fromUtf8(nombre);
+    c.tipo = tipo;
+    c.longitud = longitud;
+    c.requerido = requerido;
+    if (etiqueta)
+        c.etiqueta = QString::fromUtf8(etiqueta);
+    return c;
+}
+
+DefIndice I(const char *nombre, const QString &campos, bool unico = false)
+{
+    return DefIndice{QString::fromUtf8(nombre), campos.split(QLatin1Char(';')), unico};
+}
+
+QList<DefTabla> ConstruirEsquema()
+{
+    QList<DefTabla> t;
+    const DefCampo id = C("IdRegistro", T::AutoInc, 0, nullptr, true);
+
+    t.append({QStringLiteral("BdApuntes"), 3,
+              {id, C("pConta", T::Entero), C("pCuenta", T::Entero), C("pClase", T::Entero),
+               C("pGrupo", T::Entero), C("pTipoOperacion", T::Entero), C("Fecha", T::Fecha),
+               C("Concepto", T::Texto, 50), C("Importe", T::Importe), C("Saldo", T::Importe),
+               C("fConciliado", T::Logico, 0, "Conciliado"), C("mNotas", T::Memo, 0, "Notas")},
+              {I("IndRegistro", QStringLiteral("IdRegistro"), true),
+               I("IndApuntesFechas", QStringLiteral("Fecha")),
+               I("IndApuntesClases", QStringLiteral("pClase;Fecha")),
+               I("IndApuntesGrupos", QStringLiteral("pClase;pGrupo;Fecha"))},
+              {I("AuxApuntesCuentas", QStringLiteral("pCuenta;Fecha")),
+               I("AuxApuntesContas", QStringLiteral("pConta;Fecha"))}});
+
+    t.append({QStringLiteral("BdContas"), 3,
+              {id, C("Conta", T::Texto, 50, "Contabilidad"), C("ContaAbrev", T::Texto, 10),
+               C("UltFecha", T::Fecha), C("NumApuntes", T::Entero), C("mNotas", T::Memo, 0, "Notas"),
+               C("IndConta", T::Entero), C("IndContaAnt", T::Entero)},
+              {I("IndContas", QStringLiteral("Conta"), true)},
+              {}});
+
+    t.append({QStringLiteral("BdCuentas"), 3,
+              {id, C("Cuenta", T::Texto, 50, nullptr, true), C("CuentaAbrev", T::Texto, 10),
+               C("UltFecha", T::Fecha, 0, "Ultima Fecha"), C("NumApuntes", T::Entero, 0, "Nº Apuntes"),
+               C("SaldoInicial", T::Importe, 0, "Saldo Inicial"), C("Saldo", T::Importe),
+               C("mNotas", T::Memo, 0, "Notas"), C("IndCuenta", T::Entero), C("IndCuentaAnt", T::Entero)},
+              {I("IndCuentas", QStringLiteral("Cuenta"), true)},
+              {}});
+
+    t.append({QStringLiteral("BdGrupos"), 3,
+              {id, C("pClase", T::Entero), C("Grupo", T::Texto, 30),
+               C("GrupoAbrev", T::Texto, 10, "Grupo Abreviado"), C("mNotas", T::Memo, 0, "Notas"),
+               C("IndGrupo", T::Entero), C("IndGrupoAnt", T::Entero)},
+              {I("IndRegistro", QStringLiteral("IdRegistro"), true),
+               I("IndGrupos", QStringLiteral("pClase;Grupo"), true), I("IndGrupos2", QStringLiteral("Grupo"))},
+              {}});
+
+    t.append({QStringLiteral("BdInformes"), 2,
+              {C("IdRegistro", T::AutoInc), C("ClaveAcceso", T::Texto, 50)},
+              {},
+              {}});
+
+    t.append({QStringLiteral("BdTiposOperacion"), 2,
+              {C("IdRegistro", T::AutoInc), C("TipoOperacion", T::Texto, 20), C("IndTipoOperacion", T::Entero)},
+              {},
+              {}});
+
+    t.append({QStringLiteral("BdClases"), 1,
+              {C("IdRegistro", T::AutoInc), C("Clase", T::Texto, 30),
+               C("ClaseAbrev", T::Texto, 10, "Clase Abreviada"), C("mNotas", T::Memo, 0, "Notas"),
+               C("IndClase", T::Entero), C("IndClaseAnt", T::Entero)},
+              {I("IndClases", QStringLiteral("Clase"))},
+              {}});
+
+    const QList<DefCampo> cabeceraPeriodica = {
+        id, C("pTipoPeriodico", T::Entero), C("FechaInicio", T::Fecha, 0, "Fecha Inicio"),
+        C("FechaFin", T::Fecha, 0, "Fecha Fin"), C("fActivo", T::Logico, 0, "Activo"),
+        C("Frecuencia", T::Entero), C("Descripcion", T::Texto, 50, "Descripción"), C("pConta", T::Entero)};
+
+    DefTabla periodicos{QStringLiteral("BdPeriodicos"), 1, cabeceraPeriodica,
+                        {I("IndPeriodicosFecha", QStringLiteral("pTipoPeriodico;FechaInicio"))},
+                        {}};
+    periodicos.campos << C("pCuenta", T::Entero) << C("pTipoOperacion", T::Entero) << C("pClase", T::Entero)
+                      << C("pGrupo", T::Entero) << C("Concepto", T::Texto, 50) << C("Importe", T::Importe)
+                      << C("mNotas", T::Memo, 0, "Notas");
+    t.append(periodicos);
+
+    const QList<DefCampo> detalle = {id, C("Fecha", T::Fecha), C("fAnotado", T::Logico, 0, "Procesado"),
+                                     C("pPeriodico", T::Entero)};
+    t.append({QStringLiteral("BdPeriodicosDet"), 1, detalle,
+              {I("IndPeriodicosDetFecha", QStringLiteral("Fecha"))},
+              {I("AuxPeriodicosDetPadre", QStringLiteral("pPeriodico"))}});
+
+    DefTabla traspasos{QStringLiteral("BdTraspasosPer"), 1, cabeceraPeriodica,
+                       {I("IndTraspasosPerFecha", QStringLiteral("pTipoPeriodico;FechaInicio")),
+                        I("IndRegistro", QStringLiteral("IdRegistro"), true)},
+                       {}};
+    traspasos.campos << C("pCuentaEnv", T::Entero) << C("pCuentaRec", T::Entero)
+                     << C("Concepto", T::Texto, 50) << C("Importe", T::Importe) << C("mNotas", T::Memo, 0, "Notas");
+    t.append(traspasos);
+
+    t.append({QStringLiteral("BdTraspasosPerDet"), 1, detalle,
+              {I("IndTraspasosPerDetFecha", QStringLiteral("Fecha"))},
+              {I("AuxTraspasosPerDetPadre", QStringLiteral("pPeriodico"))}});
+
+    t.append({QStringLiteral("BdTiposPeriodicos"), 1,
+              {C("IdRegistro", T::AutoInc), C("IndTipoPeriodico", T::Entero), C("TipoPeriodico", T::Texto, 15, "Tipo")},
+              {},
+              {}});
+
+    t.append({QStringLiteral("BdAgenda"), 1,
+              {id, C("pGrupo", T::Entero), C("Nombre", T::Texto, 50), C("Direccion", T::Texto, 50, "Dirección"),
+               C("CodPostal", T::Texto, 15, "Cód. Postal"), C("Localidad", T::Texto, 30),
+               C("Provincia", T::Texto, 30), C("Pais", T::Texto, 30, "País"),
+               C("Tfno1", T::Texto, 20, "Teléfono 1"), C("Tfno2", T::Texto, 20, "Teléfono 2"),
+               C("Movil", T::Texto, 20, "Móvil"), C("Fax", T::Texto, 20), C("Email", T::Texto, 50),
+               C("Web", T::Texto, 50), C("Nif", T::Texto, 20, "NIF"), C("SegSoc", T::Texto, 20, "Nº Seg. Soc."),
+               C("CodIdent", T::Texto, 20, "Cód. Ident."), C("FechaNac", T::Fecha, 0, "Fecha Nac."),
+               C("Cargo", T::Texto, 30), C("Departamento", T::Texto, 30), C("Empresa", T::Texto, 30),
+               C("Contacto", T::Texto, 50), C("CargoContacto", T::Texto, 30, "Cargo Contacto"),
+               C("Notas", T::Memo, 0, "Notas")},
+              {I("IndAgenda", QStringLiteral("pGrupo;Nombre"))},
+              {}});
+
+    t.append({QStringLiteral("BdGruposAgenda"), 1,
+              {id, C("Grupo", T::Texto, 25), C("Notas", T::Memo, 0, "Notas"), C("IndGrupo", T::Entero),
+               C("IndGrupoAnt", T::Entero)},
+              {I("IndGrupo", QStringLiteral("Grupo"), true)},
+              {}});
+    return t;
+}
+
+QString TipoSql(const DefCampo &c)
+{
+    switch (c.tipo) {
+    case T::AutoInc: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case T::Entero:
+    case T::Importe:
+    case T::Logico: return QStringLiteral("INTEGER");
+    case T::Texto: return QStringLiteral("TEXT COLLATE ESP");
+    case T::Fecha:
+    case T::Memo: return QStringLiteral("TEXT");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString Prefijo(const QString &esquema)
+{
+    return esquema.isEmpty() ? QString() : Identificador(esquema) + QLatin1Char('.');
+}
+
+QString SqlIndice(const DefTabla &def, const DefIndice &ind, const QString &esquema, bool siNoExiste)
+{
+    QStringList campos;
+    for (const QString &c : ind.campos)
+        campos << Identificador(def.Campo(c) ? def.Campo(c)->nombre : c);
+    return QStringLiteral("CREATE %1INDEX %2%3%4 ON %5(%6)")
+        .arg(ind.unico ? QStringLiteral("UNIQUE ") : QString(),
+             siNoExiste ? QStringLiteral("IF NOT EXISTS ") : QString(), Prefijo(esquema),
+             Identificador(ind.nombre), Identificador(def.nombre), campos.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+int DefTabla::IndiceCampo(const QString &campo) const
+{
+    for (int i = 0; i < campos.size(); ++i)
+        if (campos[i].nombre.compare(campo, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const DefCampo *DefTabla::Campo(const QString &campo) const
+{
+    const int i = IndiceCampo(campo);
+    return i < 0 ? nullptr : &campos[i];
+}
+
+const DefIndice *DefTabla::Indice(const QString &indice) const
+{
+    for (const DefIndice &i : indices)
+        if (i.nombre.compare(indice, Qt::CaseInsensitive) == 0)
+            return &i;
+    return nullptr;
+}
+
+const QList<DefTabla> &EsquemaTablas()
+{
+    static const QList<DefTabla> esquema = ConstruirEsquema();
+    return esquema;
+}
+
+const DefTabla *DefinicionTabla(const QString &nombre)
+{
+    for (const DefTabla &t : EsquemaTablas())
+        if (t.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString NombreTablaEsquema(const QString &nombre)
+{
+    const DefTabla *t = DefinicionTabla(nombre);
+    return t ? t->nombre : QString();
+}
+
+QStringList TablasConexionPrincipal()
+{
+    return {QStringLiteral("BdApuntes"), QStringLiteral("BdContas"), QStringLiteral("BdCuentas"),
+            QStringLiteral("BdGrupos"), QStringLiteral("BdTiposOperacion"), QStringLiteral("BdClases"),
+            QStringLiteral("BdPeriodicos"), QStringLiteral("BdPeriodicosDet"), QStringLiteral("BdTraspasosPer"),
+            QStringLiteral("BdTraspasosPerDet"), QStringLiteral("BdTiposPeriodicos")};
+}
+
+QStringList TablasConexionAgenda()
+{
+    return {QStringLiteral("BdAgenda"), QStringLiteral("BdGruposAgenda")};
+}
+
+QStringList TablasConexionConfiguracion()
+{
+    return {QStringLiteral("BdInformes")};
+}
+
+bool TipoCampoPorNombre(const QString &nombre, TipoCampo &tipo)
+{
+    static const QHash<QString, TipoCampo> tipos = [] {
+        QHash<QString, TipoCampo> h;
+        for (const DefTabla &t : EsquemaTablas())
+            for (const DefCampo &c : t.campos)
+                if (!h.contains(c.nombre.toUpper()))
+                    h.insert(c.nombre.toUpper(), c.tipo);
+        return h;
+    }();
+    QString clave = nombre.toUpper();
+    auto it = tipos.constFind(clave);
+    if (it == tipos.constEnd()) {
+        // Columnas repetidas de una consulta: "IdRegistro_1".
+        const int guion = clave.lastIndexOf(QLatin1Char('_'));
+        bool esNumero = false;
+        if (guion > 0)
+            clave.mid(guion + 1).toInt(&esNumero);
+        if (!esNumero)
+            return false;
+        it = tipos.constFind(clave.left(guion));
+        if (it == tipos.constEnd())
+            return false;
+    }
+    tipo = *it == TipoCampo::AutoInc ? TipoCampo::Entero : *it;
+    return true;
+}
+
+QStringList SqlCrearTabla(const DefTabla &def, const QString &esquema)
+{
+    QStringList columnas;
+    for (const DefCampo &c : def.campos) {
+        QString col = Identificador(c.nombre) + QLatin1Char(' ') + TipoSql(c);
+        if (c.requerido && c.tipo != T::AutoInc)
+            col += QStringLiteral(" NOT NULL");
+        columnas << col;
+    }
+    QStringList ordenes;
+    ordenes << QStringLiteral("CREATE TABLE %1%2 (%3)")
+                   .arg(Prefijo(esquema), Identificador(def.nombre), columnas.join(QStringLiteral(", ")));
+    for (const DefIndice &i : def.indices)
+        ordenes << SqlIndice(def, i, esquema, false);
+    for (const DefIndice &i : def.auxiliares)
+        ordenes << SqlIndice(def, i, esquema, false);
+    return ordenes;
+}
+
+QStringList SqlCrearAuxiliares(const DefTabla &def, const QString &esquema)
+{
+    QStringList ordenes;
+    for (const DefIndice &i : def.auxiliares)
+        ordenes << SqlIndice(def, i, esquema, true);
+    return ordenes;
+}
+
+QString Identificador(const QString &nombre)
+{
+    QString n = nombre;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace velquin

@@ -1,0 +1,63 @@
+#pragma once
+// Estructura de las catorce tablas: campos en su orden, tipos, índices,
+// versión de estructura y etiquetas de presentación.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace velquin {
+
+enum class TipoCampo { AutoInc, Entero, Texto, Fecha, Importe, Logico, Memo };
+
+struct DefCampo {
+    QString nombre;
+    TipoCampo tipo = TipoCampo::Entero;
+    int longitud = 0;        // Texto: longitud máxima (la imponen los editores)
+    bool requerido = false;  // NOT NULL
+    QString etiqueta;        // etiqueta de presentación (vacía: el nombre)
+};
+
+struct DefIndice {
+    QString nombre;
+    QStringList campos;
+    bool unico = false;
+};
+
+struct DefTabla {
+    QString nombre;               // "BdApuntes"
+    int version = 1;              // versión de estructura (PRAGMA user_version)
+    QList<DefCampo> campos;       // en el orden guardado
+    QList<DefIndice> indices;     // índices con nombre de la tabla
+    QList<DefIndice> auxiliares;  // índices internos del motor (rendimiento)
+
+    int IndiceCampo(const QString &campo) const;  // -1 si no existe (sin distinguir mayúsculas)
+    const DefCampo *Campo(const QString &campo) const;
+    const DefIndice *Indice(const QString &indice) const;  // solo los de la tabla
+    QString Fichero() const { return nombre + QStringLiteral(".dat"); }
+};
+
+// Las catorce tablas en el orden de tablas del programa (0 BdApuntes ... 13 BdGruposAgenda).
+const QList<DefTabla> &EsquemaTablas();
+// Definición por nombre (sin distinguir mayúsculas); nullptr si no existe.
+const DefTabla *DefinicionTabla(const QString &nombre);
+// Nombre exacto de la tabla (vacío si no existe).
+QString NombreTablaEsquema(const QString &nombre);
+
+// Tabla principal y tablas adjuntas de cada conexión.
+QStringList TablasConexionPrincipal();   // BdApuntes (principal) y las diez adjuntas
+QStringList TablasConexionAgenda();      // BdAgenda (principal) y BdGruposAgenda
+QStringList TablasConexionConfiguracion(); // BdInformes
+
+// Tipo de una columna por su nombre en cualquier tabla (para resultados de consultas);
+// admite el sufijo "_1", "_2"... de las columnas repetidas. false si no se conoce.
+bool TipoCampoPorNombre(const QString &nombre, TipoCampo &tipo);
+
+// Órdenes SQL que crean la tabla con sus índices (sin la versión).
+QStringList SqlCrearTabla(const DefTabla &def, const QString &esquema = QString());
+// Órdenes que crean los índices internos que falten.
+QStringList SqlCrearAuxiliares(const DefTabla &def, const QString &esquema = QString());
+
+// Nombre entre comillas dobles para SQL.
+QString Identificador(const QString &nombre);
+
+} // namespace velquin

@@ -1,0 +1,126 @@
+#pragma once
+// Objeto tabla: cursor sobre una tabla con un índice (orden), un filtro en la
+// sintaxis del programa, búsquedas, marcadores y un búfer de edición.
+//
+// Al abrir, refrescar o cambiar filtro u orden se lee la lista ordenada de
+// IdRegistro que pasan (una consulta); el cursor es una posición en esa lista,
+// las filas se leen por IdRegistro en bloques y se guardan en una caché pequeña.
+#include <vector>
+#include <QHash>
+
+#include "core/bd/ConjuntoDatos.h"
+#include "core/bd/Filtro.h"
+
+namespace velquin {
+
+struct OpcionesLocate {
+    bool sinMayusculas = false; // textos comparados en mayúsculas españolas
+    bool parcial = false;       // el texto del campo empieza por el valor
+};
+
+class tTabla : public tConjuntoDatos {
+    Q_OBJECT
+public:
+    tTabla(tConexion &conexion, const QString &tabla, const QString &nombreObjeto = QString(),
+           QObject *parent = nullptr);
+    ~tTabla() override;
+
+    const DefTabla &Definicion() const { return *m_def; }
+    QString NombreTabla() const { return m_def->nombre; }
+    QString Fichero() const;
+
+    void Abrir() override;
+    void Cerrar() override;
+    void Refresh() override;
+
+    // Orden: nombre de un índice de la tabla; vacío o "primary" = por IdRegistro.
+    void FijarIndice(const QString &indice);
+    QString Indice() const { return m_indice; }
+    QStringList CamposIndice() const { return m_camposIndice; }
+
+    // Filtro en la sintaxis del programa; se aplica mientras Filtrado() sea true.
+    void FijarFiltro(const QString &texto);
+    QString Filtro() const { return m_filtro; }
+    void FijarFiltrado(bool filtrado);
+    bool Filtrado() const { return m_filtrado; }
+    // Fija el texto y activa el filtro (un texto vacío deja pasar todo).
+    void AplicarFiltro(const QString &texto);
+    // Condición SQL efectiva (vacía si no hay filtro activo) y orden SQL.
+    QString CondicionSql() const;
+    QString OrdenSql() const;
+
+    int RecordCount() const override;
+
+    // Busca el primer registro, en el orden actual y entre los que pasan el
+    // filtro, cuyos campos valen lo dado (parámetros enlazados); se coloca en él.
+    bool Locate(const QStringList &campos, const QVariantList &valores, OpcionesLocate opciones = {});
+    bool Locate(const QString &campo, const QVariant &valor, OpcionesLocate opciones = {});
+    // Valor de `resultado` en el primer registro que cumple lo dado, sin mover el cursor.
+    QVariant Lookup(const QStringList &campos, const QVariantList &valores, const QString &resultado);
+
+    // Marcadores: el IdRegistro del registro.
+    qint64 Marcador() const { return IdActual(); }
+    bool IrAMarcador(qint64 marcador);
+    qint64 IdActual() const;
+    qint64 IdEnFila(int fila) const;
+    int PosicionDeId(qint64 id) const; // -1 si no está en la lista
+
+    // Edición a través de un único búfer.
+    void Append();
+    void Insert() { Append(); }
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modificado() const;
+    bool EnEdicion() const { return m_estado == Edicion || m_estado == Insercion; }
+
+    void FijarValor(const QString &campo, const QVariant &valor);
+    void FijarEntero(const QString &campo, qint64 valor) { FijarValor(campo, QVariant(valor)); }
+    void FijarTexto(const QString &campo, const QString &valor) { FijarValor(campo, QVariant(valor)); }
+    void FijarFecha(const QString &campo, const QDate &valor) { FijarValor(campo, QVariant(valor)); }
+    void FijarLogico(const QString &campo, bool valor) { FijarValor(campo, QVariant(valor)); }
+    void FijarImporte(const QString &campo, Dinero valor) { FijarValor(campo, QVariant::fromValue(valor)); }
+    void FijarNulo(const QString &campo) { FijarValor(campo, QVariant()); }
+
+    void CerrarPorConexion() override;
+    void DatosRevertidos() override;
+    void CambioEnTabla(const QString &tabla, const QStringList &campos, bool estructural) override;
+
+protected:
+    const tFila *FilaEn(int fila) const override;
+    const tFila *FilaActual() const override;
+    void AntesDeMover() override;
+
+private:
+    void AsegurarLista() const;
+    void CargarLista() const;
+    void LeerBloque(int fila) const;
+    bool LeerFila(qint64 id, tFila &fila) const;
+    void ComprobarCache() const;
+    void MarcarObsoleta(qint64 seguir);
+    void ExigirActiva() const;
+    QString Columnas() const;
+    bool AfectaAOrdenOFiltro(const QStringList &campos) const;
+    QString CondicionLocate(const QStringList &campos, const QVariantList &valores, OpcionesLocate op,
+                            QVariantList &parametros) const;
+
+    const DefTabla *m_def = nullptr;
+    QString m_indice;
+    QStringList m_camposIndice;
+    QString m_filtro;
+    tFiltroSql m_filtroSql;
+    bool m_filtrado = false;
+    bool m_usando = false;
+
+    mutable std::vector<qint64> m_ids;
+    mutable bool m_listaObsoleta = true;
+    mutable qint64 m_idSeguir = 0;
+    mutable QHash<qint64, tFila> m_cache;
+    mutable quint64 m_generacionCache = 0;
+
+    tFila m_bufer;
+    QVector<bool> m_modificados;
+};
+
+} // namespace velquin

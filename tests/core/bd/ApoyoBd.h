@@ -1,0 +1,49 @@
+#pragma once
+// Apoyo de las pruebas de datos: carpetas temporales en memoria (/dev/shm si
+// existe, para no esperar a los discos) y una carpeta de datos nueva por prueba.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/bd/CrearBaseDatos.h"
+#include "core/bd/Esquema.h"
+
+namespace velquin::pruebas {
+
+inline QString BaseTemporal()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm/velquin-XXXXXX")
+                                           : QDir::tempPath() + QStringLiteral("/velquin-XXXXXX");
+}
+
+// Carpeta temporal con una carpeta de datos nueva "Datos" (copia de una plantilla
+// creada una vez por proceso con CrearCarpetaDatosNueva).
+class DatosTemporales {
+public:
+    DatosTemporales() : m_tmp(BaseTemporal())
+    {
+        static QTemporaryDir plantilla(BaseTemporal());
+        static const bool creada = [] {
+            CrearCarpetaDatosNueva(plantilla.filePath(QStringLiteral("Datos")));
+            return true;
+        }();
+        Q_UNUSED(creada);
+        m_carpeta = m_tmp.filePath(QStringLiteral("Datos"));
+        QDir().mkpath(m_carpeta);
+        for (const DefTabla &def : EsquemaTablas()) {
+            const QString destino = m_carpeta + QLatin1Char('/') + def.Fichero();
+            QFile::copy(plantilla.filePath(QStringLiteral("Datos/")) + def.Fichero(), destino);
+            QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+    QString Carpeta() const { return m_carpeta; }
+    QString Ruta(const QString &tabla) const { return m_carpeta + QLatin1Char('/') + tabla + QStringLiteral(".dat"); }
+    QString Temporal(const QString &nombre) const { return m_tmp.filePath(nombre); }
+
+private:
+    QTemporaryDir m_tmp;
+    QString m_carpeta;
+};
+
+} // namespace velquin::pruebas
