@@ -1,9 +1,8 @@
 #include "core/bd/Presentacion.h"
 
-#include <cstdlib>
-
 #include "core/Entorno.h"
 #include "core/FormatosPrograma.h"
+#include "core/Opciones.h"
 #include "core/bd/ConjuntoDatos.h"
 
 namespace velquin {
@@ -23,25 +22,12 @@ void FijarFormateadorImportes(FormateadorImportes formateador)
     Formateador() = std::move(formateador);
 }
 
-QString FormatearImporteProvisional(Dinero importe)
-{
-    // Redondeo a céntimos, mitades lejos de cero.
-    const qint64 d = importe.Diezmilesimas();
-    const qint64 centimos = d >= 0 ? (d + 50) / 100 : -((-d + 50) / 100);
-    const qint64 a = std::llabs(centimos);
-    static const QString coma = LocalePrograma().decimalPoint();
-    return QStringLiteral("%1%2%3%4")
-        .arg(centimos < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(coma)
-        .arg(a % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString FormatearImporte(Dinero importe, const QString &campo)
+QString TextoImporteCampo(Dinero importe, const QString &campo)
 {
     if (Formateador())
         return Formateador()(importe, campo);
-    return FormatearImporteProvisional(importe);
+    const bool alternativa = campo.startsWith(QLatin1Char('c'));
+    return FormatearImporte(importe, FormatoImporte(alternativa, false));
 }
 
 QString TextoPresentacion(const tCampo &campo, const QVariant &valor)
@@ -53,8 +39,8 @@ QString TextoPresentacion(const tCampo &campo, const QVariant &valor)
         return FechaATexto(valor.toDate());
     case TipoCampo::Importe:
         if (valor.metaType() == QMetaType::fromType<Dinero>())
-            return FormatearImporte(valor.value<Dinero>(), campo.nombre);
-        return FormatearImporte(Dinero::DesdeDouble(valor.toDouble()), campo.nombre);
+            return TextoImporteCampo(valor.value<Dinero>(), campo.nombre);
+        return TextoImporteCampo(Dinero::DesdeDouble(valor.toDouble()), campo.nombre);
     case TipoCampo::Logico:
         return valor.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
     case TipoCampo::AutoInc:

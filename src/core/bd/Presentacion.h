@@ -15,14 +15,13 @@ struct tCampo;
 // distinguir, por ejemplo, los de moneda alternativa "cImporte", "cSaldo").
 using FormateadorImportes = std::function<QString(Dinero importe, const QString &campo)>;
 
-// El programa instala aquí el formateador de las opciones; sin él se usa el provisional.
+// Sustituye el formateador (nulo: vuelve al de las opciones del programa).
 void FijarFormateadorImportes(FormateadorImportes formateador);
 
-// Único punto donde se da formato a los importes de las rejillas y búsquedas.
-QString FormatearImporte(Dinero importe, const QString &campo);
-
-// Formato provisional: dos decimales con la coma decimal del programa, sin miles.
-QString FormatearImporteProvisional(Dinero importe);
+// Único punto donde se da formato a los importes de las rejillas y búsquedas. Por
+// omisión, el formato de importes de las opciones: el de la moneda alternativa para
+// los campos calculados ("cImporte", "cSaldo"...), el de la moneda del sistema para el resto.
+QString TextoImporteCampo(Dinero importe, const QString &campo);
 
 // Texto de presentación de un valor de campo.
 QString TextoPresentacion(const tCampo &campo, const QVariant &valor);

@@ -360,7 +360,7 @@ TEST_F(MotorTest, ModeloDeRejillaConEtiquetasYTextos)
     m.FijarTitulo(QStringLiteral("Importe"), QStringLiteral("Importe (€)"));
     EXPECT_EQ(m.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Importe (€)"));
     EXPECT_EQ(m.data(m.index(299, 0)).toString(), QStringLiteral("26/10/2024"));
-    EXPECT_EQ(m.data(m.index(299, 2)).toString(), QStringLiteral("1002,99"));
+    EXPECT_EQ(m.data(m.index(299, 2)).toString(), QStringLiteral("1.002,99"));
     EXPECT_EQ(m.data(m.index(299, 3)).toString(), QStringLiteral("No"));
     EXPECT_EQ(m.data(m.index(5, 2), tModeloTabla::RolValor).value<Dinero>(), Dinero::DesdeCentimos(100005));
     EXPECT_EQ(m.data(m.index(0, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
