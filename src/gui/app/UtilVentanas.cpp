@@ -188,6 +188,15 @@ bool tClaseAux::ComprobarFechaCaja(const QString &texto)
     return true;
 }
 
+void tClaseAux::RegistrarValidacion(QWidget *control, std::function<void()> validar)
+{
+    if (!m_validaciones.contains(control)) {
+        control->installEventFilter(this);
+        connect(control, &QObject::destroyed, this, [this](QObject *o) { m_validaciones.remove(o); });
+    }
+    m_validaciones.insert(control, std::move(validar));
+}
+
 void tClaseAux::Entrar(QWidget *w)
 {
     if (!EditableAhora(w))
@@ -242,13 +251,17 @@ bool tClaseAux::eventFilter(QObject *objeto, QEvent *evento)
         const auto razon = static_cast<QFocusEvent *>(evento)->reason();
         if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason)
             break; // la ventana pierde la activación: no se sale del control
+        const auto validacion = m_validaciones.constFind(w);
+        const bool conValidacion = validacion != m_validaciones.constEnd();
+        if (conValidacion)
+            (*validacion)();
         if (w->property(kFechaCaja).toBool()) {
             if (auto *caja = qobject_cast<QLineEdit *>(w))
                 ComprobarFechaCaja(caja->text());
         }
         if (w->property(kResaltado).toBool())
             Salir(w);
-        else if (w->property(kFechaCaja).toBool() && !LeerValidez())
+        else if ((conValidacion || w->property(kFechaCaja).toBool()) && !LeerValidez())
             w->setFocus(Qt::OtherFocusReason);
         break;
     }

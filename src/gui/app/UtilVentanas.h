@@ -2,7 +2,9 @@
 // Utilidades compartidas por las ventanas: reglas de entrada de los campos
 // numéricos y de fecha, resaltado del foco, colores de edición, avisos
 // habituales, cursor de espera, menús y tamaño de las ventanas en su monitor.
+#include <functional>
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -54,6 +56,10 @@ public:
     // Fecha de una caja con máscara (puede quedar en blanco).
     bool ComprobarFechaCaja(const QString &texto);
 
+    // Comprobación que se hace al salir de un control (antes de quitar el
+    // resaltado); debe dejar la marca de validez. Los enlaces de campos la usan.
+    void RegistrarValidacion(QWidget *control, std::function<void()> validar);
+
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
@@ -64,6 +70,7 @@ private:
     bool m_valida = true;
     QPointer<QWidget> m_resaltado;
     QColor m_colorGuardado;
+    QHash<QObject *, std::function<void()>> m_validaciones;
     friend void ActivarResaltado(QWidget *);
     friend void PrepararCampoNumerico(QLineEdit *, bool, bool);
     friend void PrepararEditFecha(QLineEdit *);
