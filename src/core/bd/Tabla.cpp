@@ -129,18 +129,31 @@ void tTabla::MarcarObsoleta(qint64 seguir)
 void tTabla::Refresh()
 {
     ExigirActiva();
-    AntesDeMover();
-    MarcarObsoleta(IdActual());
+    if (EnEdicion()) {
+        if (Modificado())
+            Post();
+        else
+            Cancel();
+    }
+    MarcarObsoleta(IdSinCargar());
     m_cache.clear();
     Q_EMIT ListaCambiada();
+}
+
+qint64 tTabla::IdSinCargar() const
+{
+    if (m_listaObsoleta && m_idSeguir != 0)
+        return m_idSeguir;
+    if (m_pos >= 0 && m_pos < int(m_ids.size()))
+        return m_ids[size_t(m_pos)];
+    return 0;
 }
 
 void tTabla::DatosRevertidos()
 {
     if (!Activa())
         return;
-    const qint64 id = m_estado == Navegacion ? IdActual() : IdEnFila(m_pos);
-    MarcarObsoleta(id);
+    MarcarObsoleta(IdSinCargar());
     m_cache.clear();
     Q_EMIT ListaCambiada();
 }
@@ -172,7 +185,7 @@ void tTabla::CambioEnTabla(const QString &tabla, const QStringList &campos, bool
         return;
     }
     if (estructural || AfectaAOrdenOFiltro(campos)) {
-        MarcarObsoleta(m_estado == Navegacion ? IdActual() : IdEnFila(m_pos));
+        MarcarObsoleta(IdSinCargar());
         Q_EMIT ListaCambiada();
     } else {
         Q_EMIT ValoresCambiados();
@@ -195,7 +208,7 @@ void tTabla::FijarIndice(const QString &indice)
     }
     if (Activa())
         AntesDeMover();
-    const qint64 actual = Activa() ? IdActual() : 0;
+    const qint64 actual = Activa() ? IdSinCargar() : 0;
     m_indice = nombre;
     m_camposIndice = campos;
     if (Activa()) {
@@ -345,6 +358,8 @@ qint64 tTabla::IdActual() const
         return 0;
     if (EnEdicion())
         return m_bufer.isEmpty() ? 0 : m_bufer.at(0).toLongLong();
+    if (m_listaObsoleta && m_idSeguir != 0)
+        return m_idSeguir; // recién grabado: no hace falta leer la lista
     return IdEnFila(RecNo());
 }
 
@@ -427,12 +442,26 @@ const tFila *tTabla::FilaActual() const
 {
     if (EnEdicion())
         return &m_bufer;
+    if (Activa() && m_listaObsoleta && m_idSeguir != 0)
+        return FilaPorId(m_idSeguir);
     return tConjuntoDatos::FilaActual();
+}
+
+const tFila *tTabla::FilaPorId(qint64 id) const
+{
+    ComprobarCache();
+    auto it = m_cache.constFind(id);
+    if (it == m_cache.constEnd()) {
+        tFila f;
+        if (!LeerFila(id, f))
+            f.clear();
+        it = m_cache.insert(id, f);
+    }
+    return it->isEmpty() ? nullptr : &*it;
 }
 
 void tTabla::AntesDeMover()
 {
-    AsegurarLista();
     if (!EnEdicion())
         return;
     if (Modificado())

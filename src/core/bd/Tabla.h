@@ -94,6 +94,8 @@ protected:
 
 private:
     void AsegurarLista() const;
+    qint64 IdSinCargar() const;               // el registro actual sin volver a leer la lista
+    const tFila *FilaPorId(qint64 id) const;  // de la caché o leída por IdRegistro
     void CargarLista() const;
     void LeerBloque(int fila) const;
     bool LeerFila(qint64 id, tFila &fila) const;
