@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 
@@ -12,6 +13,10 @@
 #include "core/FormatosPrograma.h"
 #include "core/Opciones.h"
 #include "core/TextosFijos.h"
+#include "core/bd/CrearBaseDatos.h"
+#include "core/datos/ModuloDatos.h"
+#include "core/datos/ModuloDatos2.h"
+#include "gui/app/TFormPassword.h"
 #include "gui/app/Aplicacion.h"
 #include "gui/app/Ayuda.h"
 #include "gui/app/DialogosVentanas.h"
@@ -50,6 +55,38 @@ bool CargarOpciones()
                      AvisoError);
         return false;
     }
+}
+
+// Primera vez: la carpeta de datos por omisión se crea con sus tablas, como haría un instalador.
+bool CrearCarpetaDatosInicial(const QString &carpeta)
+{
+    if (QDir::cleanPath(carpeta) != QDir::cleanPath(tOpciones::CarpetaDatosPorDefecto()) || QFileInfo::exists(carpeta))
+        return true;
+    try {
+        CrearCarpetaDatosNueva(carpeta);
+        return true;
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("No se ha podido crear la carpeta de datos:\r") + carpeta);
+        return false;
+    }
+}
+
+// Crea los módulos de datos y abre las tablas; false si no se puede seguir.
+bool IniciarDatos(TFormDatos &datos, TFormDatos2 &datos2, const QString &carpeta)
+{
+    datos.FijarCarpetaDatos(carpeta);
+    datos.FijarFactorConversion(Opciones().FactorMonedaAlternativa());
+    try {
+        datos.Iniciar();
+        datos2.FijarCarpetaDatos(carpeta);
+    } catch (const ErrorVelquin &e) {
+        ReportarError(e, QStringLiteral("No se pueden abrir los datos del programa:\r") + e.Mensaje());
+        return false;
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("No se pueden abrir los datos del programa."));
+        return false;
+    }
+    return !datos.TerminacionPedida();
 }
 
 } // namespace
@@ -92,12 +129,19 @@ int Arrancar(int argc, char **argv)
         return 1;
 
     const QString carpetaDatos = Opciones().CarpetaDatos();
+    if (!CrearCarpetaDatosInicial(carpetaDatos))
+        return 1;
     const QStringList faltan = FicherosDatosQueFaltan(carpetaDatos);
     if (!faltan.isEmpty()) {
         MostrarAviso(TituloPrograma(), TextoFicherosQueFaltan(carpetaDatos, faltan), AvisoError);
         MostrarAviso(TituloPrograma(), TextoCarpetaInutilizable(carpetaDatos), AvisoError);
         return 1;
     }
+
+    TFormDatos datos;
+    TFormDatos2 datos2;
+    if (!IniciarDatos(datos, datos2, carpetaDatos))
+        return 1;
 
     TFormPrincipal principal;
     QObject::connect(&instancia, &tInstanciaUnica::MostrarPedido, &principal, &TFormPrincipal::AccRestaurarExecute);
@@ -106,6 +150,14 @@ int Arrancar(int argc, char **argv)
     intro->show();
     intro->repaint();
     principal.FijarIntro(intro);
+
+    // Dos intentos para la clave de acceso; si no se da, se termina sin guardar nada.
+    if (datos.HayClaveAcceso() &&
+        !PedirClaveAcceso(QStringLiteral("Introducir clave de acceso"), datos.ClaveAcceso(),
+                          ClaveCifradoPrograma(VersionPrograma()), 2, false)) {
+        delete intro;
+        return 0;
+    }
 
     principal.MostrarAlArrancar();
     principal.TimerIntro()->start();
