@@ -800,4 +800,9 @@ void tTransaccion::Deshacer()
     m_conexion.Deshacer();
 }
 
+void RegistrarFuncionesPrograma(sqlite3 *db)
+{
+    RegistrarFunciones(db);
+}
+
 } // namespace velquin

@@ -189,4 +189,8 @@ private:
 // en primer término; ñ tras n). Igual solo si son idénticos.
 int CompararTextoEsp(const QString &a, const QString &b);
 
+// Colación "ESP" y funciones del programa en una conexión SQLite abierta a mano
+// (mantenimiento de ficheros): sin ellas no se pueden leer los índices.
+void RegistrarFuncionesPrograma(sqlite3 *db);
+
 } // namespace velquin
