@@ -23,13 +23,28 @@ tBotonCalculadora::tBotonCalculadora(QWidget *padre) : tBotonCampo(padre)
 bool tBotonCalculadora::LeerCampo(const QString &texto, double *valor)
 {
     const QLocale locale = LocalePrograma();
-    if (tCalculadora::LeerNumero(texto, locale.decimalPoint().at(0), valor))
+    const QChar decimal = locale.decimalPoint().at(0);
+    if (tCalculadora::LeerNumero(texto, decimal, valor))
         return true;
-    bool ok = false;
-    const double v = locale.toDouble(texto.trimmed(), &ok);
-    if (ok)
-        *valor = v;
-    return ok;
+    // Importe con separador de miles ("#,##0.00"): grupos de tres cifras tras el primero.
+    const QChar miles = locale.groupSeparator().isEmpty() ? QChar() : locale.groupSeparator().at(0);
+    QString t = texto.trimmed();
+    if (miles.isNull() || miles == decimal || !t.contains(miles))
+        return false;
+    QString signo;
+    if (t.startsWith(QLatin1Char('-'))) {
+        signo = QStringLiteral("-");
+        t.remove(0, 1);
+    }
+    const int posDecimal = int(t.indexOf(decimal));
+    const QString entera = posDecimal < 0 ? t : t.left(posDecimal);
+    const QStringList grupos = entera.split(miles);
+    for (int i = 0; i < grupos.size(); ++i) {
+        const qsizetype n = grupos[i].size();
+        if ((i == 0 && (n < 1 || n > 3)) || (i > 0 && n != 3))
+            return false;
+    }
+    return tCalculadora::LeerNumero(signo + grupos.join(QString()) + t.mid(entera.size()), decimal, valor);
 }
 
 void tBotonCalculadora::AbrirCalculadora()

@@ -171,8 +171,11 @@ void tCalendario2000::mouseDoubleClickEvent(QMouseEvent *e)
     if (e->button() != Qt::LeftButton)
         return QWidget::mouseDoubleClickEvent(e);
     const QPoint celda = CeldaEn(e->position().toPoint());
-    if (DiaEnCelda(celda.x(), celda.y()) > 0)
+    const int dia = DiaEnCelda(celda.x(), celda.y());
+    if (dia > 0) {
+        FijarFecha(QDate(m_fecha.year(), m_fecha.month(), dia));
         Q_EMIT DobleClicDia();
+    }
 }
 
 void tCalendario2000::keyPressEvent(QKeyEvent *e)
