@@ -24,11 +24,15 @@
 #include "core/Reloj.h"
 #include "core/TextosFijos.h"
 #include "core/UtilSistema.h"
+#include "core/datos/ModuloDatos.h"
 #include "gui/app/Ayuda.h"
 #include "gui/app/Iconos.h"
 #include "gui/app/TFormAvisos.h"
 #include "gui/app/UtilVentanas.h"
+#include "gui/app/TFormReindexarBd.h"
 #include "gui/app/VentanasPrograma.h"
+#include "gui/utilities/TFmCalculadora.h"
+#include "gui/utilities/TFormCalcPrograma.h"
 
 namespace velquin {
 
@@ -66,6 +70,7 @@ TFormPrincipal::TFormPrincipal(QWidget *padre) : QMainWindow(padre)
     setProperty("contextoAyuda", 1020);
 
     CrearAcciones();
+    CrearAccionesMantenimiento();
     CrearMenus();
     CrearBarraBotones();
     CrearCuerpo();
@@ -86,7 +91,7 @@ TFormPrincipal::TFormPrincipal(QWidget *padre) : QMainWindow(padre)
     TimerHoraTimer();
     m_timerHora->start();
     AplicarBarraBotones();
-    ReconstruirInfoCalculadora();
+    ActualizarMonedasCalculadora();
     // Con am/pm la hora necesita más sitio.
     const QString formatoHora = FormatoHoraQt().toUpper();
     const int anchoHora = formatoHora.contains(QLatin1Char('A')) || formatoHora.contains(QLatin1Char('P')) ? 75 : 45;
@@ -144,6 +149,10 @@ void TFormPrincipal::CrearAcciones()
             &TFormPrincipal::AccAyudaPreguntasFrecuentesExecute);
     connect(Accion(QStringLiteral("AccAcercade")), &QAction::triggered, this, &TFormPrincipal::AccAcercadeExecute);
 
+    auto *calculadora = CrearAccion("AccUtilCalculadora", QStringLiteral("Calculadora del programa"),
+                                    QStringLiteral("Abrir calculadora del programa"), {"accessories-calculator", "kcalc"});
+    connect(calculadora, &QAction::triggered, this, &TFormPrincipal::AccUtilCalculadoraExecute);
+
     auto *bloc = CrearAccion("AccUtilBlocNotas", QStringLiteral("Bloc de notas"), QStringLiteral("Bloc de notas"),
                              {"accessories-text-editor", "text-editor"});
     connect(bloc, &QAction::triggered, this, [this] { EjecutarAsociado(QStringLiteral(".txt")); });
@@ -193,8 +202,15 @@ void TFormPrincipal::CrearMenus()
     opSalir->setStatusTip(Accion(QStringLiteral("AccSalir"))->statusTip());
     connect(opSalir, &QAction::triggered, Accion(QStringLiteral("AccSalir")), &QAction::trigger);
 
+    QMenu *mantenimiento = menu("MenMantenimiento", QStringLiteral("&Mantenimiento"),
+                                QStringLiteral("Herramientas de mantenimiento del programa"));
+    for (const char *a : {"AccReordenarBd", "AccCompactarBd", "AccRepararBd"})
+        anadir(mantenimiento, a);
+
     QMenu *utilidades = menu("MenUtilidades", QStringLiteral("&Utilidades"), QStringLiteral("Utilidades"));
     anadir(utilidades, "AccUtilIconizar2");
+    utilidades->addSeparator();
+    anadir(utilidades, "AccUtilCalculadora");
     utilidades->addSeparator();
     for (const char *a : {"AccUtilBlocNotas", "AccUtilCalcWin", "AccUtilEmail", "AccUtilNavegador"})
         anadir(utilidades, a);
@@ -355,6 +371,93 @@ void TFormPrincipal::GuardarGeometria()
     }
 }
 
+void TFormPrincipal::CrearAccionesMantenimiento()
+{
+    auto *reordenar = CrearAccion("AccReordenarBd", QStringLiteral("Reordenar las bases de datos"),
+                                  QStringLiteral("Reordenar las bases de datos"), {"view-sort-ascending", "sort-name"});
+    connect(reordenar, &QAction::triggered, this, &TFormPrincipal::AccReordenarBdExecute);
+    auto *compactar = CrearAccion("AccCompactarBd", QStringLiteral("Compactar las bases de datos"),
+                                  QStringLiteral("Compactar las bases de datos"), {"package-x-generic", "archive-insert"});
+    connect(compactar, &QAction::triggered, this, &TFormPrincipal::AccCompactarBdExecute);
+    auto *reparar = CrearAccion("AccRepararBd", QStringLiteral("Reparar las bases de datos"),
+                                QStringLiteral("Reparar  las bases de datos"), {"tools-check-spelling", "document-properties"});
+    connect(reparar, &QAction::triggered, this, &TFormPrincipal::AccRepararBdExecute);
+}
+
+void TFormPrincipal::SeguimientoMantenimiento()
+{
+    // La ventana de apuntes, cuando exista, rehará aquí sus listas y quitará sus filtros.
+    repaint();
+}
+
+void TFormPrincipal::AccReordenarBdExecute()
+{
+    {
+        TFormReindexarBd ventana(this);
+        ventana.EjecutarReordenar();
+    }
+    SeguimientoMantenimiento();
+}
+
+void TFormPrincipal::AccCompactarBdExecute()
+{
+    {
+        TFormReindexarBd ventana(this);
+        ventana.EjecutarCompactar();
+    }
+    SeguimientoMantenimiento();
+}
+
+void TFormPrincipal::AccRepararBdExecute()
+{
+    {
+        TFormReindexarBd ventana(this);
+        ventana.EjecutarReparar();
+    }
+    SeguimientoMantenimiento();
+}
+
+void TFormPrincipal::ActualizarMonedasCalculadora()
+{
+    ReconstruirInfoCalculadora();
+    const trInfoCalculadora &i = InfoCalculadora();
+    FijarMonedasCalculadora({i.texto1, i.texto2, i.texto3, i.texto4, i.factor});
+}
+
+void TFormPrincipal::AccUtilCalculadoraExecute()
+{
+    if (TFormCalcPrograma *abierta = TFormCalcPrograma::Instancia()) {
+        abierta->raise();
+        abierta->activateWindow();
+        return;
+    }
+    tBloqueVentana bloque = Opciones().BloqueCalculadora();
+    tGeometriaVentana geometria;
+    if (Opciones().RecordarVentanas() && bloque.Guardado()) {
+        geometria.guardada = true;
+        geometria.maximizada = bloque.Estado() == 2;
+        geometria.rect = QRect(bloque.Izquierda(), bloque.Arriba(), bloque.Ancho(), bloque.Alto());
+    }
+    try {
+        TFormCalcPrograma *calc = TFormCalcPrograma::Abrir(MonedasCalculadora(), geometria);
+        if (!calc)
+            throw ErrorVelquin(QStringLiteral("No se ha podido crear la ventana"));
+        connect(calc, &TFormCalcPrograma::Cerrada, this, [](const tGeometriaVentana &g) {
+            tBloqueVentana b = Opciones().BloqueCalculadora();
+            b.FijarGuardado(true);
+            b.FijarEstado(g.maximizada ? 2 : 0);
+            if (!g.maximizada) {
+                b.FijarIzquierda(quint16(qMax(0, g.rect.left())));
+                b.FijarArriba(quint16(qMax(0, g.rect.top())));
+                b.FijarAncho(quint16(g.rect.width()));
+                b.FijarAlto(quint16(g.rect.height()));
+            }
+        });
+    } catch (const std::exception &) {
+        MostrarAviso(QStringLiteral("Calculadora"), QStringLiteral("No se ha podido abrir la calculadora"), AvisoError);
+    }
+}
+
 void TFormPrincipal::AccProgramaExecute()
 {
     m_pcPrincipal->setCurrentWidget(m_tsPrograma);
@@ -499,6 +602,9 @@ void TFormPrincipal::closeEvent(QCloseEvent *e)
         e->accept();
         return;
     }
+    // Antes de salir, los catálogos desordenados se reordenan (con la ventana de mantenimiento).
+    if (FormDatos() && HayCatalogosDesordenados())
+        AccReordenarBdExecute();
     if (!ConfirmarCierre()) {
         e->ignore();
         return;
@@ -506,6 +612,7 @@ void TFormPrincipal::closeEvent(QCloseEvent *e)
     m_cerrando = true;
     m_timerIntro->stop();
     m_timerHora->stop();
+    TFormCalcPrograma::CerrarInstancia();
     GuardarGeometria();
     try {
         Opciones().Guardar();

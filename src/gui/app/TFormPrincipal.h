@@ -57,6 +57,12 @@ public Q_SLOTS:
     void TimerIntroTimer();
     // Equivale al mensaje de volver a mezclar el menú de apuntes.
     void MezclarMenuApuntes();
+    void AccUtilCalculadoraExecute();
+    void AccReordenarBdExecute();
+    void AccCompactarBdExecute();
+    void AccRepararBdExecute();
+    // Vuelve a calcular la información de monedas de las calculadoras.
+    void ActualizarMonedasCalculadora();
 
 protected:
     bool event(QEvent *e) override;
@@ -66,6 +72,8 @@ private:
     QAction *CrearAccion(const char *nombre, const QString &texto, const QString &pista,
                          std::initializer_list<const char *> iconos = {});
     void CrearAcciones();
+    void CrearAccionesMantenimiento();
+    void SeguimientoMantenimiento();
     void CrearMenus();
     void CrearBarraBotones();
     void CrearCuerpo();
