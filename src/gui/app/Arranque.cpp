@@ -104,6 +104,54 @@ void PrepararAplicacion()
         FijarTamanyoPantalla(s->size());
 }
 
+tArranque::tArranque() = default;
+tArranque::~tArranque() = default;
+
+bool tArranque::Iniciar()
+{
+    QDir().mkpath(CarpetaPrograma());
+    QDir::setCurrent(CarpetaPrograma());
+    m_codigo = 1;
+
+    if (!CargarOpciones())
+        return false;
+
+    const QString carpetaDatos = Opciones().CarpetaDatos();
+    if (!CrearCarpetaDatosInicial(carpetaDatos))
+        return false;
+    const QStringList faltan = FicherosDatosQueFaltan(carpetaDatos);
+    if (!faltan.isEmpty()) {
+        MostrarAviso(TituloPrograma(), TextoFicherosQueFaltan(carpetaDatos, faltan), AvisoError);
+        MostrarAviso(TituloPrograma(), TextoCarpetaInutilizable(carpetaDatos), AvisoError);
+        return false;
+    }
+
+    m_datos = std::make_unique<TFormDatos>();
+    m_datos2 = std::make_unique<TFormDatos2>();
+    if (!IniciarDatos(*m_datos, *m_datos2, carpetaDatos))
+        return false;
+
+    m_principal = std::make_unique<TFormPrincipal>();
+    auto *intro = new TFormIntro;
+    intro->show();
+    intro->repaint();
+    m_principal->FijarIntro(intro);
+
+    // Dos intentos para la clave de acceso; si no se da, se termina sin guardar nada.
+    if (m_datos->HayClaveAcceso() &&
+        !PedirClaveAcceso(QStringLiteral("Introducir clave de acceso"), m_datos->ClaveAcceso(),
+                          ClaveCifradoPrograma(VersionPrograma()), 2, false)) {
+        delete intro;
+        m_codigo = 0;
+        return false;
+    }
+
+    m_principal->MostrarAlArrancar();
+    m_principal->TimerIntro()->start();
+    m_codigo = 0;
+    return true;
+}
+
 int Arrancar(int argc, char **argv)
 {
     if (!HayPantalla()) {
@@ -122,45 +170,11 @@ int Arrancar(int argc, char **argv)
         return 0; // la copia en marcha se muestra; esta termina sin tocar nada
 
     PrepararAplicacion();
-    QDir().mkpath(CarpetaPrograma());
-    QDir::setCurrent(CarpetaPrograma());
-
-    if (!CargarOpciones())
-        return 1;
-
-    const QString carpetaDatos = Opciones().CarpetaDatos();
-    if (!CrearCarpetaDatosInicial(carpetaDatos))
-        return 1;
-    const QStringList faltan = FicherosDatosQueFaltan(carpetaDatos);
-    if (!faltan.isEmpty()) {
-        MostrarAviso(TituloPrograma(), TextoFicherosQueFaltan(carpetaDatos, faltan), AvisoError);
-        MostrarAviso(TituloPrograma(), TextoCarpetaInutilizable(carpetaDatos), AvisoError);
-        return 1;
-    }
-
-    TFormDatos datos;
-    TFormDatos2 datos2;
-    if (!IniciarDatos(datos, datos2, carpetaDatos))
-        return 1;
-
-    TFormPrincipal principal;
-    QObject::connect(&instancia, &tInstanciaUnica::MostrarPedido, &principal, &TFormPrincipal::AccRestaurarExecute);
-
-    auto *intro = new TFormIntro;
-    intro->show();
-    intro->repaint();
-    principal.FijarIntro(intro);
-
-    // Dos intentos para la clave de acceso; si no se da, se termina sin guardar nada.
-    if (datos.HayClaveAcceso() &&
-        !PedirClaveAcceso(QStringLiteral("Introducir clave de acceso"), datos.ClaveAcceso(),
-                          ClaveCifradoPrograma(VersionPrograma()), 2, false)) {
-        delete intro;
-        return 0;
-    }
-
-    principal.MostrarAlArrancar();
-    principal.TimerIntro()->start();
+    tArranque arranque;
+    if (!arranque.Iniciar())
+        return arranque.CodigoSalida();
+    QObject::connect(&instancia, &tInstanciaUnica::MostrarPedido, arranque.Principal(),
+                     &TFormPrincipal::AccRestaurarExecute);
     return app.exec();
 }
 

@@ -1,0 +1,160 @@
+// Arranque: copia única, carpeta de datos incompleta y clave de acceso.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <unistd.h>
+
+#include "core/Excepcion.h"
+#include "core/Opciones.h"
+#include "core/bd/CrearBaseDatos.h"
+#include "core/datos/ModuloDatos.h"
+#include "gui/app/Arranque.h"
+#include "gui/app/InstanciaUnica.h"
+#include "gui/app/TFormPassword.h"
+#include "gui/app/TFormPrincipal.h"
+#include "support/Respondedor.h"
+
+using namespace velquin;
+using velquin::pruebas::CarpetaProgramaTemporal;
+using velquin::pruebas::Respondedor;
+
+namespace {
+
+QByteArray Leer(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Teclea en la petición de clave, cuando aparezca, cada texto de la lista.
+class Tecleador : public QObject {
+public:
+    explicit Tecleador(QStringList textos) : m_textos(std::move(textos))
+    {
+        connect(&m_reloj, &QTimer::timeout, this, [this] {
+            auto *v = qobject_cast<TFormPassword *>(QApplication::activeModalWidget());
+            if (!v || m_textos.isEmpty())
+                return;
+            v->EditPassword()->setText(m_textos.takeFirst());
+            v->BtnAceptar()->click();
+        });
+        m_reloj.start(10);
+    }
+
+private:
+    QStringList m_textos;
+    QTimer m_reloj;
+};
+
+} // namespace
+
+class PruebaArranque : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<CarpetaProgramaTemporal> m_carpeta;
+
+    // Opciones guardadas con la carpeta de datos dentro de la carpeta del programa.
+    QString PrepararDatos(const QString &clave = QString())
+    {
+        const QString datos = m_carpeta->Fichero(QStringLiteral("Datos"));
+        CrearCarpetaDatosNueva(datos);
+        Opciones().PorDefecto(QSize(1024, 768));
+        Opciones().FijarCarpetaDatos(datos);
+        Opciones().FijarAvisoMonedaMostrado(true);
+        Opciones().FijarAvisoMonedaAlArrancar(false);
+        Opciones().Guardar();
+        if (!clave.isEmpty()) {
+            TFormDatos d;
+            d.FijarCarpetaDatos(datos);
+            d.Iniciar();
+            d.FijarClaveAcceso(clave);
+            d.GuardarClaveAcceso();
+        }
+        return datos;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { PrepararAplicacion(); }
+    void init() { m_carpeta = std::make_unique<CarpetaProgramaTemporal>(); }
+    void cleanup() { m_carpeta.reset(); }
+
+    void segundaCopiaPideMostrarLaPrimera()
+    {
+        const QString nombre = QStringLiteral("Prueba Velquin %1").arg(getpid());
+        tInstanciaUnica primera(nombre);
+        QVERIFY(!primera.YaEnMarcha());
+        QSignalSpy pedido(&primera, &tInstanciaUnica::MostrarPedido);
+        tInstanciaUnica segunda(nombre);
+        QVERIFY(segunda.YaEnMarcha());
+        QTRY_COMPARE(pedido.count(), 1);
+    }
+
+    void carpetaDeDatosIncompleta()
+    {
+        const QString datos = PrepararDatos();
+        QFile::remove(datos + QStringLiteral("/BdAgenda.dat"));
+        QFile::remove(datos + QStringLiteral("/BdGruposAgenda.dat"));
+        Respondedor r;
+        r.Responder().Responder();
+        tArranque arranque;
+        QVERIFY(!arranque.Iniciar());
+        QCOMPARE(arranque.CodigoSalida(), 1);
+        QVERIFY(!arranque.Principal());
+        QCOMPARE(r.Avisos().size(), 2);
+        QCOMPARE(r.Avisos()[0].titulo, QStringLiteral("Velquin Casa 2.40"));
+        QCOMPARE(r.Avisos()[0].texto,
+                 QStringLiteral("Error, no se encuentran los siguientes ficheros de datos:\r\rCarpeta de datos: \r\r") +
+                     datos + QStringLiteral("/\r\rFicheros de datos: \r\r  BdAgenda  BdGruposAgenda"));
+        QCOMPARE(r.Avisos()[1].texto, QStringLiteral("No se puede utilizar la carpeta de datos: \r\r") + datos +
+                                          QStringLiteral("\r\rSe cerrará el programa."));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    void dosClavesErroneasTerminanSinTocarLasOpciones()
+    {
+        PrepararDatos(QStringLiteral("Casa2026"));
+        const QByteArray antes = Leer(Opciones().FicheroOpciones());
+        Respondedor r;
+        r.Responder().Responder();
+        Tecleador t({QStringLiteral("casa2026"), QStringLiteral("otra")});
+        tArranque arranque;
+        QVERIFY(!arranque.Iniciar());
+        QCOMPARE(arranque.CodigoSalida(), 0);
+        QCOMPARE(r.Textos(), (QStringList{QStringLiteral("La clave de acceso no es correcta."),
+                                          QStringLiteral("La clave de acceso no es correcta.")}));
+        QCOMPARE(Leer(Opciones().FicheroOpciones()), antes);
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    void unaClaveErroneaYLuegoLaBuena()
+    {
+        PrepararDatos(QStringLiteral("Casa2026"));
+        Respondedor r;
+        r.Responder();
+        Tecleador t({QStringLiteral("mal"), QStringLiteral("Casa2026")});
+        tArranque arranque;
+        QVERIFY(arranque.Iniciar());
+        QVERIFY(arranque.Principal());
+        QVERIFY(arranque.Principal()->isVisible());
+        QVERIFY(arranque.Principal()->TimerIntro()->isActive());
+        arranque.Principal()->TimerIntro()->stop();
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    void sinClaveNoSePregunta()
+    {
+        PrepararDatos();
+        Respondedor r;
+        tArranque arranque;
+        QVERIFY(arranque.Iniciar());
+        arranque.Principal()->TimerIntro()->stop();
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+};
+
+QTEST_MAIN(PruebaArranque)
+#include "test_Arranque.moc"
