@@ -21,7 +21,7 @@ TFormCalcPrograma::TFormCalcPrograma(const tMonedasCalculadora &monedas, QWidget
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setProperty("ContextoAyuda", kContextoAyuda);
+    setProperty("contextoAyuda", kContextoAyuda);
 
     BtnEnviar()->setText(QStringLiteral("&Copiar"));
     FijarPista(BtnEnviar(), QStringLiteral("Copiar el resultado al portapapeles"));

@@ -352,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(p);
         QVERIFY(QTest::qWaitForWindowActive(p));
         QCOMPARE(p->windowTitle(), QStringLiteral("Calculadora del programa"));
-        QCOMPARE(p->property("ContextoAyuda").toInt(), 4240);
+        QCOMPARE(p->property("contextoAyuda").toInt(), 4240);
         QVERIFY(!p->isModal());
         QCOMPARE(p->geometry(), guardada.rect);
         QCOMPARE(p->BtnEnviar()->text(), QStringLiteral("&Copiar"));

@@ -8,6 +8,7 @@
 #include "gui/app/TFormEdClaveAcceso.h"
 #include "gui/app/TFormPassword.h"
 #include "gui/app/TFormPrincipal.h"
+#include "gui/app/TFormReindexarBd.h"
 #include "gui/app/VentanasPrograma.h"
 
 using namespace velquin;
@@ -80,5 +81,14 @@ VELQUIN_CAPTURAS(App)
     {
         TFormIntro v;
         Guardar(&v, QStringLiteral("TFormIntro"));
+    }
+    {
+        TFormReindexarBd v;
+        v.PrepararReordenar();
+        Guardar(&v, QStringLiteral("TFormReindexarBd_reordenar"));
+        v.PrepararCompactar();
+        Guardar(&v, QStringLiteral("TFormReindexarBd_compactar"));
+        v.PrepararReparar();
+        Guardar(&v, QStringLiteral("TFormReindexarBd_reparar"));
     }
 }
