@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QToolBar>
+#include <QAction>
 #include <QVBoxLayout>
 
 #include "core/TextosFijos.h"
@@ -32,8 +34,28 @@ public:
         m_visor->setObjectName(QStringLiteral("VisorAyuda"));
         m_visor->setOpenExternalLinks(false);
         m_visor->setSearchPaths({QStringLiteral(":/ayuda")});
+        m_visor->document()->setDocumentMargin(14);
+        auto *barra = new QToolBar(this);
+        barra->setObjectName(QStringLiteral("ToolBarAyuda"));
+        barra->setIconSize(QSize(22, 22));
+        barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        QAction *atras = barra->addAction(IconoTema({"go-previous"}), QStringLiteral("&Atrás"), m_visor,
+                                          &QTextBrowser::backward);
+        QAction *adelante = barra->addAction(IconoTema({"go-next"}), QStringLiteral("A&delante"), m_visor,
+                                             &QTextBrowser::forward);
+        atras->setEnabled(false);
+        adelante->setEnabled(false);
+        connect(m_visor, &QTextBrowser::backwardAvailable, atras, &QAction::setEnabled);
+        connect(m_visor, &QTextBrowser::forwardAvailable, adelante, &QAction::setEnabled);
+        barra->addSeparator();
+        barra->addAction(IconoTema({"help-contents"}), QStringLiteral("&Contenido"), this,
+                         [this] { Abrir(QStringLiteral("contenido.html")); });
+        barra->addAction(IconoTema({"view-list-text", "format-list-unordered"}), QStringLiteral("Í&ndice"), this,
+                         [this] { Abrir(QStringLiteral("indice.html")); });
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        v->addWidget(barra);
         v->addWidget(m_visor);
         resize(720, 560);
     }

@@ -1,5 +1,6 @@
 // Capturas de las ventanas de la aplicación: avisos, clave de acceso, principal.
 #include <QCheckBox>
+#include <QApplication>
 #include <QLineEdit>
 
 #include "Capturas.h"
@@ -7,6 +8,7 @@
 #include "gui/app/TFormAvisos.h"
 #include "gui/app/TFormEdClaveAcceso.h"
 #include "gui/app/TFormPassword.h"
+#include "gui/app/Ayuda.h"
 #include "gui/app/TFormPrincipal.h"
 #include "gui/app/TFormReindexarBd.h"
 #include "gui/app/VentanasPrograma.h"
@@ -90,5 +92,13 @@ VELQUIN_CAPTURAS(App)
         Guardar(&v, QStringLiteral("TFormReindexarBd_compactar"));
         v.PrepararReparar();
         Guardar(&v, QStringLiteral("TFormReindexarBd_reparar"));
+    }
+    {
+        MostrarAyuda(1020);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("FormAyuda")) {
+                Guardar(w, QStringLiteral("TFormAyuda"));
+                w->close();
+            }
     }
 }
