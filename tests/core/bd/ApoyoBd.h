@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/bd/Esquema.h"
 
@@ -16,6 +17,17 @@ inline QString BaseTemporal()
     return shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm/velquin-XXXXXX")
                                            : QDir::tempPath() + QStringLiteral("/velquin-XXXXXX");
 }
+
+// Reloj fijo del programa durante una prueba (primer miembro de los accesorios,
+// para que la carpeta de datos nueva se cree ya con la fecha de la prueba).
+class RelojFijo {
+public:
+    explicit RelojFijo(const QDateTime &instante = QDateTime(QDate(2024, 3, 5), QTime(10, 0)))
+    {
+        FijarAhora(instante);
+    }
+    ~RelojFijo() { FijarAhora(QDateTime()); }
+};
 
 // Carpeta temporal con una carpeta de datos nueva "Datos" (copia de una plantilla
 // creada una vez por proceso con CrearCarpetaDatosNueva).

@@ -27,12 +27,10 @@ class MotorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FijarAhora(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
         carpeta = datos.Carpeta();
         db.FijarCarpeta(carpeta);
         db.FijarTablas(TablasConexionPrincipal());
     }
-    void TearDown() override { FijarAhora(QDateTime()); }
 
     QString Ruta(const QString &tabla) const { return carpeta + QLatin1Char('/') + tabla + QStringLiteral(".dat"); }
 
@@ -51,6 +49,7 @@ protected:
         return t.IdActual();
     }
 
+    pruebas::RelojFijo reloj;
     pruebas::DatosTemporales datos;
     QString carpeta;
     tConexion db{QStringLiteral("DbVelquin")};
