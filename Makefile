@@ -38,5 +38,8 @@ test: deps build
 bench: deps build
 	@set -e; for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+demo: deps build
+	$(BUILD)/tools/generador_demo --apuntes $(N) --carpeta $(DIR)
+
 clean:
 	rm -rf $(BUILD)
