@@ -45,5 +45,8 @@ capturas: deps build
 	rm -rf $(BUILD)/capturas_home
 	QT_QPA_PLATFORM=offscreen VELQUIN_LOCALE=es_ES VELQUIN_HOME=$(BUILD)/capturas_home $(BUILD)/tools/capturas $(CAPTURAS)
 
+demo: deps build
+	$(BUILD)/tools/generador_demo --apuntes $(N) --carpeta $(DIR)
+
 clean:
 	rm -rf $(BUILD)

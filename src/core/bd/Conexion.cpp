@@ -473,36 +473,75 @@ void tConexion::AbrirFicheros()
         ejecutar(QStringLiteral("PRAGMA %1.journal_mode = DELETE; PRAGMA %1.synchronous = FULL").arg(esquema),
                  RutaTabla(m_tablas[i]));
     }
-    ejecutar(QStringLiteral("PRAGMA main.cache_size = -65536"), principal);
+    // Hasta 256 MB de caché para la tabla de apuntes (se ocupa según se leen páginas): un
+    // recálculo grande no tiene que volcar páginas a mitad de la transacción.
+    ejecutar(QStringLiteral("PRAGMA main.cache_size = -262144"), principal);
 
-    // 6. Índices internos que falten (ficheros de versiones anteriores).
-    for (int i = 0; i < m_tablas.size(); ++i) {
-        const DefTabla *def = DefinicionTabla(m_tablas[i]);
-        if (!def || def->auxiliares.isEmpty())
-            continue;
-        const QString esquema = i == 0 ? QStringLiteral("main") : m_tablas[i];
-        for (const DefIndice &ind : def->auxiliares) {
-            sqlite3_stmt *st = nullptr;
-            const QString sql =
-                QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'index' AND name = ?1")
-                    .arg(Identificador(esquema));
-            int existe = 1;
-            if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
-                const QByteArray n = ind.nombre.toUtf8();
-                sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-                if (sqlite3_step(st) == SQLITE_ROW)
-                    existe = sqlite3_column_int(st, 0);
-            }
-            sqlite3_finalize(st);
-            if (existe)
-                continue;
-            DefTabla solo = *def;
-            solo.auxiliares = {ind};
-            for (const QString &orden : SqlCrearAuxiliares(solo, esquema))
-                sqlite3_exec(m_db, orden.toUtf8().constData(), nullptr, nullptr, nullptr); // solo rendimiento
-        }
-    }
+    // 6. Índices internos y recuentos que falten o hayan cambiado (ficheros de otras versiones).
+    m_tieneRecuentos = false;
+    if (m_comprobarTablas)
+        for (int i = 0; i < m_tablas.size(); ++i)
+            PrepararAuxiliares(i);
     ++m_generacion;
+}
+
+void tConexion::PrepararAuxiliares(int indiceTabla)
+{
+    const DefTabla *def = DefinicionTabla(m_tablas[indiceTabla]);
+    if (!def)
+        return;
+    const QString esquema = indiceTabla == 0 ? QStringLiteral("main") : m_tablas[indiceTabla];
+    auto textos = [&](const QString &sql, const QString &parametro) {
+        QStringList r;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray p = parametro.toUtf8();
+            sqlite3_bind_text(st, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                r << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+        return r;
+    };
+    auto ejecutar = [&](const QStringList &ordenes) {
+        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        for (const QString &o : ordenes)
+            if (sqlite3_exec(m_db, o.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                return false;
+            }
+        return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    // Índices internos con sus columnas exactas: solo sirven al rendimiento.
+    for (const DefIndice &ind : def->auxiliares) {
+        const QStringList columnas =
+            textos(QStringLiteral("SELECT name FROM pragma_index_info(?1, %1) ORDER BY seqno")
+                       .arg(QStringLiteral("'") + esquema + QStringLiteral("'")),
+                   ind.nombre);
+        if (columnas == ind.campos)
+            continue;
+        ejecutar({QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(Identificador(esquema), Identificador(ind.nombre)),
+                  SqlIndiceAuxiliar(*def, ind, esquema)});
+    }
+    if (def->nombre != QStringLiteral("BdApuntes"))
+        return;
+    // Recuentos por contabilidad y cuenta con sus disparadores.
+    const QStringList objetos =
+        textos(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE name IN ('AuxRecuentos', 'AuxApuntesAlta', "
+                              "'AuxApuntesBaja', 'AuxApuntesCambio') AND name <> ?1")
+                   .arg(Identificador(esquema)),
+               QStringLiteral("-"));
+    if (objetos.size() == 4) {
+        m_tieneRecuentos = indiceTabla == 0;
+        return;
+    }
+    QStringList ordenes;
+    for (const char *t : {"AuxApuntesAlta", "AuxApuntesBaja", "AuxApuntesCambio"})
+        ordenes << QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(Identificador(esquema), Identificador(QString::fromLatin1(t)));
+    ordenes << QStringLiteral("DROP TABLE IF EXISTS %1.\"AuxRecuentos\"").arg(Identificador(esquema));
+    ordenes << SqlCrearRecuentos(esquema);
+    m_tieneRecuentos = ejecutar(ordenes) && indiceTabla == 0;
 }
 
 void tConexion::FinalizarSentencias()
@@ -734,11 +773,20 @@ QVariant tConexion::ValorBusqueda(const QString &tabla, const QString &clave, co
 void tConexion::NotificarCambio(const QString &tabla, const QStringList &campos, bool estructural,
                                 const tConjuntoDatos *origen)
 {
+    tCambio c;
+    c.tabla = tabla;
+    c.tipo = estructural ? tCambio::Todo : tCambio::Valores;
+    c.campos = campos;
+    NotificarCambio(c, origen);
+}
+
+void tConexion::NotificarCambio(const tCambio &cambio, const tConjuntoDatos *origen)
+{
     ++m_generacion;
     const QList<tConjuntoDatos *> conjuntos = m_conjuntos;
     for (tConjuntoDatos *c : conjuntos)
-        if (c != origen)
-            c->CambioEnTabla(tabla, campos, estructural);
+        if (c != origen && m_conjuntos.contains(c))
+            c->CambioEnTabla(cambio);
 }
 
 void tConexion::Registrar(tConjuntoDatos *c)

@@ -16,6 +16,7 @@ namespace velquin {
 
 class tConexion;
 class tConjuntoDatos;
+struct tCambio;
 
 // Orden SQL preparada; vuelve a la caché de la conexión al destruirse.
 class tSentencia {
@@ -120,6 +121,11 @@ public:
     // campos de su orden o filtro (o `estructural`), vuelven a leer su lista.
     void NotificarCambio(const QString &tabla, const QStringList &campos, bool estructural,
                          const tConjuntoDatos *origen = nullptr);
+    // Aviso detallado (alta, baja o cambio de un registro concreto).
+    void NotificarCambio(const tCambio &cambio, const tConjuntoDatos *origen = nullptr);
+
+    // true cuando el fichero de apuntes (principal) lleva los recuentos por contabilidad y cuenta.
+    bool TieneRecuentos() const { return m_db && m_tieneRecuentos; }
 
     // Fichero dañado de la conexión (vacío si todos se leen bien).
     QString LocalizarFicheroDanado();
@@ -138,6 +144,7 @@ public:
 
 private:
     void AbrirFicheros();
+    void PrepararAuxiliares(int indiceTabla);
     void FinalizarSentencias();
 
     QString m_carpeta;
@@ -145,6 +152,7 @@ private:
     sqlite3 *m_db = nullptr;
     int m_usos = 0;
     bool m_comprobarTablas = true;
+    bool m_tieneRecuentos = false;
     int m_esperaBloqueo = 2000;
     quint64 m_generacion = 1;
     QMultiHash<QString, sqlite3_stmt *> m_sentencias;

@@ -278,6 +278,8 @@ int tConjuntoDatos::RecNo() const
         return -1;
     if (m_pos >= n)
         m_pos = n - 1;
+    if (m_pos < 0)
+        m_pos = 0;
     return m_pos;
 }
 

@@ -19,6 +19,15 @@ namespace velquin {
 class tConexion;
 class tConjuntoDatos;
 
+// Cambio hecho en una tabla, tal como se avisa a los conjuntos abiertos.
+struct tCambio {
+    enum Tipo { Valores, Alta, Baja, Todo };
+    QString tabla;
+    Tipo tipo = Todo;
+    qint64 id = 0;        // registro afectado (0: varios o desconocido)
+    QStringList campos;   // Valores: campos cambiados
+};
+
 using tFila = QVector<QVariant>;
 
 // Vista de una fila: da los valores de todos los campos, también los de búsqueda
@@ -132,7 +141,7 @@ public:
     // Avisos de la conexión (no los usa el programa directamente).
     virtual void CerrarPorConexion() = 0;
     virtual void DatosRevertidos() = 0;
-    virtual void CambioEnTabla(const QString &tabla, const QStringList &campos, bool estructural) = 0;
+    virtual void CambioEnTabla(const tCambio &cambio) = 0;
 
 Q_SIGNALS:
     void ListaCambiada();            // abierta, cerrada, filtro, orden, refresco: todo cambia

@@ -169,7 +169,7 @@ void tConsulta::Ejecutar()
     s.Ejecutar();
     // Cualquier tabla pudo cambiar.
     for (const QString &t : m_conexion.Tablas())
-        m_conexion.NotificarCambio(t, {}, true, this);
+        m_conexion.NotificarCambio(t, {}, true);
 }
 
 int tConsulta::RecordCount() const

@@ -36,7 +36,7 @@ public:
 
     void CerrarPorConexion() override;
     void DatosRevertidos() override {}
-    void CambioEnTabla(const QString &, const QStringList &, bool) override {}
+    void CambioEnTabla(const tCambio &) override {}
 
 protected:
     const tFila *FilaEn(int fila) const override;

@@ -98,6 +98,9 @@ void CrearFicheroTabla(const QString &ruta, const DefTabla &def, const std::func
     c.FijarCarpeta(QFileInfo(ruta).absolutePath());
     c.FijarTablas({def.nombre});
     c.FijarComprobacionTablas(false);
+    tUsoConexion uso(c);
+    if (def.tamanoPagina > 0)
+        c.Ejecutar(QStringLiteral("PRAGMA page_size = %1").arg(def.tamanoPagina));
     tTransaccion t(c);
     for (const QString &orden : SqlCrearTabla(def))
         c.Ejecutar(orden);

@@ -40,8 +40,11 @@ QList<DefTabla> ConstruirEsquema()
                I("IndApuntesFechas", QStringLiteral("Fecha")),
                I("IndApuntesClases", QStringLiteral("pClase;Fecha")),
                I("IndApuntesGrupos", QStringLiteral("pClase;pGrupo;Fecha"))},
-              {I("AuxApuntesCuentas", QStringLiteral("pCuenta;Fecha")),
-               I("AuxApuntesContas", QStringLiteral("pConta;Fecha"))}});
+              // Cubren los filtros del diario, las sumas y el recálculo de saldos sin leer las filas.
+              {I("AuxApuntesCuentas", QStringLiteral("pCuenta;Fecha;IdRegistro;pTipoOperacion;Importe;pConta;pClase;pGrupo")),
+               I("AuxApuntesContas", QStringLiteral("pConta;Fecha;IdRegistro;pCuenta;pClase;pGrupo;pTipoOperacion;Importe"))},
+              // Páginas grandes: un recálculo de saldos reescribe filas repartidas por toda la tabla.
+              16384});
 
     t.append({QStringLiteral("BdContas"), 3,
               {id, C("Conta", T::Texto, 50, "Contabilidad"), C("ContaAbrev", T::Texto, 10),
@@ -261,6 +264,43 @@ bool TipoCampoPorNombre(const QString &nombre, TipoCampo &tipo)
     return true;
 }
 
+QStringList SqlCrearRecuentos(const QString &esquema)
+{
+    const QString e = Prefijo(esquema);
+    const QString nulo = QStringLiteral("-9223372036854775807");
+    auto sumar = [&](int clase, const QString &campo) {
+        return QStringLiteral("INSERT INTO \"AuxRecuentos\" VALUES (%1, ifnull(NEW.\"%2\", %3), 1) "
+                              "ON CONFLICT (\"Clase\", \"Clave\") DO UPDATE SET \"Apuntes\" = \"Apuntes\" + 1;")
+            .arg(clase)
+            .arg(campo, nulo);
+    };
+    auto restar = [&](int clase, const QString &campo) {
+        return QStringLiteral("UPDATE \"AuxRecuentos\" SET \"Apuntes\" = \"Apuntes\" - 1 WHERE \"Clase\" = %1 "
+                              "AND \"Clave\" = ifnull(OLD.\"%2\", %3);")
+            .arg(clase)
+            .arg(campo, nulo);
+    };
+    const QString conta = QStringLiteral("pConta"), cuenta = QStringLiteral("pCuenta");
+    return {
+        QStringLiteral("CREATE TABLE %1\"AuxRecuentos\" (\"Clase\" INTEGER NOT NULL, \"Clave\" INTEGER NOT NULL, "
+                       "\"Apuntes\" INTEGER NOT NULL, PRIMARY KEY (\"Clase\", \"Clave\")) WITHOUT ROWID")
+            .arg(e),
+        QStringLiteral("CREATE TRIGGER %1\"AuxApuntesAlta\" AFTER INSERT ON \"BdApuntes\" BEGIN %2 %3 END")
+            .arg(e, sumar(0, conta), sumar(1, cuenta)),
+        QStringLiteral("CREATE TRIGGER %1\"AuxApuntesBaja\" AFTER DELETE ON \"BdApuntes\" BEGIN %2 %3 END")
+            .arg(e, restar(0, conta), restar(1, cuenta)),
+        QStringLiteral("CREATE TRIGGER %1\"AuxApuntesCambio\" AFTER UPDATE OF \"pConta\", \"pCuenta\" ON "
+                       "\"BdApuntes\" BEGIN %2 %3 %4 %5 END")
+            .arg(e, restar(0, conta), sumar(0, conta), restar(1, cuenta), sumar(1, cuenta)),
+        QStringLiteral("INSERT INTO %1\"AuxRecuentos\" SELECT 0, ifnull(\"pConta\", %2), count(*) FROM %1\"BdApuntes\" "
+                       "GROUP BY 2")
+            .arg(e, nulo),
+        QStringLiteral("INSERT INTO %1\"AuxRecuentos\" SELECT 1, ifnull(\"pCuenta\", %2), count(*) FROM %1\"BdApuntes\" "
+                       "GROUP BY 2")
+            .arg(e, nulo),
+    };
+}
+
 QStringList SqlCrearTabla(const DefTabla &def, const QString &esquema)
 {
     QStringList columnas;
@@ -277,7 +317,14 @@ QStringList SqlCrearTabla(const DefTabla &def, const QString &esquema)
         ordenes << SqlIndice(def, i, esquema, false);
     for (const DefIndice &i : def.auxiliares)
         ordenes << SqlIndice(def, i, esquema, false);
+    if (def.nombre == QStringLiteral("BdApuntes"))
+        ordenes << SqlCrearRecuentos(esquema);
     return ordenes;
+}
+
+QString SqlIndiceAuxiliar(const DefTabla &def, const DefIndice &indice, const QString &esquema)
+{
+    return SqlIndice(def, indice, esquema, false);
 }
 
 QStringList SqlCrearAuxiliares(const DefTabla &def, const QString &esquema)

@@ -29,6 +29,7 @@ struct DefTabla {
     QList<DefCampo> campos;       // en el orden guardado
     QList<DefIndice> indices;     // índices con nombre de la tabla
     QList<DefIndice> auxiliares;  // índices internos del motor (rendimiento)
+    int tamanoPagina = 0;         // bytes por página del fichero (0: el de SQLite)
 
     int IndiceCampo(const QString &campo) const;  // -1 si no existe (sin distinguir mayúsculas)
     const DefCampo *Campo(const QString &campo) const;
@@ -56,6 +57,12 @@ bool TipoCampoPorNombre(const QString &nombre, TipoCampo &tipo);
 QStringList SqlCrearTabla(const DefTabla &def, const QString &esquema = QString());
 // Órdenes que crean los índices internos que falten.
 QStringList SqlCrearAuxiliares(const DefTabla &def, const QString &esquema = QString());
+QString SqlIndiceAuxiliar(const DefTabla &def, const DefIndice &indice, const QString &esquema = QString());
+// Recuento de apuntes por contabilidad (Clase 0) y cuenta (Clase 1) en "AuxRecuentos"
+// del fichero de apuntes, mantenido por disparadores; incluye el llenado inicial.
+QStringList SqlCrearRecuentos(const QString &esquema = QString());
+// Clave con que se cuentan los apuntes sin contabilidad o sin cuenta.
+constexpr qint64 kClaveRecuentoNula = -9223372036854775807LL;
 
 // Nombre entre comillas dobles para SQL.
 QString Identificador(const QString &nombre);

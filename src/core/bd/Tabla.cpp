@@ -76,15 +76,8 @@ void tTabla::Abrir()
     m_pos = 0;
     m_bof = true;
     m_eof = false;
+    // La lista se lee cuando hace falta por primera vez.
     FijarEstado(Navegacion);
-    try {
-        AsegurarLista();
-    } catch (...) {
-        m_estado = Inactivo;
-        m_usando = false;
-        m_conexion.Soltar();
-        throw;
-    }
     Q_EMIT ListaCambiada();
     Q_EMIT CursorMovido();
 }
@@ -172,24 +165,168 @@ bool tTabla::AfectaAOrdenOFiltro(const QStringList &campos) const
     return false;
 }
 
-void tTabla::CambioEnTabla(const QString &tabla, const QStringList &campos, bool estructural)
+void tTabla::CambioEnTabla(const tCambio &c)
 {
     if (!Activa())
         return;
-    if (tabla.compare(m_def->nombre, Qt::CaseInsensitive) != 0) {
-        for (const tCampo &c : m_campos)
-            if (c.clase == ClaseCampo::Busqueda && c.tablaBusqueda.compare(tabla, Qt::CaseInsensitive) == 0) {
+    if (c.tabla.compare(m_def->nombre, Qt::CaseInsensitive) != 0) {
+        for (const tCampo &campo : m_campos)
+            if (campo.clase == ClaseCampo::Busqueda && campo.tablaBusqueda.compare(c.tabla, Qt::CaseInsensitive) == 0) {
                 Q_EMIT ValoresCambiados();
                 break;
             }
         return;
     }
-    if (estructural || AfectaAOrdenOFiltro(campos)) {
+    const bool incremental = c.id != 0 && !m_listaObsoleta;
+    switch (c.tipo) {
+    case tCambio::Valores:
+        if (!AfectaAOrdenOFiltro(c.campos)) {
+            Q_EMIT ValoresCambiados();
+            return;
+        }
+        if (incremental)
+            Reubicar(c.id);
+        else
+            MarcarObsoleta(IdSinCargar());
+        break;
+    case tCambio::Alta:
+        if (incremental)
+            InsertarOrdenado(c.id);
+        else
+            MarcarObsoleta(IdSinCargar());
+        break;
+    case tCambio::Baja:
+        if (incremental)
+            QuitarId(c.id);
+        else
+            MarcarObsoleta(IdSinCargar());
+        break;
+    case tCambio::Todo:
         MarcarObsoleta(IdSinCargar());
-        Q_EMIT ListaCambiada();
-    } else {
-        Q_EMIT ValoresCambiados();
+        break;
     }
+    Q_EMIT ListaCambiada();
+}
+
+namespace {
+
+// Comparación de dos valores como ORDER BY de SQLite: nulos, números, textos.
+int CompararValorSql(const QVariant &a, const QVariant &b, bool esp)
+{
+    const bool na = !a.isValid() || a.isNull(), nb = !b.isValid() || b.isNull();
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    const bool ta = a.typeId() == QMetaType::QString, tb = b.typeId() == QMetaType::QString;
+    if (ta != tb)
+        return ta ? 1 : -1;
+    if (!ta) {
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
+            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (esp)
+        return CompararTextoEsp(a.toString(), b.toString());
+    const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
+    return x < y ? -1 : y < x ? 1 : 0;
+}
+
+} // namespace
+
+bool tTabla::PasaFiltro(qint64 id) const
+{
+    const QString cond = CondicionSql();
+    tSentencia s(m_conexion,
+                 QStringLiteral("SELECT 1 FROM %1 WHERE \"IdRegistro\" = ?1%2")
+                     .arg(Identificador(m_def->nombre),
+                          cond.isEmpty() ? QString() : QStringLiteral(" AND (") + cond + QLatin1Char(')')),
+                 Fichero());
+    s.EnlazarEntero(1, id);
+    return s.Paso();
+}
+
+bool tTabla::ClaveOrden(qint64 id, QVariantList &clave) const
+{
+    QStringList cols;
+    for (const QString &c : m_camposIndice)
+        cols << Identificador(c);
+    tSentencia s(m_conexion,
+                 QStringLiteral("SELECT %1 FROM %2 WHERE \"IdRegistro\" = ?1")
+                     .arg(cols.join(QStringLiteral(", ")), Identificador(m_def->nombre)),
+                 Fichero());
+    s.EnlazarEntero(1, id);
+    if (!s.Paso())
+        return false;
+    clave.clear();
+    for (int i = 0; i < m_camposIndice.size(); ++i)
+        clave << s.Valor(i);
+    return true;
+}
+
+int tTabla::InsertarOrdenado(qint64 id) const
+{
+    if (std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end() || !PasaFiltro(id))
+        return -1;
+    QVariantList nueva;
+    if (!ClaveOrden(id, nueva))
+        return -1;
+    QList<bool> esp;
+    for (const QString &c : m_camposIndice)
+        esp << (m_def->Campo(c)->tipo == TipoCampo::Texto);
+    // Búsqueda binaria del primer registro que va detrás del nuevo.
+    int lo = 0, hi = int(m_ids.size());
+    QVariantList clave;
+    while (lo < hi) {
+        const int mitad = lo + (hi - lo) / 2;
+        const qint64 otro = m_ids[size_t(mitad)];
+        int r = 0;
+        if (ClaveOrden(otro, clave)) {
+            for (int i = 0; i < nueva.size() && r == 0; ++i)
+                r = CompararValorSql(clave[i], nueva[i], esp[i]);
+        }
+        if (r == 0)
+            r = otro < id ? -1 : 1;
+        if (r < 0)
+            lo = mitad + 1;
+        else
+            hi = mitad;
+    }
+    m_ids.insert(m_ids.begin() + lo, id);
+    if (m_pos >= lo && m_ids.size() > 1)
+        ++m_pos;
+    if (m_pos < 0)
+        m_pos = 0;
+    m_bof = m_eof = false;
+    return lo;
+}
+
+int tTabla::QuitarId(qint64 id) const
+{
+    auto it = std::find(m_ids.begin(), m_ids.end(), id);
+    if (it == m_ids.end())
+        return -1;
+    const int p = int(it - m_ids.begin());
+    m_ids.erase(it);
+    const int n = int(m_ids.size());
+    if (p < m_pos)
+        --m_pos;
+    if (m_pos >= n)
+        m_pos = n - 1;
+    if (n == 0) {
+        m_bof = m_eof = true;
+    }
+    return p;
+}
+
+void tTabla::Reubicar(qint64 id) const
+{
+    const bool actual = m_pos >= 0 && m_pos < int(m_ids.size()) && m_ids[size_t(m_pos)] == id;
+    QuitarId(id);
+    const int p = InsertarOrdenado(id);
+    if (actual && p >= 0)
+        m_pos = p;
 }
 
 void tTabla::FijarIndice(const QString &indice)
@@ -646,10 +783,15 @@ void tTabla::Post()
         const tFila fila = m_bufer;
         m_estado = Navegacion;
         m_bufer.clear();
-        m_conexion.NotificarCambio(m_def->nombre, {}, true, this);
+        m_conexion.NotificarCambio(tCambio{m_def->nombre, tCambio::Alta, id, {}}, this);
         ComprobarCache();
         m_cache.insert(id, fila);
-        MarcarObsoleta(id);
+        // El registro nuevo entra en la lista en su sitio; el cursor queda en él.
+        const int p = m_listaObsoleta ? -1 : InsertarOrdenado(id);
+        if (p >= 0)
+            m_pos = p;
+        else
+            MarcarObsoleta(id);
         Q_EMIT EstadoCambiado();
         Q_EMIT ListaCambiada();
         Q_EMIT CursorMovido();
@@ -687,12 +829,15 @@ void tTabla::Post()
     m_estado = Navegacion;
     m_bufer.clear();
     if (!cambiados.isEmpty())
-        m_conexion.NotificarCambio(m_def->nombre, cambiados, false, this);
+        m_conexion.NotificarCambio(tCambio{m_def->nombre, tCambio::Valores, id, cambiados}, this);
     ComprobarCache();
     m_cache.insert(id, fila);
     Q_EMIT EstadoCambiado();
     if (AfectaAOrdenOFiltro(cambiados)) {
-        MarcarObsoleta(id);
+        if (m_listaObsoleta)
+            MarcarObsoleta(id);
+        else
+            Reubicar(id);
         Q_EMIT ListaCambiada();
         Q_EMIT CursorMovido();
     } else {
@@ -743,7 +888,7 @@ void tTabla::Delete()
     m_pos = n == 0 ? -1 : std::min(pos, n - 1);
     m_bof = n == 0;
     m_eof = n == 0;
-    m_conexion.NotificarCambio(m_def->nombre, {}, true, this);
+    m_conexion.NotificarCambio(tCambio{m_def->nombre, tCambio::Baja, id, {}}, this);
     Q_EMIT ListaCambiada();
     Q_EMIT CursorMovido();
 }

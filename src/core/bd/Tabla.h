@@ -85,7 +85,7 @@ public:
 
     void CerrarPorConexion() override;
     void DatosRevertidos() override;
-    void CambioEnTabla(const QString &tabla, const QStringList &campos, bool estructural) override;
+    void CambioEnTabla(const tCambio &cambio) override;
 
 protected:
     const tFila *FilaEn(int fila) const override;
@@ -104,6 +104,12 @@ private:
     void ExigirActiva() const;
     QString Columnas() const;
     bool AfectaAOrdenOFiltro(const QStringList &campos) const;
+    // Mantenimiento de la lista sin volver a leerla (altas, bajas y cambios sueltos).
+    bool PasaFiltro(qint64 id) const;
+    bool ClaveOrden(qint64 id, QVariantList &clave) const;
+    int InsertarOrdenado(qint64 id) const; // posición, o -1 si no pasa el filtro
+    int QuitarId(qint64 id) const;         // posición que tenía, o -1
+    void Reubicar(qint64 id) const;
     QString CondicionLocate(const QStringList &campos, const QVariantList &valores, OpcionesLocate op,
                             QVariantList &parametros) const;
 

@@ -439,10 +439,9 @@ void TFormDatos::RecalcularSaldos(qint64 cuenta, qint64 idRegistro)
             s.Enlazar(parametros);
             s.Ejecutar();
         }
+        // 6. El diario (y cualquier otro cursor sobre los apuntes) muestra los saldos nuevos:
+        // cambian valores, no qué apuntes hay ni su orden.
         TablaActualizada(QStringLiteral("BdApuntes"), {QStringLiteral("Saldo")});
-        // 6. El diario muestra los saldos nuevos.
-        if (TblApuntes.Activa())
-            TblApuntes.Refresh();
     } catch (const std::exception &e) {
         ReportarError(e, QStringLiteral("Error al actualizar saldos."));
         FalloRecalculo = true;
@@ -458,17 +457,9 @@ void TFormDatos::ActualizarConta(qint64 conta)
             {conta});
         if (!id.isValid())
             return;
-        qint64 apuntes = 0;
-        QVariant ultima;
-        {
-            tSentencia s(DbVelquin, QStringLiteral("SELECT count(*), max(Fecha) FROM BdApuntes WHERE pConta = ?1"),
-                         DbVelquin.RutaTabla(QStringLiteral("BdApuntes")));
-            s.EnlazarEntero(1, conta);
-            if (s.Paso()) {
-                apuntes = s.Entero(0);
-                ultima = s.Valor(1);
-            }
-        }
+        const qint64 apuntes = ContarApuntes(0, conta);
+        QVariant ultima = DbVelquin.ValorUnico(QStringLiteral("SELECT max(Fecha) FROM BdApuntes WHERE pConta = ?1"),
+                                               {conta});
         if (apuntes == 0)
             ultima = Hoy().toString(Qt::ISODate);
         DbVelquin.Ejecutar(QStringLiteral("UPDATE BdContas SET UltFecha = ?1, NumApuntes = ?2 WHERE IdRegistro = ?3"),
@@ -490,13 +481,7 @@ void TFormDatos::ActualizarCuenta(qint64 cuenta)
         if (!id.isValid())
             return;
         const QString fichero = DbVelquin.RutaTabla(QStringLiteral("BdApuntes"));
-        qint64 apuntes = 0;
-        {
-            tSentencia s(DbVelquin, QStringLiteral("SELECT count(*) FROM BdApuntes WHERE pCuenta = ?1"), fichero);
-            s.EnlazarEntero(1, cuenta);
-            if (s.Paso())
-                apuntes = s.Entero(0);
-        }
+        const qint64 apuntes = ContarApuntes(1, cuenta);
         if (apuntes == 0) {
             DbVelquin.Ejecutar(QStringLiteral("UPDATE BdCuentas SET UltFecha = ?1, NumApuntes = 0, "
                                               "Saldo = SaldoInicial WHERE IdRegistro = ?2"),
@@ -524,6 +509,21 @@ void TFormDatos::ActualizarCuenta(qint64 cuenta)
         ReportarError(e, QStringLiteral("Error al actualizar cuentas."));
         FalloRecalculo = true;
     }
+}
+
+qint64 TFormDatos::ContarApuntes(int clase, qint64 clave)
+{
+    // Con los recuentos del fichero de apuntes no hace falta recorrer la contabilidad o la cuenta.
+    if (DbVelquin.TieneRecuentos())
+        return DbVelquin
+            .ValorUnico(QStringLiteral("SELECT Apuntes FROM AuxRecuentos WHERE Clase = ?1 AND Clave = ?2"),
+                        {clase, clave})
+            .toLongLong();
+    return DbVelquin
+        .ValorUnico(clase == 0 ? QStringLiteral("SELECT count(*) FROM BdApuntes WHERE pConta = ?1")
+                               : QStringLiteral("SELECT count(*) FROM BdApuntes WHERE pCuenta = ?1"),
+                    {clave})
+        .toLongLong();
 }
 
 qint64 TFormDatos::IdGrupoTraspasos()

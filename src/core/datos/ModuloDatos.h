@@ -105,6 +105,7 @@ public:
 private:
     void DefinirCampos();
     void TablaActualizada(const QString &tabla, const QStringList &campos);
+    qint64 ContarApuntes(int clase, qint64 clave); // 0 contabilidad, 1 cuenta
 
     QString m_carpeta;
     double m_factor = 0.0;

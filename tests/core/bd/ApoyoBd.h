@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/bd/Esquema.h"
 
@@ -16,6 +17,17 @@ inline QString BaseTemporal()
     return shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm/velquin-XXXXXX")
                                            : QDir::tempPath() + QStringLiteral("/velquin-XXXXXX");
 }
+
+// Reloj fijo del programa durante una prueba (primer miembro de los accesorios,
+// para que la carpeta de datos nueva se cree ya con la fecha de la prueba).
+class RelojFijo {
+public:
+    explicit RelojFijo(const QDateTime &instante = QDateTime(QDate(2024, 3, 5), QTime(10, 0)))
+    {
+        FijarAhora(instante);
+    }
+    ~RelojFijo() { FijarAhora(QDateTime()); }
+};
 
 // Carpeta temporal con una carpeta de datos nueva "Datos" (copia de una plantilla
 // creada una vez por proceso con CrearCarpetaDatosNueva).
@@ -45,5 +57,25 @@ private:
     QTemporaryDir m_tmp;
     QString m_carpeta;
 };
+
+// Estropea con basura una página del centro de un fichero SQLite (el tamaño de
+// página se lee de su cabecera). Devuelve false si el fichero es demasiado pequeño.
+inline bool DanarPaginaCentral(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray cabecera = f.read(100);
+    if (cabecera.size() < 100)
+        return false;
+    int pagina = (uchar(cabecera[16]) << 8) | uchar(cabecera[17]);
+    if (pagina == 1)
+        pagina = 65536;
+    const qint64 paginas = f.size() / pagina;
+    if (paginas < 8)
+        return false;
+    f.seek((paginas / 2) * pagina);
+    return f.write(QByteArray(pagina, '\x5a')) == pagina;
+}
 
 } // namespace velquin::pruebas

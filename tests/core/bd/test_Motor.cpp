@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <random>
 #include <sqlite3.h>
 
 #include "core/Excepcion.h"
@@ -27,12 +28,10 @@ class MotorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FijarAhora(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
         carpeta = datos.Carpeta();
         db.FijarCarpeta(carpeta);
         db.FijarTablas(TablasConexionPrincipal());
     }
-    void TearDown() override { FijarAhora(QDateTime()); }
 
     QString Ruta(const QString &tabla) const { return carpeta + QLatin1Char('/') + tabla + QStringLiteral(".dat"); }
 
@@ -51,6 +50,7 @@ protected:
         return t.IdActual();
     }
 
+    pruebas::RelojFijo reloj;
     pruebas::DatosTemporales datos;
     QString carpeta;
     tConexion db{QStringLiteral("DbVelquin")};
@@ -253,6 +253,119 @@ TEST_F(MotorTest, CursorOrdenFiltroBusquedaMarcadoresYEdicion)
     EXPECT_THROW(t.FijarIndice(QStringLiteral("IndInventado")), ErrorVelquin);
     EXPECT_THROW(t.AplicarFiltro(QStringLiteral("concepto = 'x'")), ErrorVelquin);
     EXPECT_EQ(t.RecordCount(), 2); // el filtro anterior sigue
+}
+
+TEST_F(MotorTest, ListasAlDiaSinReleerTrasCambiosDeOtroCursor)
+{
+    // Un cursor filtrado y ordenado por clase y fecha, y otro que cambia la tabla:
+    // la lista del primero (mantenida registro a registro) es la que daría una lectura nueva.
+    tTabla diario(db, QStringLiteral("BdApuntes"), QStringLiteral("TblApuntes"));
+    diario.FijarIndice(QStringLiteral("IndApuntesClases"));
+    diario.AplicarFiltro(QStringLiteral("(pconta = 1) and (fecha >= '2024-01-05')"));
+    diario.Abrir();
+    tTabla editor(db, QStringLiteral("BdApuntes"), QStringLiteral("TblEdApuntes"));
+    editor.Abrir();
+    tTabla cuentas(db, QStringLiteral("BdCuentas"));
+    cuentas.FijarIndice(QStringLiteral("IndCuentas"));
+    cuentas.Abrir();
+    tTabla editorCuentas(db, QStringLiteral("BdCuentas"));
+    editorCuentas.Abrir();
+
+    auto lista = [](tTabla &t) {
+        QList<qint64> l;
+        for (int i = 0; i < t.RecordCount(); ++i)
+            l << t.IdEnFila(i);
+        return l;
+    };
+    auto releida = [&](const tTabla &modelo) {
+        tTabla nueva(db, modelo.NombreTabla());
+        nueva.FijarIndice(modelo.Indice());
+        nueva.AplicarFiltro(modelo.Filtro());
+        nueva.Abrir();
+        return lista(nueva);
+    };
+    const QStringList nombres = {QStringLiteral("Ñu"), QStringLiteral("nube"), QStringLiteral("Ábaco"),
+                                 QStringLiteral("abeto"), QStringLiteral("Zeta"), QStringLiteral("caja"),
+                                 QStringLiteral("Caja"), QStringLiteral("Óscar")};
+    std::mt19937 azar(7);
+    auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+    QList<qint64> vivos;
+    for (int paso = 0; paso < 250; ++paso) {
+        const qint64 actual = diario.RecordCount() > 0 ? diario.IdActual() : 0;
+        const int op = entre(0, 9);
+        if (op < 4 || vivos.isEmpty()) {
+            editor.Append();
+            editor.FijarEntero(QStringLiteral("pConta"), entre(1, 2));
+            editor.FijarEntero(QStringLiteral("pClase"), entre(0, 3) == 0 ? 0 : entre(1, 3));
+            if (entre(0, 9) > 0)
+                editor.FijarFecha(QStringLiteral("Fecha"), QDate(2024, 1, 1).addDays(entre(0, 10)));
+            editor.Post();
+            vivos << editor.IdActual();
+        } else if (op < 7) {
+            ASSERT_TRUE(editor.IrAMarcador(vivos[entre(0, int(vivos.size()) - 1)]));
+            editor.Edit();
+            if (entre(0, 1))
+                editor.FijarEntero(QStringLiteral("pConta"), entre(1, 2));
+            else
+                editor.FijarFecha(QStringLiteral("Fecha"), QDate(2024, 1, 1).addDays(entre(0, 10)));
+            editor.FijarEntero(QStringLiteral("pClase"), entre(1, 3));
+            editor.Post();
+        } else if (op < 8) {
+            const int i = entre(0, int(vivos.size()) - 1);
+            ASSERT_TRUE(editor.IrAMarcador(vivos[i]));
+            editor.Delete();
+            vivos.removeAt(i);
+        } else {
+            // Cuentas: altas y cambios de nombre (orden español).
+            if (editorCuentas.RecordCount() < 6) {
+                editorCuentas.Append();
+                editorCuentas.FijarTexto(QStringLiteral("Cuenta"), nombres[entre(0, 7)] + QString::number(paso));
+                editorCuentas.Post();
+            } else {
+                editorCuentas.IrAFila(entre(0, editorCuentas.RecordCount() - 1));
+                editorCuentas.Edit();
+                editorCuentas.FijarTexto(QStringLiteral("Cuenta"), nombres[entre(0, 7)] + QString::number(paso));
+                editorCuentas.Post();
+            }
+        }
+        ASSERT_EQ(lista(diario), releida(diario)) << "paso " << paso;
+        ASSERT_EQ(lista(cuentas), releida(cuentas)) << "paso " << paso;
+        if (actual != 0 && diario.PosicionDeId(actual) >= 0) {
+            EXPECT_EQ(diario.IdActual(), actual) << "paso " << paso; // el cursor sigue en su registro
+        }
+        if (diario.RecordCount() > 0)
+            diario.IrAFila(entre(0, diario.RecordCount() - 1));
+    }
+}
+
+TEST_F(MotorTest, RecuentosInternosSeRehacenSoloCuandoFaltan)
+{
+    tTabla t(db, QStringLiteral("BdApuntes"));
+    t.Abrir();
+    for (int i = 0; i < 5; ++i)
+        Apunte(t, i % 2 ? 1 : 2, QDate(2024, 1, 1 + i), QStringLiteral("x"), 100);
+    t.Cerrar();
+    db.Cerrar();
+    auto version = [&] {
+        tUsoConexion uso(db);
+        return db.ValorUnico(QStringLiteral("PRAGMA main.schema_version")).toLongLong();
+    };
+    const qint64 antes = version();
+    EXPECT_EQ(version(), antes); // abrir de nuevo no rehace nada
+    {
+        // Un fichero de otra versión sin recuentos ni índices internos.
+        tUsoConexion uso(db);
+        for (const char *o : {"DROP TRIGGER AuxApuntesAlta", "DROP TRIGGER AuxApuntesBaja",
+                              "DROP TRIGGER AuxApuntesCambio", "DROP TABLE AuxRecuentos",
+                              "DROP INDEX AuxApuntesCuentas"})
+            db.Ejecutar(QString::fromLatin1(o));
+    }
+    tUsoConexion uso(db);
+    EXPECT_TRUE(db.TieneRecuentos());
+    EXPECT_EQ(db.ValorUnico(QStringLiteral("SELECT group_concat(Clase || ':' || Clave || '=' || Apuntes) FROM "
+                                           "AuxRecuentos")).toString(),
+              QStringLiteral("0:1=5,1:1=2,1:2=3"));
+    EXPECT_EQ(db.ValorUnico(QStringLiteral("SELECT count(*) FROM pragma_index_info('AuxApuntesCuentas')")).toInt(), 8);
 }
 
 TEST_F(MotorTest, OrdenEspanolDeLosNombres)

@@ -152,13 +152,7 @@ TEST_F(MantenimientoTest, CompactarYRepararUnFicheroDanado)
 
     // Se estropea una página del centro del fichero de apuntes.
     const QString ruta = carpeta + QStringLiteral("/BdApuntes.dat");
-    {
-        QFile f(ruta);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_GT(f.size(), 40 * 4096);
-        f.seek(20 * 4096);
-        f.write(QByteArray(4096, '\x5a'));
-    }
+    ASSERT_TRUE(DanarPaginaCentral(ruta));
     ASSERT_FALSE(ComprobarFicheroTabla(ruta).isEmpty());
 
     QList<tFicheroReparado> reparados;

@@ -20,14 +20,12 @@ class ModuloDatosTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FijarAhora(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
         tExcepcion::Instancia().FijarRegistroActivo(false);
         d.FijarCarpetaDatos(datos.Carpeta());
         d.Iniciar();
     }
     void TearDown() override
     {
-        FijarAhora(QDateTime());
         tExcepcion::Instancia().FijarRegistroActivo(true);
         EXPECT_TRUE(resp.Completo()) << qPrintable(resp.Informe());
     }
@@ -53,6 +51,7 @@ protected:
             Valor(QStringLiteral("SELECT Saldo FROM BdApuntes WHERE IdRegistro = ?1"), {id}).toLongLong());
     }
 
+    RelojFijo reloj;
     Respondedor resp;
     DatosTemporales datos;
     TFormDatos d;

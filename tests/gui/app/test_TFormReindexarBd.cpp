@@ -126,12 +126,7 @@ private Q_SLOTS:
             t.Confirmar();
         }
         m_modulo->CerrarBaseDatos();
-        {
-            QFile f(m_datos->Ruta(QStringLiteral("BdApuntes")));
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            f.seek(25 * 4096);
-            f.write(QByteArray(4096, '\x33'));
-        }
+        QVERIFY(pruebas::DanarPaginaCentral(m_datos->Ruta(QStringLiteral("BdApuntes"))));
         Respondedor r;
         r.Responder(true).Responder().Responder();
         TFormReindexarBd v;
@@ -139,6 +134,7 @@ private Q_SLOTS:
         v.show();
         v.BtnAceptar()->click();
         QCOMPARE(v.result(), int(QDialog::Accepted));
+        QCOMPARE(r.Textos().size(), 3);
         QCOMPARE(r.Textos().at(1), QStringLiteral("La reparación ha terminado satisfactoriamente"));
         QVERIFY(r.Textos().at(2).contains(QStringLiteral("BdApuntes")));
         QCOMPARE(v.ProgressBar()->value(), v.ProgressBar()->maximum());

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ApoyoDatos.h"
+#include "core/Excepcion.h"
+#include "core/Reloj.h"
+#include "support/Respondedor.h"
+
+using namespace velquin;
+using namespace velquin::pruebas;
+
+namespace {
+
+// Comprueba con SQL independiente (subconsultas, sin funciones de ventana) que
+// cada saldo acumulado, y las estadísticas de cuentas y contabilidades, son las
+// que corresponden a los apuntes. Devuelve la primera discrepancia o "".
+QString Discrepancia(tConexion &db)
+{
+    tUsoConexion uso(db);
+    const QString hoy = Hoy().toString(Qt::ISODate);
+    struct Regla {
+        const char *descripcion;
+        QString sql;
+    };
+    const Regla reglas[] = {
+        {"saldo de apunte",
+         QStringLiteral(
+             "SELECT a.IdRegistro FROM BdApuntes a WHERE a.Saldo IS NOT "
+             "(SELECT ifnull((SELECT SaldoInicial FROM BdCuentas WHERE IndCuenta = a.pCuenta), 0) + "
+             " (SELECT sum(CASE WHEN b.pTipoOperacion = 0 THEN b.Importe ELSE -b.Importe END) FROM BdApuntes b "
+             "  WHERE b.pCuenta = a.pCuenta AND (b.Fecha < a.Fecha OR (b.Fecha = a.Fecha AND b.IdRegistro <= "
+             "a.IdRegistro))))")},
+        {"estadísticas de cuenta",
+         QStringLiteral("SELECT c.IndCuenta FROM BdCuentas c WHERE "
+                        "c.NumApuntes IS NOT (SELECT count(*) FROM BdApuntes WHERE pCuenta = c.IndCuenta) OR "
+                        "c.UltFecha IS NOT ifnull((SELECT max(Fecha) FROM BdApuntes WHERE pCuenta = c.IndCuenta), "
+                        "'%1') OR "
+                        "c.Saldo IS NOT ifnull((SELECT Saldo FROM BdApuntes WHERE pCuenta = c.IndCuenta "
+                        "ORDER BY Fecha DESC, IdRegistro DESC LIMIT 1), c.SaldoInicial)")
+             .arg(hoy)},
+        {"estadísticas de contabilidad",
+         QStringLiteral("SELECT c.IndConta FROM BdContas c WHERE "
+                        "c.NumApuntes IS NOT (SELECT count(*) FROM BdApuntes WHERE pConta = c.IndConta) OR "
+                        "c.UltFecha IS NOT ifnull((SELECT max(Fecha) FROM BdApuntes WHERE pConta = c.IndConta), "
+                        "'%1')")
+             .arg(hoy)},
+    };
+    for (const Regla &r : reglas) {
+        const QVariant v = db.ValorUnico(r.sql);
+        if (v.isValid())
+            return QStringLiteral("%1: %2").arg(QString::fromUtf8(r.descripcion)).arg(v.toLongLong());
+    }
+    return QString();
+}
+
+class SaldosTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        d.FijarCarpetaDatos(datos.Carpeta());
+        d.Iniciar();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(resp.Completo()) << qPrintable(resp.Informe());
+    }
+
+    RelojFijo reloj;
+    Respondedor resp;
+    DatosTemporales datos;
+    TFormDatos d;
+};
+
+TEST_F(SaldosTest, InvarianteTrasAltasCambiosBajasYSaldosIniciales)
+{
+    std::mt19937 azar(20240305);
+    auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+
+    // Dos contabilidades y cuatro cuentas con saldos iniciales distintos.
+    {
+        tTransaccion t(d.DbVelquin);
+        d.TblContas.Append();
+        d.TblContas.FijarTexto(QStringLiteral("Conta"), QStringLiteral("Negocio"));
+        d.TblContas.FijarEntero(QStringLiteral("IndConta"), 2);
+        d.TblContas.FijarFecha(QStringLiteral("UltFecha"), Hoy()); // como la ventana de contabilidades
+        d.TblContas.FijarEntero(QStringLiteral("NumApuntes"), 0);
+        d.TblContas.Post();
+        t.Confirmar();
+    }
+    QList<qint64> cuentas;
+    for (int i = 0; i < 4; ++i)
+        cuentas << AnadirCuenta(d, QStringLiteral("Cuenta %1").arg(i), Dinero::DesdeCentimos(entre(-50000, 50000)));
+
+    auto aleatorio = [&] {
+        DatosApunte a;
+        a.conta = entre(1, 2);
+        a.cuenta = cuentas[entre(0, 3)];
+        a.fecha = QDate(2024, 1, 1).addDays(entre(0, 40)); // muchos en el mismo día
+        a.tipo = entre(0, 9) == 0 ? 2 : entre(0, 1);
+        a.importe = Dinero::DesdeCentimos(entre(1, 250000));
+        a.concepto = QStringLiteral("Op");
+        return a;
+    };
+    auto leer = [&](qint64 id) {
+        DatosApunte a;
+        EXPECT_TRUE(d.TblEdApuntes.IrAMarcador(id));
+        a.conta = d.TblEdApuntes.Entero(QStringLiteral("pConta"));
+        a.cuenta = d.TblEdApuntes.Entero(QStringLiteral("pCuenta"));
+        a.clase = d.TblEdApuntes.Entero(QStringLiteral("pClase"));
+        a.grupo = d.TblEdApuntes.Entero(QStringLiteral("pGrupo"));
+        a.tipo = d.TblEdApuntes.Entero(QStringLiteral("pTipoOperacion"));
+        a.fecha = d.TblEdApuntes.Fecha(QStringLiteral("Fecha"));
+        a.importe = d.TblEdApuntes.Importe(QStringLiteral("Importe"));
+        a.concepto = d.TblEdApuntes.Texto(QStringLiteral("Concepto"));
+        return a;
+    };
+
+    QList<qint64> vivos;
+    int altas = 0, cambios = 0, bajas = 0, iniciales = 0, deshechas = 0;
+    for (int paso = 0; paso < 400; ++paso) {
+        const int op = entre(0, 99);
+        QString hecho;
+        if (op < 45 || vivos.isEmpty()) {
+            const bool deshacer = entre(0, 9) == 0; // a veces el cambio no se confirma
+            const qint64 id = AnadirApunte(d, aleatorio(), deshacer);
+            if (deshacer) {
+                ++deshechas;
+                hecho = QStringLiteral("alta deshecha");
+            } else {
+                ASSERT_GT(id, 0);
+                vivos << id;
+                ++altas;
+                hecho = QStringLiteral("alta %1").arg(id);
+            }
+        } else if (op < 80) {
+            const qint64 id = vivos[entre(0, int(vivos.size()) - 1)];
+            DatosApunte a = leer(id);
+            switch (entre(0, 4)) {
+            case 0: a.fecha = a.fecha.addDays(entre(-15, 15)); break;
+            case 1: a.cuenta = cuentas[entre(0, 3)]; break;
+            case 2: a.importe = Dinero::DesdeCentimos(entre(1, 250000)); break;
+            case 3: a.tipo = 1 - (a.tipo == 0 ? 0 : 1); break;
+            default: a = aleatorio(); break;
+            }
+            ASSERT_TRUE(EditarApunte(d, id, a));
+            ++cambios;
+            hecho = QStringLiteral("cambio %1").arg(id);
+        } else if (op < 93) {
+            const int i = entre(0, int(vivos.size()) - 1);
+            ASSERT_TRUE(BorrarApunte(d, vivos[i]));
+            hecho = QStringLiteral("baja %1").arg(vivos[i]);
+            vivos.removeAt(i);
+            ++bajas;
+        } else {
+            const qint64 c = cuentas[entre(0, 3)];
+            ASSERT_TRUE(CambiarSaldoInicial(d, c, Dinero::DesdeCentimos(entre(-90000, 90000))));
+            ++iniciales;
+            hecho = QStringLiteral("saldo inicial de %1").arg(c);
+        }
+        ASSERT_FALSE(d.FalloRecalculo);
+        ASSERT_FALSE(d.DbVelquin.EnTransaccion());
+        const QString error = Discrepancia(d.DbVelquin);
+        ASSERT_TRUE(error.isEmpty()) << "paso " << paso << " (" << qPrintable(hecho) << "): " << qPrintable(error);
+    }
+    EXPECT_GT(altas, 100);
+    EXPECT_GT(cambios, 80);
+    EXPECT_GT(bajas, 20);
+    EXPECT_GT(iniciales, 10);
+    EXPECT_GT(deshechas, 5);
+    tUsoConexion uso(d.DbVelquin);
+    EXPECT_EQ(d.DbVelquin.ValorUnico(QStringLiteral("SELECT count(*) FROM BdApuntes")).toLongLong(), vivos.size());
+}
+
+// --- Caída a mitad de un recálculo grande ------------------------------------
+
+struct Estado {
+    qint64 saldoInicial = 0;
+    qint64 saldoCuenta = 0;
+    qint64 sumaSaldos = 0;
+};
+
+Estado LeerEstado(tConexion &db)
+{
+    tUsoConexion uso(db);
+    Estado e;
+    e.saldoInicial = db.ValorUnico(QStringLiteral("SELECT SaldoInicial FROM BdCuentas WHERE IndCuenta = 1")).toLongLong();
+    e.saldoCuenta = db.ValorUnico(QStringLiteral("SELECT Saldo FROM BdCuentas WHERE IndCuenta = 1")).toLongLong();
+    e.sumaSaldos = db.ValorUnico(QStringLiteral("SELECT sum(Saldo) FROM BdApuntes WHERE pCuenta = 1")).toLongLong();
+    return e;
+}
+
+// Saldos recorridos en orden en C++ (sin SQL de ventana): true si cuadran con el inicial.
+bool SaldosCuadran(tConexion &db, qint64 saldoInicial)
+{
+    tUsoConexion uso(db);
+    tSentencia s(db, QStringLiteral("SELECT pTipoOperacion, Importe, Saldo FROM BdApuntes WHERE pCuenta = 1 "
+                                    "ORDER BY Fecha, IdRegistro"));
+    qint64 saldo = saldoInicial;
+    while (s.Paso()) {
+        saldo += s.Entero(0) == 0 ? s.Entero(1) : -s.Entero(1);
+        if (s.Entero(2) != saldo)
+            return false;
+    }
+    return true;
+}
+
+TEST(CaidaDuranteRecalculo, TrasMatarElProcesoCadaFicheroEstaIntactoYEnUnEstadoCompleto)
+{
+    RelojFijo reloj;
+    DatosTemporales datos;
+    constexpr int kApuntes = 30000;
+    {
+        TFormDatos d;
+        d.FijarCarpetaDatos(datos.Carpeta());
+        d.Iniciar();
+        AnadirCuenta(d, QStringLiteral("Banco"), Dinero::DesdeUnidades(1000));
+        tTransaccion t(d.DbVelquin);
+        tSentencia s(d.DbVelquin, QStringLiteral("INSERT INTO BdApuntes (pConta, pCuenta, pClase, pGrupo, "
+                                                 "pTipoOperacion, Fecha, Concepto, Importe, Saldo, fConciliado) "
+                                                 "VALUES (1, 1, 1, 1, ?1, ?2, 'Apunte', ?3, 0, 0)"));
+        for (int i = 0; i < kApuntes; ++i) {
+            s.EnlazarEntero(1, i % 3 == 0 ? 0 : 1);
+            s.EnlazarTexto(2, QDate(2000, 1, 1).addDays(i / 5).toString(Qt::ISODate));
+            s.EnlazarEntero(3, 10000 + (i * 7919) % 900000);
+            s.Ejecutar();
+            s.Reiniciar();
+        }
+        d.RecalcularSaldos(1, -1);
+        d.ActualizarCuenta(1);
+        ASSERT_FALSE(d.FalloRecalculo);
+        t.Confirmar();
+    }
+
+    std::mt19937 azar(77);
+    int antiguos = 0, nuevos = 0;
+    for (int vuelta = 0; vuelta < 8; ++vuelta) {
+        tConexion db(QStringLiteral("Comprobacion"));
+        db.FijarCarpeta(datos.Carpeta());
+        db.FijarTablas(TablasConexionPrincipal());
+        const Estado antes = LeerEstado(db);
+        db.Cerrar();
+
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        const pid_t hijo = ::fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            // Hijo: cambia el saldo inicial y recalcula toda la cuenta, una y otra vez.
+            ::close(tubo[0]);
+            TFormDatos d;
+            d.FijarCarpetaDatos(datos.Carpeta());
+            bool avisado = false, confirmado = false;
+            for (;;) {
+                tTransaccion t(d.DbVelquin);
+                d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdCuentas SET SaldoInicial = SaldoInicial + 12345 "
+                                                    "WHERE IndCuenta = 1"));
+                if (!avisado) {
+                    (void)!::write(tubo[1], "x", 1);
+                    avisado = true;
+                }
+                d.RecalcularSaldos(1, -1);
+                d.ActualizarCuenta(1);
+                if (d.FalloRecalculo)
+                    ::_exit(3);
+                t.Confirmar();
+                if (!confirmado) {
+                    (void)!::write(tubo[1], "c", 1);
+                    confirmado = true;
+                }
+            }
+        }
+        ::close(tubo[1]);
+        char c;
+        ASSERT_EQ(::read(tubo[0], &c, 1), 1); // el hijo ya está dentro de la primera transacción
+        // En las vueltas impares se espera a su primera confirmación, para ver también
+        // el estado nuevo sea cual sea la carga de la máquina; en la primera se mata enseguida.
+        if (vuelta % 2 == 1) {
+            ASSERT_EQ(::read(tubo[0], &c, 1), 1);
+        }
+        ::close(tubo[0]);
+        if (vuelta > 0)
+            ::usleep(useconds_t(std::uniform_int_distribution<int>(0, 60000)(azar)));
+        ::kill(hijo, SIGKILL);
+        int estado = 0;
+        ::waitpid(hijo, &estado, 0);
+        ASSERT_TRUE(WIFSIGNALED(estado)) << "el hijo terminó solo: " << WEXITSTATUS(estado);
+
+        // Al abrir de nuevo, SQLite deshace con los diarios lo que quedó a medias.
+        db.FijarCarpeta(datos.Carpeta());
+        db.FijarTablas(TablasConexionPrincipal());
+        {
+            tUsoConexion uso(db);
+            for (const QString &t : db.Tablas()) {
+                const QString esquema = t == QStringLiteral("BdApuntes") ? QStringLiteral("main") : t;
+                EXPECT_EQ(db.ValorUnico(QStringLiteral("PRAGMA %1.integrity_check").arg(esquema)).toString(),
+                          QStringLiteral("ok"))
+                    << qPrintable(t);
+            }
+        }
+        const Estado despues = LeerEstado(db);
+        // Cuentas y apuntes en el mismo estado (antiguo o nuevo), nunca mezclados.
+        EXPECT_TRUE(SaldosCuadran(db, despues.saldoInicial)) << "vuelta " << vuelta;
+        EXPECT_EQ(despues.saldoCuenta - despues.saldoInicial, antes.saldoCuenta - antes.saldoInicial);
+        if (despues.saldoInicial == antes.saldoInicial)
+            ++antiguos;
+        else
+            ++nuevos;
+        db.Cerrar();
+    }
+    // Se han visto los dos desenlaces.
+    EXPECT_GT(antiguos, 0);
+    EXPECT_GT(nuevos, 0);
+}
+
+} // namespace
