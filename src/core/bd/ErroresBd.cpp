@@ -29,11 +29,12 @@ void LanzarErrorSqlite(int ext, const QString &detalle, const QString &fichero, 
             ext == SQLITE_CONSTRAINT_ROWID)
             throw EErrorMotorFichero(CodigoMotor::ClaveDuplicada,
                                      ConFichero(QStringLiteral("Clave duplicada."), fichero, detalle), fichero);
-        if (ext == SQLITE_CONSTRAINT_NOTNULL)
+        if (ext == SQLITE_CONSTRAINT_NOTNULL) {
+            // "NOT NULL constraint failed: BdCuentas.Cuenta": el usuario ve el nombre del campo.
+            const QString campo = detalle.section(QStringLiteral(": "), -1).section(QLatin1Char('.'), -1);
             throw EErrorMotorFichero(kCodigoCampoObligatorio,
-                                     ConFichero(QStringLiteral("Falta el valor de un campo obligatorio."),
-                                                fichero, detalle),
-                                     fichero);
+                                     QStringLiteral("El campo \"%1\" debe tener un valor.").arg(campo), fichero);
+        }
         throw EErrorMotorFichero(CodigoMotor::ErrorEscritura,
                                  ConFichero(QStringLiteral("El registro no cumple las reglas de la tabla."),
                                             fichero, detalle),

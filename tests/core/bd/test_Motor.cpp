@@ -507,6 +507,21 @@ TEST_F(MotorTest, ErroresNombranElFicheroYLlegancomoTextosDelInformador)
               QStringLiteral("Error al AÑADIR registro.\r\rLa clave de este registro está duplicada"));
     contas.Cancel();
     contas.Cerrar();
+
+    // Campo obligatorio vacío: el mensaje nombra el campo.
+    tTabla cuentasSinNombre(db, QStringLiteral("BdCuentas"));
+    cuentasSinNombre.Abrir();
+    cuentasSinNombre.Append();
+    cuentasSinNombre.FijarTexto(QStringLiteral("CuentaAbrev"), QStringLiteral("Caja"));
+    try {
+        cuentasSinNombre.Post();
+        ADD_FAILURE();
+    } catch (const EErrorMotor &e) {
+        EXPECT_EQ(e.Codigo(), kCodigoCampoObligatorio);
+        EXPECT_EQ(e.Mensaje(), QStringLiteral("El campo \"Cuenta\" debe tener un valor."));
+    }
+    cuentasSinNombre.Cancel();
+    cuentasSinNombre.Cerrar();
     db.Cerrar();
 
     // Fichero que falta: error de E/S que lo nombra.
@@ -553,6 +568,50 @@ TEST_F(MotorTest, ErroresNombranElFicheroYLlegancomoTextosDelInformador)
     }
     tExcepcion::Instancia().FijarRegistroActivo(true);
     EXPECT_TRUE(resp.Completo()) << qPrintable(resp.Informe());
+}
+
+TEST(ErroresSqlite, TraduccionACodigosDelMotorYDelSistema)
+{
+    struct Caso {
+        int sqlite;
+        OperacionBd op;
+        int clase; // 1 sistema, 3 motor, 0 sin código
+        int codigo;
+    };
+    const Caso casos[] = {
+        {SQLITE_CONSTRAINT_UNIQUE, OperacionBd::Escritura, 3, 9729},
+        {SQLITE_CONSTRAINT_PRIMARYKEY, OperacionBd::Escritura, 3, 9729},
+        {SQLITE_CONSTRAINT_NOTNULL, OperacionBd::Escritura, 3, kCodigoCampoObligatorio},
+        {SQLITE_BUSY, OperacionBd::Lectura, 3, 11013},
+        {SQLITE_LOCKED, OperacionBd::Escritura, 3, 11013},
+        {SQLITE_IOERR_READ, OperacionBd::Escritura, 3, 9217},
+        {SQLITE_IOERR_SHORT_READ, OperacionBd::Lectura, 3, 9217},
+        {SQLITE_IOERR_WRITE, OperacionBd::Lectura, 3, 9218},
+        {SQLITE_IOERR_FSYNC, OperacionBd::Escritura, 3, 9218},
+        {SQLITE_FULL, OperacionBd::Escritura, 3, 9218},
+        {SQLITE_NOTFOUND, OperacionBd::Lectura, 3, 8710},
+        {SQLITE_CORRUPT, OperacionBd::Lectura, 3, 9217},
+        {SQLITE_NOTADB, OperacionBd::Apertura, 3, 9217},
+        {SQLITE_CANTOPEN, OperacionBd::Apertura, 1, 2},
+        {SQLITE_READONLY, OperacionBd::Escritura, 1, 5},
+        {SQLITE_ERROR, OperacionBd::Lectura, 0, 0},
+    };
+    const QString fichero = QStringLiteral("/no/existe/BdCuentas.dat");
+    for (const Caso &c : casos) {
+        try {
+            LanzarErrorSqlite(c.sqlite, QStringLiteral("detalle"), fichero, c.op);
+        } catch (const EErrorMotor &e) {
+            EXPECT_EQ(c.clase, 3) << c.sqlite;
+            EXPECT_EQ(e.Codigo(), c.codigo) << c.sqlite;
+            EXPECT_EQ(FicheroDelError(e), fichero) << c.sqlite;
+        } catch (const EErrorES &e) {
+            EXPECT_EQ(c.clase, 1) << c.sqlite;
+            EXPECT_EQ(e.Codigo(), c.codigo) << c.sqlite;
+            EXPECT_TRUE(e.Mensaje().contains(fichero)) << c.sqlite;
+        } catch (const ErrorVelquin &) {
+            EXPECT_EQ(c.clase, 0) << c.sqlite;
+        }
+    }
 }
 
 TEST_F(MotorTest, FicheroBloqueadoPorOtroProgramaDa11013)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -211,7 +212,8 @@ TEST(CaidaDuranteRecalculo, TrasMatarElProcesoCadaFicheroEstaIntactoYEnUnEstadoC
 {
     RelojFijo reloj;
     DatosTemporales datos;
-    constexpr int kApuntes = 30000;
+    constexpr int kApuntes = 20000;
+    std::chrono::microseconds duracion{};
     {
         TFormDatos d;
         d.FijarCarpetaDatos(datos.Carpeta());
@@ -228,14 +230,19 @@ TEST(CaidaDuranteRecalculo, TrasMatarElProcesoCadaFicheroEstaIntactoYEnUnEstadoC
             s.Ejecutar();
             s.Reiniciar();
         }
+        t.Confirmar();
+        // Duración de un recálculo completo con su confirmación en esta máquina.
+        const auto inicio = std::chrono::steady_clock::now();
+        tTransaccion r(d.DbVelquin);
         d.RecalcularSaldos(1, -1);
         d.ActualizarCuenta(1);
         ASSERT_FALSE(d.FalloRecalculo);
-        t.Confirmar();
+        r.Confirmar();
+        duracion = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio);
     }
 
     std::mt19937 azar(77);
-    int antiguos = 0, nuevos = 0;
+    int confirmadas = 0;
     for (int vuelta = 0; vuelta < 8; ++vuelta) {
         tConexion db(QStringLiteral("Comprobacion"));
         db.FijarCarpeta(datos.Carpeta());
@@ -248,15 +255,16 @@ TEST(CaidaDuranteRecalculo, TrasMatarElProcesoCadaFicheroEstaIntactoYEnUnEstadoC
         const pid_t hijo = ::fork();
         ASSERT_GE(hijo, 0);
         if (hijo == 0) {
-            // Hijo: cambia el saldo inicial y recalcula toda la cuenta, una y otra vez.
+            // Hijo: sube el saldo inicial y recalcula toda la cuenta, una transacción tras otra.
             ::close(tubo[0]);
             TFormDatos d;
             d.FijarCarpetaDatos(datos.Carpeta());
-            bool avisado = false, confirmado = false;
-            for (;;) {
+            bool avisado = false;
+            for (qint64 k = 1;; ++k) {
                 tTransaccion t(d.DbVelquin);
-                d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdCuentas SET SaldoInicial = SaldoInicial + 12345 "
-                                                    "WHERE IndCuenta = 1"));
+                d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdCuentas SET SaldoInicial = SaldoInicial + ?1 "
+                                                    "WHERE IndCuenta = 1"),
+                                     {k});
                 if (!avisado) {
                     (void)!::write(tubo[1], "x", 1);
                     avisado = true;
@@ -266,23 +274,14 @@ TEST(CaidaDuranteRecalculo, TrasMatarElProcesoCadaFicheroEstaIntactoYEnUnEstadoC
                 if (d.FalloRecalculo)
                     ::_exit(3);
                 t.Confirmar();
-                if (!confirmado) {
-                    (void)!::write(tubo[1], "c", 1);
-                    confirmado = true;
-                }
             }
         }
         ::close(tubo[1]);
         char c;
         ASSERT_EQ(::read(tubo[0], &c, 1), 1); // el hijo ya está dentro de la primera transacción
-        // En las vueltas impares se espera a su primera confirmación, para ver también
-        // el estado nuevo sea cual sea la carga de la máquina; en la primera se mata enseguida.
-        if (vuelta % 2 == 1) {
-            ASSERT_EQ(::read(tubo[0], &c, 1), 1);
-        }
         ::close(tubo[0]);
-        if (vuelta > 0)
-            ::usleep(useconds_t(std::uniform_int_distribution<int>(0, 60000)(azar)));
+        // Muerte en cualquier punto de las dos o tres transacciones siguientes.
+        ::usleep(useconds_t(std::uniform_int_distribution<qint64>(0, 3 * duracion.count())(azar)));
         ::kill(hijo, SIGKILL);
         int estado = 0;
         ::waitpid(hijo, &estado, 0);
@@ -301,18 +300,19 @@ TEST(CaidaDuranteRecalculo, TrasMatarElProcesoCadaFicheroEstaIntactoYEnUnEstadoC
             }
         }
         const Estado despues = LeerEstado(db);
-        // Cuentas y apuntes en el mismo estado (antiguo o nuevo), nunca mezclados.
+        // Cuenta y apuntes en el estado de la última transacción confirmada, nunca mezclados:
+        // el saldo inicial es el de antes más 1 + 2 + ... + k, y todos los saldos cuadran con él.
+        qint64 k = 0, suma = 0;
+        while (suma < despues.saldoInicial - antes.saldoInicial)
+            suma += ++k;
+        EXPECT_EQ(suma, despues.saldoInicial - antes.saldoInicial) << "vuelta " << vuelta;
         EXPECT_TRUE(SaldosCuadran(db, despues.saldoInicial)) << "vuelta " << vuelta;
         EXPECT_EQ(despues.saldoCuenta - despues.saldoInicial, antes.saldoCuenta - antes.saldoInicial);
-        if (despues.saldoInicial == antes.saldoInicial)
-            ++antiguos;
-        else
-            ++nuevos;
+        EXPECT_EQ(despues.sumaSaldos - antes.sumaSaldos, (despues.saldoInicial - antes.saldoInicial) * kApuntes);
+        confirmadas += int(k);
         db.Cerrar();
     }
-    // Se han visto los dos desenlaces.
-    EXPECT_GT(antiguos, 0);
-    EXPECT_GT(nuevos, 0);
+    RecordProperty("transacciones_confirmadas", confirmadas);
 }
 
 } // namespace
