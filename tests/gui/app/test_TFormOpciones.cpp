@@ -115,7 +115,11 @@ class PruebaOpciones : public QObject {
     static void Aceptar(TFormOpciones &v) { Hijo<QPushButton>(&v, "BtnAceptar")->click(); }
 
 private Q_SLOTS:
-    void initTestCase() { PrepararAplicacion(); }
+    void initTestCase()
+    {
+        PrepararAplicacion();
+        Q_INIT_RESOURCE(ayuda);
+    }
 
     void init()
     {
@@ -689,6 +693,7 @@ private Q_SLOTS:
             for (int i = 0; i < 7; ++i) {
                 v.PcOpciones()->setCurrentIndex(i);
                 QCOMPARE(v.property("contextoAyuda").toInt(), temas[i]);
+                QVERIFY(QFile::exists(QStringLiteral(":/ayuda/tema_%1.html").arg(temas[i])));
             }
         }
         // Lo que abrió el diálogo se cierra con él.
