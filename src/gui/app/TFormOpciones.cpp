@@ -291,6 +291,13 @@ TFormOpciones::~TFormOpciones()
         } catch (...) {
         }
     }
+    for (tTabla *t : std::as_const(m_tablasYaAbiertas)) {
+        try {
+            if (!t->Activa())
+                t->Abrir();
+        } catch (...) {
+        }
+    }
 }
 
 // --------------------------------------------------------------- Páginas
@@ -696,7 +703,9 @@ void TFormOpciones::AbrirTablasBusqueda()
     for (tTabla *t : {&datos->TblTiposOperacion, &datos->TblContas, &datos->TblCuentas, &datos->TblClases,
                       &datos->TblTiposPeriodicos}) {
         try {
-            if (!t->Activa()) {
+            if (t->Activa()) {
+                m_tablasYaAbiertas.append(t);
+            } else {
                 t->Abrir();
                 m_tablasAbiertas.append(t);
             }

@@ -141,6 +141,7 @@ private:
     // Tablas de las listas que el diálogo abrió (se cierran al destruirlo) y
     // la consulta de los grupos de la clase elegida.
     QList<tTabla *> m_tablasAbiertas;
+    QList<tTabla *> m_tablasYaAbiertas; // se vuelven a abrir si un traslado de datos las cerró
     std::unique_ptr<tConsulta> m_qryGrupos;
 
     // Clave nueva pendiente: solo vive hasta "Aceptar" o hasta cerrar el diálogo.

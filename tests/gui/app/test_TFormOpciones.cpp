@@ -244,17 +244,24 @@ private Q_SLOTS:
         const QString nueva = m_datos->Temporal(QStringLiteral("Nueva"));
         QVERIFY(QDir().mkpath(nueva));
 
+        // Una tabla que ya estaba abierta sigue abierta después, sobre la carpeta nueva.
+        m_modulo->TblTiposPeriodicos.Abrir();
+
         Respondedor r;
         r.ResponderDialogo(nueva);
-        TFormOpciones v;
-        v.show();
-        Hijo<QToolButton>(&v, "BtnCarpetaBasesDatos")->click();
-        QCOMPARE(r.Dialogos().size(), 1);
-        QCOMPARE(r.Dialogos().first().titulo, QStringLiteral("Localización de los datos del programa"));
-        QCOMPARE(r.Dialogos().first().inicial, antigua);
-        QCOMPARE(Hijo<QPlainTextEdit>(&v, "MemoCarpetaDatos")->toPlainText(), nueva);
-        Aceptar(v);
-        QCOMPARE(v.result(), int(QDialog::Accepted));
+        {
+            TFormOpciones v;
+            v.show();
+            Hijo<QToolButton>(&v, "BtnCarpetaBasesDatos")->click();
+            QCOMPARE(r.Dialogos().size(), 1);
+            QCOMPARE(r.Dialogos().first().titulo, QStringLiteral("Localización de los datos del programa"));
+            QCOMPARE(r.Dialogos().first().inicial, antigua);
+            QCOMPARE(Hijo<QPlainTextEdit>(&v, "MemoCarpetaDatos")->toPlainText(), nueva);
+            Aceptar(v);
+            QCOMPARE(v.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(m_modulo->TblTiposPeriodicos.Activa());
+        QCOMPARE(m_modulo->TblTiposPeriodicos.RecordCount(), 4);
 
         // Los catorce ficheros están en la nueva y ninguno en la antigua.
         QVERIFY(FicherosDatosQueFaltan(nueva).isEmpty());
