@@ -358,6 +358,12 @@ void TFormDatos::FijarClaveAcceso(const QString &tecleada)
     m_claveAcceso = tecleada.isEmpty() ? QString() : ResumenClave(tecleada.left(kLongitudClave));
 }
 
+void TFormDatos::RestaurarClaveAcceso(const QString &resumen)
+{
+    if (resumen.isEmpty() || EsResumenClave(resumen))
+        m_claveAcceso = resumen;
+}
+
 bool TFormDatos::ClaveAccesoCorrecta(const QString &tecleada) const
 {
     if (m_claveAcceso.isEmpty())

@@ -96,6 +96,8 @@ public:
     bool HayClaveAcceso() const { return !m_claveAcceso.isEmpty(); }
     // Nueva clave tecleada (vacía: sin clave); GuardarClaveAcceso la lleva a la tabla.
     void FijarClaveAcceso(const QString &tecleada);
+    // Vuelve a un resumen dado antes por ClaveAcceso() (un texto que no es resumen no cambia nada).
+    void RestaurarClaveAcceso(const QString &resumen);
     // Sin clave, solo el texto vacío es correcto.
     bool ClaveAccesoCorrecta(const QString &tecleada) const;
 

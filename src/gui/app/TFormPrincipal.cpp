@@ -28,6 +28,7 @@
 #include "gui/app/Ayuda.h"
 #include "gui/app/Iconos.h"
 #include "gui/app/TFormAvisos.h"
+#include "gui/app/TFormOpciones.h"
 #include "gui/app/UtilVentanas.h"
 #include "gui/app/TFormReindexarBd.h"
 #include "gui/app/VentanasPrograma.h"
@@ -172,6 +173,12 @@ void TFormPrincipal::CrearAcciones()
         CrearAccion("AccUtilIconizar2", QStringLiteral("Icono en la bandeja del sistema"), pistaIconizar, {"go-down"});
     connect(iconizar, &QAction::triggered, this, &TFormPrincipal::AccUtilIconizarExecute);
     connect(iconizar2, &QAction::triggered, this, &TFormPrincipal::AccUtilIconizarExecute);
+    // Opciones del programa.
+    auto *opciones = CrearAccion("AccOpciones", QStringLiteral("&Opciones"),
+                                 QStringLiteral("Opciones|Configuración de las opciones del programa"),
+                                 {"configure", "preferences-system"});
+    connect(opciones, &QAction::triggered, this, &TFormPrincipal::AccOpcionesExecute);
+
     auto *restaurar = CrearAccion("AccRestaurar", QStringLiteral("&Restaurar"),
                                   QStringLiteral("Restaurar|Restaurar la ventana del programa"), {"window-restore"});
     connect(restaurar, &QAction::triggered, this, &TFormPrincipal::AccRestaurarExecute);
@@ -208,6 +215,8 @@ void TFormPrincipal::CrearMenus()
         anadir(mantenimiento, a);
 
     QMenu *utilidades = menu("MenUtilidades", QStringLiteral("&Utilidades"), QStringLiteral("Utilidades"));
+    anadir(utilidades, "AccOpciones");
+    utilidades->addSeparator();
     anadir(utilidades, "AccUtilIconizar2");
     utilidades->addSeparator();
     anadir(utilidades, "AccUtilCalculadora");
@@ -248,6 +257,8 @@ void TFormPrincipal::CrearBarraBotones()
         m_toolBar->addWidget(b);
     };
     boton("BtnPrograma", "AccPrograma");
+    m_toolBar->addSeparator();
+    boton("BtnOpciones", "AccOpciones", QStringLiteral("&Opcion."));
     m_toolBar->addSeparator();
     boton("BtnSalir", "AccSalir");
     m_toolBar->addSeparator();
@@ -510,6 +521,32 @@ void TFormPrincipal::AccAyudaIndiceExecute()
 void TFormPrincipal::AccAyudaPreguntasFrecuentesExecute()
 {
     MostrarAyuda(2070);
+}
+
+void TFormPrincipal::AccOpcionesExecute()
+{
+    bool aceptado = false;
+    {
+        TFormOpciones ventana(this);
+        aceptado = ventana.exec() == QDialog::Accepted;
+    }
+    if (aceptado) {
+        repaint();
+        AplicarBarraBotones();
+        // Los importes en moneda alternativa dependen del factor de las opciones.
+        if (TFormDatos *datos = FormDatos())
+            datos->FijarFactorConversion(Opciones().FactorMonedaAlternativa());
+        ReconstruirInfoCalculadora();
+    }
+    if (TFormDatos *datos = FormDatos()) {
+        try {
+            for (tTabla *t : {&datos->TblApuntes, &datos->TblCuentas})
+                if (t->Activa())
+                    t->Refresh();
+        } catch (const std::exception &e) {
+            ReportarError(e, QStringLiteral("Error al leer los datos del programa."));
+        }
+    }
 }
 
 void TFormPrincipal::TimerHoraTimer()

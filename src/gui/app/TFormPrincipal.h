@@ -53,6 +53,8 @@ public Q_SLOTS:
     void AccAyudaContenidoExecute();
     void AccAyudaIndiceExecute();
     void AccAyudaPreguntasFrecuentesExecute();
+    // Diálogo de opciones y lo que cambia en la ventana al aceptarlo.
+    void AccOpcionesExecute();
     void TimerHoraTimer();
     void TimerIntroTimer();
     // Equivale al mensaje de volver a mezclar el menú de apuntes.
