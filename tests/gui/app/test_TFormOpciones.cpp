@@ -33,6 +33,7 @@
 #include "gui/app/TFormOpciones.h"
 #include "gui/app/TFormPassword.h"
 #include "gui/app/TFormPrincipal.h"
+#include "gui/app/TFormReindexarBd.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
@@ -738,6 +739,8 @@ private Q_SLOTS:
         QVERIFY(!p.ToolBarPrincipal()->isVisible());
         QCOMPARE(m_modulo->FactorConversion(), 166.386);
         QCOMPARE(InfoCalculadora().factor, 166.386);
+        // Al salir, los catálogos de una carpeta nueva están desordenados: se ofrece reordenarlos.
+        AlAparecer<TFormReindexarBd>([](TFormReindexarBd *v) { v->BtnCancelar()->click(); });
         r.Responder(true);
         p.close();
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
