@@ -82,6 +82,8 @@ public:
 
     // Escribe el número de registros de la tabla en su panel.
     virtual void ActualizarNumRegistros();
+    // Celdas con importes negativos que se pintan en rojo (salvo en la fila elegida).
+    virtual bool CeldaNegativa(int fila, const QString &campo) const;
 
 public Q_SLOTS:
     void AccAnadirExecute();
@@ -98,8 +100,6 @@ protected:
     virtual bool PermitirEliminar() { return true; }
     // Tras cerrarse la ventana de edición, aceptada o no.
     virtual void DespuesDeEditar() {}
-    // Celdas con importes negativos que se pintan en rojo (salvo en la fila elegida).
-    virtual bool CeldaNegativa(int fila, const QString &campo) const;
 
     // Acción con su nombre, texto, atajo e icono, colocada en los menús y la barra.
     QAction *CrearAccion(const char *nombre, const QString &texto, const QString &pista,
