@@ -1,6 +1,7 @@
 #pragma once
 // Ventana principal: menú, barra de botones, portada, página de apuntes,
 // barra de estado, icono en la bandeja del sistema y secuencia de cierre.
+#include <functional>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -14,6 +15,8 @@ class QToolBar;
 class QToolButton;
 
 namespace velquin {
+
+class tTabla;
 
 class TFormPrincipal : public QMainWindow {
     Q_OBJECT
@@ -41,6 +44,9 @@ public:
     // Ventana de presentación que el primer tic del temporizador cierra.
     void FijarIntro(QWidget *intro);
 
+    // Reordenación de las bases de datos tras un catálogo (la conecta el mantenimiento).
+    std::function<void()> ReordenarBd;
+
 Q_SIGNALS:
     // Han pasado al menos los días del recordatorio desde la última copia de seguridad.
     void CopiaPendiente(int dias);
@@ -57,6 +63,11 @@ public Q_SLOTS:
     void TimerIntroTimer();
     // Equivale al mensaje de volver a mezclar el menú de apuntes.
     void MezclarMenuApuntes();
+    // Catálogos.
+    void AccContasExecute();
+    void AccCuentasExecute();
+    void AccClasesExecute();
+    void AccGruposExecute();
 
 protected:
     bool event(QEvent *e) override;
@@ -66,6 +77,8 @@ private:
     QAction *CrearAccion(const char *nombre, const QString &texto, const QString &pista,
                          std::initializer_list<const char *> iconos = {});
     void CrearAcciones();
+    void CrearAccionesCatalogos();
+    void DespuesDeCatalogo(tTabla &tabla, const QString &campo, bool clasesOGrupos);
     void CrearMenus();
     void CrearBarraBotones();
     void CrearCuerpo();
