@@ -187,6 +187,9 @@ void tFormCatalogo::CrearBarras()
     info->setMinimumHeight(26);
     info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ColorearPanelInfo(info);
+    // Dentro de una barra el papel de fondo heredado sería el de los botones.
+    info->setBackgroundRole(QPalette::Window);
+    info->setForegroundRole(QPalette::WindowText);
     auto *hi = new QHBoxLayout(info);
     hi->setContentsMargins(4, 2, 2, 2);
     auto *titulo = new QLabel(m_def.rotulo, info);
@@ -200,6 +203,8 @@ void tFormCatalogo::CrearBarras()
     m_pnlNumRegistros->setAlignment(Qt::AlignCenter);
     m_pnlNumRegistros->setMinimumWidth(64);
     m_pnlNumRegistros->setAutoFillBackground(true);
+    m_pnlNumRegistros->setBackgroundRole(QPalette::Window);
+    m_pnlNumRegistros->setForegroundRole(QPalette::WindowText);
     QPalette p = m_pnlNumRegistros->palette();
     p.setColor(QPalette::Window, kColorNumRegistros);
     p.setColor(QPalette::WindowText, QColor(Qt::black));

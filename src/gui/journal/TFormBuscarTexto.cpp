@@ -169,13 +169,18 @@ void TFormBuscarTexto::PrepararTabla(tConjuntoDatos &tabla)
     m_cbCampo->setCurrentIndex(0);
 }
 
-void TFormBuscarTexto::Buscar(tConjuntoDatos &tabla, bool repetir)
+void TFormBuscarTexto::Preparar(tConjuntoDatos &tabla, bool repetir)
 {
     PrepararTabla(tabla);
     const QString titulo = TituloPorTabla(tabla.Nombre());
     if (!titulo.isEmpty())
         setWindowTitle(titulo);
     m_repetir = repetir;
+}
+
+void TFormBuscarTexto::Buscar(tConjuntoDatos &tabla, bool repetir)
+{
+    Preparar(tabla, repetir);
     exec();
 }
 

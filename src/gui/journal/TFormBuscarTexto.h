@@ -26,6 +26,8 @@ public:
     // desde la fila siguiente a la actual. Al volver, la tabla está en la fila
     // encontrada o donde estaba.
     void Buscar(tConjuntoDatos &tabla, bool repetir);
+    // Deja la ventana lista para buscar en la tabla (lista de campos y título), sin mostrarla.
+    void Preparar(tConjuntoDatos &tabla, bool repetir);
     // true cuando la caja del texto buscado tiene texto.
     bool HayTexto() const;
     bool Buscando() const { return m_buscando; }
