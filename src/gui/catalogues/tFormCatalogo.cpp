@@ -492,6 +492,7 @@ void tFormCatalogo::EjecutarEditor(int modo)
     DespuesDeEditar();
     SeleccionarActual();
     ActualizarNavegador();
+    activateWindow();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
@@ -531,6 +532,7 @@ void tFormCatalogo::Buscar(bool repetir)
     busqueda->Buscar(m_tabla, repetir);
     Accion(QStringLiteral("AccRepBuscar"))->setEnabled(busqueda->HayTexto());
     SeleccionarActual();
+    activateWindow();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 

@@ -269,6 +269,7 @@ void tFormEdCatalogo::Preparar()
     setWindowTitle(m_modo == ModoAnadir ? m_def.anadir : (m_modo == ModoEditar ? m_def.editar : m_def.eliminar));
     try {
         PrepararModo(m_modo);
+        m_idRegistro = m_modo == ModoAnadir ? 0 : m_tabla.IdActual();
     } catch (const std::exception &e) {
         tExcepcion::Instancia().AnotarError(e, TextoErrorPreparar(m_modo));
         m_errorAlPreparar = true;
@@ -328,32 +329,32 @@ void tFormEdCatalogo::AlCerrar(bool) {}
 void tFormEdCatalogo::GuardarPendiente()
 {
     m_pendiente.clear();
-    m_idPendiente = 0;
-    if (m_modo == ModoEliminar || !m_tabla.EnEdicion())
-        return;
-    for (const DefCampo &c : m_tabla.Definicion().campos)
-        if (c.tipo != TipoCampo::AutoInc)
-            m_pendiente.append({c.nombre, m_tabla.Valor(c.nombre)});
-    m_idPendiente = m_tabla.IdActual();
+    if (m_modo != ModoEliminar && m_tabla.EnEdicion())
+        for (const DefCampo &c : m_tabla.Definicion().campos)
+            if (c.tipo != TipoCampo::AutoInc)
+                m_pendiente.append({c.nombre, m_tabla.Valor(c.nombre)});
 }
 
-void tFormEdCatalogo::RecuperarPendiente()
+bool tFormEdCatalogo::RecuperarPendiente()
 {
-    // Si el registro llegó a grabarse antes del fallo, se vuelve a dejar pendiente con lo escrito.
-    if (m_modo == ModoEliminar || m_tabla.EnEdicion() || m_pendiente.isEmpty())
-        return;
+    // Tras deshacer, el registro vuelve a quedar pendiente con lo escrito (o, al
+    // eliminar, el mismo registro: la tabla puede haberse movido al borrarlo).
+    if (m_tabla.EnEdicion())
+        return m_modo == ModoAnadir || m_tabla.IdActual() == m_idRegistro;
     try {
         if (m_modo == ModoAnadir) {
             m_tabla.Append();
         } else {
-            if (!m_tabla.IrAMarcador(m_idPendiente))
-                return;
+            if (!m_tabla.IrAMarcador(m_idRegistro))
+                return false;
             m_tabla.Edit();
         }
-        for (const auto &p : std::as_const(m_pendiente))
-            m_tabla.FijarValor(p.first, p.second);
+        if (m_modo != ModoEliminar)
+            for (const auto &p : std::as_const(m_pendiente))
+                m_tabla.FijarValor(p.first, p.second);
+        return true;
     } catch (const std::exception &) {
-        // Sin registro pendiente, Aceptar volverá a intentarlo desde cero.
+        return false;
     }
 }
 
@@ -362,6 +363,9 @@ void tFormEdCatalogo::BtnAceptarClick()
     // 1. El foco pasa a Aceptar: el campo que lo tenía se comprueba y puede retenerlo.
     m_btnAceptar->setFocus(Qt::OtherFocusReason);
     if (focusWidget() != m_btnAceptar || !m_btnAceptar->isEnabled())
+        return;
+    // Solo se trabaja sobre el registro que la ventana muestra.
+    if (!RecuperarPendiente())
         return;
     m_textoFallo.clear();
     if (!AntesDeAceptar(m_modo))

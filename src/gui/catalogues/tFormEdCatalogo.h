@@ -106,7 +106,7 @@ private:
     void Preparar();
     void ColorearModo();
     void GuardarPendiente();
-    void RecuperarPendiente();
+    bool RecuperarPendiente();
 
     tTabla &m_tabla;
     tDefEdicion m_def;
@@ -126,7 +126,7 @@ private:
     bool m_errorAlPreparar = false;
     QString m_textoFallo;
     QList<QPair<QString, QVariant>> m_pendiente;
-    qint64 m_idPendiente = 0;
+    qint64 m_idRegistro = 0; // registro editado o eliminado
 };
 
 } // namespace velquin

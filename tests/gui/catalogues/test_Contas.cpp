@@ -7,7 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
+#include "core/bd/ModeloTabla.h"
 #include "gui/catalogues/ApoyoCatalogos.h"
 #include "gui/catalogues/TFormContas.h"
 #include "gui/catalogues/TFormEdContas.h"
@@ -202,16 +204,25 @@ private Q_SLOTS:
         v.show();
         QVERIFY(v.Tabla().Locate(QStringLiteral("IndConta"), 2));
         r.Responder(true).Responder(true).Responder(true);
-        QVERIFY(ConVentanaModal<TFormEdContas>([&] { v.Accion(QStringLiteral("AccEliminar"))->trigger(); },
-                                               [&](TFormEdContas *ed) {
-                                                   ed->BtnAceptar()->click();
-                                                   QVERIFY(ed->isVisible());
-                                                   QVERIFY(ed->BtnCancelar()->hasFocus());
-                                               }));
-        QVERIFY(r.Ultimo().texto.startsWith(QStringLiteral("Error al actualizar cuentas.")));
-        QCOMPARE(e.Contar(QStringLiteral("BdContas")), 2);
-        QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 2);
-        e.Ejecutar(QStringLiteral("DROP TRIGGER temp.FallaCuentas"));
+        QVERIFY(ConVentanaModal<TFormEdContas>(
+            [&] { v.Accion(QStringLiteral("AccEliminar"))->trigger(); },
+            [&](TFormEdContas *ed) {
+                ed->BtnAceptar()->click();
+                QVERIFY(ed->isVisible());
+                QVERIFY(ed->BtnCancelar()->hasFocus());
+                QVERIFY(r.Ultimo().texto.startsWith(QStringLiteral("Error al actualizar cuentas.")));
+                QCOMPARE(e.Contar(QStringLiteral("BdContas")), 2);
+                QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 2);
+                // La ventana sigue con la misma contabilidad y, resuelto el fallo, se elimina esa.
+                QCOMPARE(ed->EditConta()->text(), QStringLiteral("Viajes"));
+                e.Ejecutar(QStringLiteral("DROP TRIGGER temp.FallaCuentas"), {}, false);
+                r.Responder(true).Responder(true);
+                ed->BtnAceptar()->click();
+                QVERIFY(!ed->isVisible());
+            }));
+        QCOMPARE(e.Valor(QStringLiteral("SELECT group_concat(Conta) FROM BdContas")).toString(),
+                 QStringLiteral("Contabilidad familiar"));
+        QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 1);
         QVERIFY2(Incoherencias(e).isEmpty(), qPrintable(Incoherencias(e).join(QLatin1Char('\n'))));
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
@@ -233,6 +244,49 @@ private Q_SLOTS:
         QVERIFY(r.Ultimo().texto.startsWith(QStringLiteral("Error al intentar EDITAR registro.")));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QVERIFY(!v.Tabla().EnEdicion());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Teclas de la rejilla: Insert añade, Intro edita, Supr elimina, Esc cierra; doble clic edita.
+    void atajosDelTeclado()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        TFormContas v;
+        v.show();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        QVERIFY(v.DBGrid()->hasFocus());
+        struct Caso {
+            Qt::Key tecla;
+            const char *titulo;
+        };
+        for (const Caso &c : {Caso{Qt::Key_Insert, "Añadir Contabilidad"}, Caso{Qt::Key_Return, "Editar Contabilidad"}}) {
+            QString titulo;
+            QVERIFY(QTest::qWaitForWindowActive(&v));
+            QVERIFY(ConVentanaModal<TFormEdContas>([&] { QTest::keyClick(v.DBGrid(), c.tecla); },
+                                                   [&](TFormEdContas *ed) { titulo = ed->windowTitle(); }));
+            QCOMPARE(titulo, QString::fromUtf8(c.titulo));
+        }
+        QString titulo;
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        int dobles = 0;
+        connect(v.DBGrid(), &QAbstractItemView::doubleClicked, this, [&] { ++dobles; });
+        const QRect celda = v.DBGrid()->visualRect(v.Modelo()->index(0, 0));
+        QVERIFY(ConVentanaModal<TFormEdContas>(
+            [&] {
+                // La pulsación previa al doble clic (QTest no la envía).
+                QTest::mousePress(v.DBGrid()->viewport(), Qt::LeftButton, {}, celda.center());
+                QTest::mouseDClick(v.DBGrid()->viewport(), Qt::LeftButton, {}, celda.center());
+            },
+            [&](TFormEdContas *ed) { titulo = ed->windowTitle(); }));
+        QCOMPARE(dobles, 1);
+        QCOMPARE(titulo, QStringLiteral("Editar Contabilidad"));
+        r.Responder();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        QTest::keyClick(v.DBGrid(), Qt::Key_Delete);
+        QCOMPARE(r.Ultimo().titulo, QStringLiteral("Eliminar Contabilidad"));
+        QTest::keyClick(v.DBGrid(), Qt::Key_Escape);
+        QVERIFY(!v.isVisible());
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
