@@ -34,6 +34,13 @@
 #include "gui/app/VentanasPrograma.h"
 #include "gui/utilities/TFmCalculadora.h"
 #include "gui/utilities/TFormCalcPrograma.h"
+#include "core/datos/ModuloDatos.h"
+#include "core/datos/RutinasTablas.h"
+#include "gui/catalogues/TFormClases.h"
+#include "gui/catalogues/TFormContas.h"
+#include "gui/catalogues/TFormCuentas.h"
+#include "gui/catalogues/TFormGrupos.h"
+#include "gui/journal/TFormBuscarTexto.h"
 
 namespace velquin {
 
@@ -72,6 +79,7 @@ TFormPrincipal::TFormPrincipal(QWidget *padre) : QMainWindow(padre)
 
     CrearAcciones();
     CrearAccionesMantenimiento();
+    CrearAccionesCatalogos();
     CrearMenus();
     CrearBarraBotones();
     CrearCuerpo();
@@ -184,6 +192,89 @@ void TFormPrincipal::CrearAcciones()
     connect(restaurar, &QAction::triggered, this, &TFormPrincipal::AccRestaurarExecute);
 }
 
+void TFormPrincipal::CrearAccionesCatalogos()
+{
+    auto *contas = CrearAccion("AccContas", QStringLiteral("&Contab."),
+                               QStringLiteral("Contabilidades de trabajo|Gestión de las contabilidades de trabajo"),
+                               {"view-financial-list", "folder-documents"});
+    connect(contas, &QAction::triggered, this, &TFormPrincipal::AccContasExecute);
+    auto *cuentas = CrearAccion("AccCuentas", QStringLiteral("C&uentas"),
+                                QStringLiteral("Cuentas|Gestión de las cuentas asociadas"), {"view-bank", "wallet-open"});
+    connect(cuentas, &QAction::triggered, this, &TFormPrincipal::AccCuentasExecute);
+    auto *clases = CrearAccion("AccClases", QStringLiteral("C&lases"),
+                               QStringLiteral("Clases|Gestión de las clases de grupos"),
+                               {"view-financial-categories", "tag"});
+    connect(clases, &QAction::triggered, this, &TFormPrincipal::AccClasesExecute);
+    auto *grupos = CrearAccion("AccGrupos", QStringLiteral("&Grupos"),
+                               QStringLiteral("Grupos|Gestión de los grupos de ingresos y gastos"),
+                               {"view-list-tree", "tag-folder"});
+    connect(grupos, &QAction::triggered, this, &TFormPrincipal::AccGruposExecute);
+}
+
+void TFormPrincipal::AccContasExecute()
+{
+    if (!FormDatos())
+        return;
+    {
+        TFormContas ventana(this);
+        ventana.exec();
+    }
+    DespuesDeCatalogo(FormDatos()->TblContas, QStringLiteral("IndConta"), false);
+}
+
+void TFormPrincipal::AccCuentasExecute()
+{
+    if (!FormDatos())
+        return;
+    {
+        TFormCuentas ventana(this);
+        ventana.exec();
+    }
+    DespuesDeCatalogo(FormDatos()->TblCuentas, QStringLiteral("IndCuenta"), false);
+}
+
+void TFormPrincipal::AccClasesExecute()
+{
+    if (!FormDatos())
+        return;
+    {
+        TFormClases ventana(this);
+        ventana.exec();
+    }
+    DespuesDeCatalogo(FormDatos()->TblClases, QStringLiteral("IndClase"), true);
+}
+
+void TFormPrincipal::AccGruposExecute()
+{
+    if (!FormDatos())
+        return;
+    {
+        TFormGrupos ventana(-1, this);
+        ventana.exec();
+    }
+    DespuesDeCatalogo(FormDatos()->TblGrupos, QStringLiteral("IndGrupo"), true);
+}
+
+void TFormPrincipal::DespuesDeCatalogo(tTabla &tabla, const QString &campo, bool clasesOGrupos)
+{
+    TFormDatos *d = FormDatos();
+    if (clasesOGrupos) {
+        d->TblGrupos.FijarFiltro(QString());
+        d->TblGrupos.FijarFiltrado(false);
+    }
+    repaint();
+    // Identificadores fuera del orden de los nombres: se reordena si las opciones lo piden.
+    try {
+        if (Opciones().ReordenarBasesDatos() && Indices_Desordenados(tabla, campo))
+            AccReordenarBdExecute();
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al comprobar el orden de los identificadores."));
+    }
+    for (tTabla *t : {&d->TblApuntes, clasesOGrupos ? &d->TblGrupos : nullptr})
+        if (t && t->Activa() && !t->EnEdicion())
+            t->Refresh();
+}
+
 void TFormPrincipal::CrearMenus()
 {
     QMenuBar *barra = menuBar();
@@ -203,6 +294,16 @@ void TFormPrincipal::CrearMenus()
     QMenu *ficheros = menu("MenFicheros", QStringLiteral("&Ficheros"), QStringLiteral("Gestión de los datos del programa"));
     anadir(ficheros, "AccPrograma");
     ficheros->addSeparator();
+    // Catálogos; las contabilidades llevan en el menú su propio texto.
+    if (QAction *contas = Accion(QStringLiteral("AccContas"))) {
+        auto *opContas = ficheros->addAction(contas->icon(), QStringLiteral("Conta&bilidades"));
+        opContas->setObjectName(QStringLiteral("opContas"));
+        opContas->setStatusTip(contas->statusTip());
+        connect(opContas, &QAction::triggered, contas, &QAction::trigger);
+        for (const char *a : {"AccCuentas", "AccClases", "AccGrupos"})
+            anadir(ficheros, a);
+        ficheros->addSeparator();
+    }
     // La opción de salir del menú tiene su propio texto.
     auto *opSalir = ficheros->addAction(Accion(QStringLiteral("AccSalir"))->icon(), QStringLiteral("&Salir del programa"));
     opSalir->setObjectName(QStringLiteral("opSalir"));
@@ -257,6 +358,11 @@ void TFormPrincipal::CrearBarraBotones()
         m_toolBar->addWidget(b);
     };
     boton("BtnPrograma", "AccPrograma");
+    m_toolBar->addSeparator();
+    boton("BtnContas", "AccContas");
+    boton("BtnCuentas", "AccCuentas");
+    boton("BtnBasesDatos", "AccClases");
+    boton("BtnGrupos", "AccGrupos");
     m_toolBar->addSeparator();
     boton("BtnOpciones", "AccOpciones", QStringLiteral("&Opcion."));
     m_toolBar->addSeparator();
@@ -650,6 +756,7 @@ void TFormPrincipal::closeEvent(QCloseEvent *e)
     m_timerIntro->stop();
     m_timerHora->stop();
     TFormCalcPrograma::CerrarInstancia();
+    LiberarFormBuscarTexto();
     GuardarGeometria();
     try {
         Opciones().Guardar();

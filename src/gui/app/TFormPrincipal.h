@@ -1,6 +1,7 @@
 #pragma once
 // Ventana principal: menú, barra de botones, portada, página de apuntes,
 // barra de estado, icono en la bandeja del sistema y secuencia de cierre.
+#include <functional>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -14,6 +15,8 @@ class QToolBar;
 class QToolButton;
 
 namespace velquin {
+
+class tTabla;
 
 class TFormPrincipal : public QMainWindow {
     Q_OBJECT
@@ -65,6 +68,11 @@ public Q_SLOTS:
     void AccRepararBdExecute();
     // Vuelve a calcular la información de monedas de las calculadoras.
     void ActualizarMonedasCalculadora();
+    // Catálogos.
+    void AccContasExecute();
+    void AccCuentasExecute();
+    void AccClasesExecute();
+    void AccGruposExecute();
 
 protected:
     bool event(QEvent *e) override;
@@ -76,6 +84,8 @@ private:
     void CrearAcciones();
     void CrearAccionesMantenimiento();
     void SeguimientoMantenimiento();
+    void CrearAccionesCatalogos();
+    void DespuesDeCatalogo(tTabla &tabla, const QString &campo, bool clasesOGrupos);
     void CrearMenus();
     void CrearBarraBotones();
     void CrearCuerpo();

@@ -1,0 +1,191 @@
+#include "gui/catalogues/TFormGrupos.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "core/Avisos.h"
+#include "core/bd/Consulta.h"
+#include "core/bd/Tabla.h"
+#include "core/datos/ModuloDatos.h"
+#include "gui/app/ComboBusqueda.h"
+#include "gui/app/controls/tComboUpDn.h"
+#include "gui/app/Iconos.h"
+#include "gui/catalogues/TFormClases.h"
+#include "gui/catalogues/TFormEdGrupos.h"
+
+namespace velquin {
+
+namespace {
+
+const QColor kColorFiltroActivo(253, 192, 159);
+const QColor kColorSinFiltro(248, 251, 217);
+
+tDefCatalogo DefGrupos()
+{
+    tDefCatalogo d;
+    d.sufijo = QStringLiteral("Grupos");
+    d.rotulo = QStringLiteral(" Grupos");
+    d.menu = QStringLiteral("&Grupos");
+    d.anadir = QStringLiteral("Añadir grupo");
+    d.eliminar = QStringLiteral("Eliminar grupo");
+    d.editar = QStringLiteral("Editar grupo");
+    d.buscar = QStringLiteral("&Buscar grupo");
+    d.tituloEditar = QStringLiteral("Editar Grupo");
+    d.tituloEliminar = QStringLiteral("Eliminar Grupo");
+    d.ayuda = TFormGrupos::kAyuda;
+    d.ayudaBusqueda = TFormGrupos::kAyudaBusqueda;
+    d.bloque = [] { return Opciones().BloqueGrupos(); };
+    d.columnas = {{QStringLiteral("sClase"), QStringLiteral("Clase"), 200},
+                  {QStringLiteral("Grupo"), QStringLiteral("Grupo"), 220},
+                  {QStringLiteral("GrupoAbrev"), QStringLiteral("Grupo Abreviado"), 120}};
+    return d;
+}
+
+} // namespace
+
+TFormGrupos::TFormGrupos(qint64 claseInicial, QWidget *padre)
+    : tFormCatalogo(FormDatos()->TblGrupos, DefGrupos(), padre)
+{
+    resize(700, 480);
+    auto *quitar = CrearAccion("AccQuitarFiltroClase", QStringLiteral("Quitar el filtro clase"),
+                               QStringLiteral("Quitar el filtro de grupos por clase"),
+                               {"edit-clear-locationbar-rtl", "edit-clear", "view-filter"});
+    connect(quitar, &QAction::triggered, this, &TFormGrupos::AccQuitarFiltroClaseExecute);
+    for (QMenu *m : {MenuVentana(), PopMenu()}) {
+        m->insertAction(Accion(QStringLiteral("AccSalir")), quitar);
+        m->insertSeparator(Accion(QStringLiteral("AccSalir")));
+    }
+
+    // Barra del filtro por clase, tras el número de registros.
+    auto *filtro = new QFrame(ToolBar1());
+    filtro->setObjectName(QStringLiteral("PnlFiltroClase"));
+    auto *h = new QHBoxLayout(filtro);
+    h->setContentsMargins(8, 0, 2, 0);
+    h->setSpacing(4);
+    auto *lbl = new QLabel(QStringLiteral("Clase"), filtro);
+    lbl->setObjectName(QStringLiteral("LblClase"));
+    m_luClase = new tComboBusqueda(filtro);
+    m_luClase->setObjectName(QStringLiteral("LuClase"));
+    m_luClase->setToolTip(QStringLiteral("Seleccionar una clase de grupos"));
+    m_luClase->setMaxVisibleItems(15);
+    m_luClase->setMinimumWidth(190);
+    lbl->setBuddy(m_luClase);
+    auto *btnQuitar = new QToolButton(filtro);
+    btnQuitar->setObjectName(QStringLiteral("BtnQuitarFiltroClase"));
+    btnQuitar->setDefaultAction(quitar);
+    btnQuitar->setAutoRaise(true);
+    btnQuitar->setFocusPolicy(Qt::NoFocus);
+    auto *upDn = new tComboUpDn(filtro);
+    upDn->setObjectName(QStringLiteral("UpDnClase"));
+    upDn->FijarAsociado(m_luClase);
+    tComboUpDn::MarcarComoBusqueda(m_luClase);
+    h->addWidget(lbl);
+    h->addWidget(m_luClase);
+    h->addSpacing(-4);
+    h->addWidget(upDn);
+    h->addWidget(btnQuitar);
+    ToolBar1()->addWidget(filtro);
+
+    m_qryClases = new tConsulta(FormDatos()->DbVelquin, QStringLiteral("QryClases"), this);
+    m_qryClases->FijarSql(QStringList{QStringLiteral("select clase, indclase from bdclases"),
+                                      QStringLiteral("order by clase")});
+    m_qryClases->Abrir();
+    m_luClase->Cargar(*m_qryClases, QStringLiteral("Clase"), QStringLiteral("IndClase"));
+    connect(m_luClase, &tComboBusqueda::ClaveCambiada, this, &TFormGrupos::LuClaseClick);
+
+    // Clase de partida del filtro.
+    m_luClase->FijarClave(claseInicial);
+    LuClaseClick();
+    quitar->setEnabled(true);
+}
+
+TFormGrupos::~TFormGrupos()
+{
+    Tabla().FijarFiltro(QString());
+    Tabla().FijarFiltrado(false);
+}
+
+qint64 TFormGrupos::ClaseFiltro() const
+{
+    return m_luClase->Clave();
+}
+
+void TFormGrupos::LuClaseClick()
+{
+    const qint64 clase = m_luClase->Clave();
+    if (clase >= 0) {
+        Tabla().AplicarFiltro(QStringLiteral("pclase = ") + QString::number(clase));
+        Accion(QStringLiteral("AccQuitarFiltroClase"))->setEnabled(true);
+    }
+    ActualizarNumRegistros();
+}
+
+void TFormGrupos::AccQuitarFiltroClaseExecute()
+{
+    Tabla().FijarFiltro(QString());
+    Tabla().FijarFiltrado(false);
+    {
+        const QSignalBlocker bloqueo(m_luClase);
+        m_luClase->FijarClave(-1);
+    }
+    Accion(QStringLiteral("AccQuitarFiltroClase"))->setEnabled(false);
+    ActualizarNumRegistros();
+}
+
+void TFormGrupos::ActualizarNumRegistros()
+{
+    tFormCatalogo::ActualizarNumRegistros();
+    if (!m_luClase)
+        return;
+    const bool activo = m_luClase->HayClave();
+    QPalette p = PnlNumRegistros()->palette();
+    p.setColor(QPalette::Window, activo ? kColorFiltroActivo : kColorSinFiltro);
+    PnlNumRegistros()->setPalette(p);
+    PnlNumRegistros()->setToolTip(activo ? QStringLiteral("Número de registros (Filtro Activo)")
+                                         : QStringLiteral("Número de registros"));
+}
+
+void TFormGrupos::done(int resultado)
+{
+    // Al cerrar, la tabla compartida de grupos queda sin filtro.
+    Tabla().FijarFiltro(QString());
+    Tabla().FijarFiltrado(false);
+    tFormCatalogo::done(resultado);
+}
+
+std::unique_ptr<tFormEdCatalogo> TFormGrupos::CrearEditor()
+{
+    return std::make_unique<TFormEdGrupos>(ClaseFiltro(), this);
+}
+
+bool TFormGrupos::GrupoReservado() const
+{
+    return Tabla().Texto(QStringLiteral("sClase")) == kClaseGruposEspeciales;
+}
+
+bool TFormGrupos::PermitirEditar()
+{
+    if (GrupoReservado()) {
+        MostrarAviso(QStringLiteral("Editar Grupo"),
+                     QStringLiteral("No se puede editar grupo de la clase Grupos Especiales."), AvisoError);
+        return false;
+    }
+    return true;
+}
+
+bool TFormGrupos::PermitirEliminar()
+{
+    if (GrupoReservado()) {
+        MostrarAviso(QStringLiteral("Eliminar Grupo"),
+                     QStringLiteral("No se puede eliminar grupo de la clase Grupos Especiales."), AvisoError);
+        return false;
+    }
+    return true;
+}
+
+} // namespace velquin

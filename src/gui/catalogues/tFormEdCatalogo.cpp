@@ -1,0 +1,498 @@
+#include "gui/catalogues/tFormEdCatalogo.h"
+
+#include <exception>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/Avisos.h"
+#include "core/Excepcion.h"
+#include "core/bd/Conexion.h"
+#include "core/bd/Tabla.h"
+#include "core/datos/ModuloDatos.h"
+#include "gui/app/ComboBusqueda.h"
+#include "gui/app/EnlaceCampos.h"
+#include "gui/app/Iconos.h"
+#include "gui/app/UtilVentanas.h"
+#include "gui/catalogues/tFormCatalogo.h"
+
+namespace velquin {
+
+namespace {
+
+// Cursor de espera mientras dura un ámbito.
+struct tCursorOcupado {
+    tCursorOcupado() { CursorOcupado(); }
+    ~tCursorOcupado() { RestaurarCursor(); }
+    tCursorOcupado(const tCursorOcupado &) = delete;
+    tCursorOcupado &operator=(const tCursorOcupado &) = delete;
+};
+
+QFrame *Panel(QWidget *padre, const char *nombre)
+{
+    auto *p = new QFrame(padre);
+    p->setObjectName(QString::fromLatin1(nombre));
+    return p;
+}
+
+// El texto de los controles desactivados se lee como el de los activos: solo cambia el fondo.
+void TextoLegibleDesactivado(QWidget *panel)
+{
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, p.color(QPalette::Active, QPalette::ButtonText));
+    panel->setPalette(p);
+}
+
+// Nombre exacto de un campo de BdApuntes (las órdenes solo llevan nombres del esquema).
+QString CampoApuntes(const QString &campo)
+{
+    const DefCampo *c = DefinicionTabla(QStringLiteral("BdApuntes"))->Campo(campo);
+    if (!c)
+        throw ErrorVelquin(QStringLiteral("BdApuntes no tiene el campo \"%1\".").arg(campo));
+    return Identificador(c->nombre);
+}
+
+QIcon IconoAceptar()
+{
+    return IconoTema({"dialog-ok", "dialog-ok-apply"});
+}
+
+QIcon IconoCancelar()
+{
+    return IconoTema({"dialog-cancel", "window-close"});
+}
+
+} // namespace
+
+tFormEdCatalogo::tFormEdCatalogo(tTabla &tabla, const tDefEdicion &def, QWidget *padre)
+    : tFormBase(padre), m_tabla(tabla), m_def(def)
+{
+    setObjectName(def.nombre);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setProperty("contextoAyuda", def.ayuda);
+    m_enlace = new tEnlaceCampos(m_tabla, this);
+
+    m_pnlDatos = Panel(this, "PnlDatos");
+    m_pnlDatos->setFrameShape(QFrame::StyledPanel);
+    m_pnlDatos->setFrameShadow(QFrame::Raised);
+    m_pnlDatos1 = Panel(m_pnlDatos, "PnlDatos1");
+    m_rejilla1 = new QGridLayout(m_pnlDatos1);
+    m_rejilla1->setContentsMargins(0, 0, 0, 0);
+    m_rejilla1->setHorizontalSpacing(10);
+    m_rejilla1->setVerticalSpacing(6);
+    m_rejilla1->setColumnStretch(1, 1);
+    auto *vd = new QVBoxLayout(m_pnlDatos);
+    vd->setContentsMargins(12, 12, 12, 12);
+    vd->setSpacing(10);
+    vd->addWidget(m_pnlDatos1);
+
+    m_lblInfo = new QLabel(QStringLiteral("( * Campos obligatorios)"), this);
+    m_lblInfo->setObjectName(QStringLiteral("LblInfo"));
+    m_btnAceptar = new QPushButton(IconoAceptar(), QStringLiteral("&Aceptar"), this);
+    m_btnAceptar->setObjectName(QStringLiteral("BtnAceptar"));
+    m_btnAceptar->setToolTip(QStringLiteral("Aceptar los datos y cerrar la ventana"));
+    m_btnAceptar->setDefault(true);
+    m_btnAceptar->setAutoDefault(true);
+    m_btnAceptar->setMinimumWidth(96);
+    m_btnCancelar = new QPushButton(IconoCancelar(), QStringLiteral("&Cancelar"), this);
+    m_btnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    m_btnCancelar->setToolTip(QStringLiteral("Cancelar y cerrar la ventana"));
+    m_btnCancelar->setAutoDefault(false);
+    m_btnCancelar->setMinimumWidth(96);
+    connect(m_btnAceptar, &QPushButton::clicked, this, &tFormEdCatalogo::BtnAceptarClick);
+    connect(m_btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *botones = new QHBoxLayout;
+    botones->setContentsMargins(0, 0, 0, 0);
+    botones->addWidget(m_lblInfo);
+    botones->addStretch(1);
+    botones->addWidget(m_btnAceptar);
+    botones->addWidget(m_btnCancelar);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(10, 10, 10, 10);
+    v->setSpacing(10);
+    v->addWidget(m_pnlDatos, 1);
+    v->addLayout(botones);
+}
+
+tFormEdCatalogo::~tFormEdCatalogo() = default;
+
+QString tFormEdCatalogo::TextoErrorPreparar(int modo)
+{
+    switch (modo) {
+    case ModoAnadir:
+        return QStringLiteral("Error al intentar AÑADIR registro.");
+    case ModoEditar:
+        return QStringLiteral("Error al intentar EDITAR registro.");
+    default:
+        return QStringLiteral("Error al intentar ELIMINAR registro.");
+    }
+}
+
+QString tFormEdCatalogo::TextoErrorGuardar(int modo)
+{
+    switch (modo) {
+    case ModoAnadir:
+        return QStringLiteral("Error al AÑADIR registro.");
+    case ModoEditar:
+        return QStringLiteral("Error al EDITAR registro.");
+    default:
+        return QStringLiteral("Error al ELIMINAR registro.");
+    }
+}
+
+QFrame *tFormEdCatalogo::CrearPnlDatos2()
+{
+    if (m_pnlDatos2)
+        return m_pnlDatos2;
+    auto *linea = new QFrame(m_pnlDatos);
+    linea->setFrameShape(QFrame::HLine);
+    linea->setFrameShadow(QFrame::Sunken);
+    m_pnlDatos->layout()->addWidget(linea);
+    m_pnlDatos2 = Panel(m_pnlDatos, "PnlDatos2");
+    m_rejilla2 = new QGridLayout(m_pnlDatos2);
+    m_rejilla2->setContentsMargins(0, 0, 0, 0);
+    m_rejilla2->setHorizontalSpacing(10);
+    m_rejilla2->setVerticalSpacing(6);
+    m_rejilla2->setColumnStretch(2, 1);
+    m_pnlDatos->layout()->addWidget(m_pnlDatos2);
+    return m_pnlDatos2;
+}
+
+QLineEdit *tFormEdCatalogo::Caja(QFrame *panel, const char *nombre, const QString &etiqueta, const QString &campo,
+                                 bool requerida, int ancho)
+{
+    QGridLayout *rejilla = panel == m_pnlDatos2 ? m_rejilla2 : m_rejilla1;
+    auto *caja = new QLineEdit(panel);
+    caja->setObjectName(QString::fromLatin1(nombre));
+    auto *lbl = new QLabel(requerida ? etiqueta + QStringLiteral(" *") : etiqueta, panel);
+    lbl->setBuddy(caja);
+    const int fila = rejilla->rowCount();
+    rejilla->addWidget(lbl, fila, 0);
+    if (ancho > 0) {
+        caja->setFixedWidth(ancho);
+        rejilla->addWidget(caja, fila, 1, Qt::AlignLeft);
+    } else {
+        rejilla->addWidget(caja, fila, 1);
+    }
+    if (panel == m_pnlDatos2)
+        caja->setReadOnly(true);
+    m_enlace->Enlazar(caja, campo);
+    if (requerida) {
+        m_requeridas << caja;
+        connect(caja, &QLineEdit::textChanged, this, &tFormEdCatalogo::Actualizar_Boton_Aceptar);
+    }
+    return caja;
+}
+
+QPlainTextEdit *tFormEdCatalogo::Memo(QFrame *panel, const char *nombre, const QString &etiqueta,
+                                      const QString &campo)
+{
+    QGridLayout *rejilla = panel == m_pnlDatos2 ? m_rejilla2 : m_rejilla1;
+    auto *memo = new QPlainTextEdit(panel);
+    memo->setObjectName(QString::fromLatin1(nombre));
+    memo->setTabChangesFocus(true);
+    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 5 + 12);
+    auto *lbl = new QLabel(etiqueta, panel);
+    lbl->setBuddy(memo);
+    lbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int fila = rejilla->rowCount();
+    rejilla->addWidget(lbl, fila, 0, Qt::AlignTop);
+    rejilla->addWidget(memo, fila, 1);
+    m_enlace->Enlazar(memo, campo);
+    return memo;
+}
+
+void tFormEdCatalogo::ListaObligatoria(QFrame *panel, tComboBusqueda *lista, const QString &etiqueta)
+{
+    QGridLayout *rejilla = panel == m_pnlDatos2 ? m_rejilla2 : m_rejilla1;
+    auto *lbl = new QLabel(etiqueta + QStringLiteral(" *"), panel);
+    lbl->setBuddy(lista);
+    const int fila = rejilla->rowCount();
+    rejilla->addWidget(lbl, fila, 0);
+    rejilla->addWidget(lista, fila, 1);
+    m_listasRequeridas << lista;
+    connect(lista, &tComboBusqueda::ClaveCambiada, this, &tFormEdCatalogo::Actualizar_Boton_Aceptar);
+}
+
+void tFormEdCatalogo::Terminar()
+{
+    ActivarResaltado(m_pnlDatos1);
+    TextoLegibleDesactivado(m_pnlDatos1);
+    if (m_pnlDatos2)
+        TextoLegibleDesactivado(m_pnlDatos2);
+    adjustSize();
+    setFixedSize(qMax(440, sizeHint().width()), sizeHint().height());
+    AdaptarVentana();
+}
+
+void tFormEdCatalogo::PrepararModo(int modo)
+{
+    if (modo == ModoAnadir)
+        m_tabla.Append();
+    else
+        m_tabla.Edit();
+}
+
+void tFormEdCatalogo::showEvent(QShowEvent *e)
+{
+    if (!m_preparada) {
+        m_preparada = true;
+        Preparar();
+    }
+    tFormBase::showEvent(e);
+    if (m_errorAlPreparar) {
+        // Al pintarse por primera vez: se muestra el error anotado y la ventana se cierra.
+        QTimer::singleShot(0, this, [this] {
+            tExcepcion &ex = tExcepcion::Instancia();
+            if (ex.HayErrorPendiente()) {
+                ex.MostrarError();
+                ex.LimpiarError();
+            }
+            reject();
+        });
+    }
+}
+
+void tFormEdCatalogo::Preparar()
+{
+    m_modo = ModoEdicion;
+    setWindowTitle(m_modo == ModoAnadir ? m_def.anadir : (m_modo == ModoEditar ? m_def.editar : m_def.eliminar));
+    try {
+        PrepararModo(m_modo);
+        m_idRegistro = m_modo == ModoAnadir ? 0 : m_tabla.IdActual();
+    } catch (const std::exception &e) {
+        tExcepcion::Instancia().AnotarError(e, TextoErrorPreparar(m_modo));
+        m_errorAlPreparar = true;
+    }
+    m_enlace->Mostrar();
+    ColorearModo();
+    Actualizar_Boton_Aceptar();
+    if (m_modo == ModoEliminar)
+        m_btnCancelar->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *inicial = ControlInicial())
+        inicial->setFocus(Qt::OtherFocusReason);
+}
+
+void tFormEdCatalogo::ColorearModo()
+{
+    const bool eliminar = m_modo == ModoEliminar;
+    m_pnlDatos1->setEnabled(!eliminar);
+    ColorearControles(m_pnlDatos1, eliminar ? 2 : 1);
+    if (m_pnlDatos2) {
+        m_pnlDatos2->setEnabled(false);
+        ColorearControles(m_pnlDatos2, eliminar ? 2 : 0);
+    }
+}
+
+void tFormEdCatalogo::Actualizar_Boton_Aceptar()
+{
+    bool completos = true;
+    if (m_modo != ModoEliminar) {
+        for (const QPointer<QLineEdit> &c : std::as_const(m_requeridas))
+            if (c && c->text().trimmed().isEmpty())
+                completos = false;
+        for (const QPointer<tComboBusqueda> &l : std::as_const(m_listasRequeridas))
+            if (l && !l->HayClave())
+                completos = false;
+    }
+    m_btnAceptar->setEnabled(completos);
+}
+
+bool tFormEdCatalogo::AntesDeAceptar(int)
+{
+    return true;
+}
+
+void tFormEdCatalogo::TrasFallo(int modo)
+{
+    if (modo == ModoEliminar) {
+        m_btnCancelar->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (modo == ModoAnadir)
+        if (QWidget *inicial = ControlInicial())
+            inicial->setFocus(Qt::OtherFocusReason);
+}
+
+void tFormEdCatalogo::AlCerrar(bool) {}
+
+void tFormEdCatalogo::GuardarPendiente()
+{
+    m_pendiente.clear();
+    if (m_modo != ModoEliminar && m_tabla.EnEdicion())
+        for (const DefCampo &c : m_tabla.Definicion().campos)
+            if (c.tipo != TipoCampo::AutoInc)
+                m_pendiente.append({c.nombre, m_tabla.Valor(c.nombre)});
+}
+
+bool tFormEdCatalogo::RecuperarPendiente()
+{
+    // Tras deshacer, el registro vuelve a quedar pendiente con lo escrito (o, al
+    // eliminar, el mismo registro: la tabla puede haberse movido al borrarlo).
+    if (m_tabla.EnEdicion())
+        return m_modo == ModoAnadir || m_tabla.IdActual() == m_idRegistro;
+    try {
+        if (m_modo == ModoAnadir) {
+            m_tabla.Append();
+        } else {
+            if (!m_tabla.IrAMarcador(m_idRegistro))
+                return false;
+            m_tabla.Edit();
+        }
+        if (m_modo != ModoEliminar)
+            for (const auto &p : std::as_const(m_pendiente))
+                m_tabla.FijarValor(p.first, p.second);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void tFormEdCatalogo::BtnAceptarClick()
+{
+    // 1. El foco pasa a Aceptar: el campo que lo tenía se comprueba y puede retenerlo.
+    m_btnAceptar->setFocus(Qt::OtherFocusReason);
+    if (focusWidget() != m_btnAceptar || !m_btnAceptar->isEnabled())
+        return;
+    // Solo se trabaja sobre el registro que la ventana muestra.
+    if (!RecuperarPendiente())
+        return;
+    m_textoFallo.clear();
+    if (!AntesDeAceptar(m_modo))
+        return;
+    GuardarPendiente();
+
+    // 2-3. Una transacción para todo el cambio.
+    TFormDatos *datos = FormDatos();
+    bool hecho = false;
+    std::exception_ptr fallo;
+    {
+        tCursorOcupado cursor;
+        tTransaccion t(m_tabla.Conexion(), false);
+        try {
+            t.Iniciar();
+            if (datos)
+                datos->FalloRecalculo = false;
+            Trabajo(m_modo);
+            if (datos && datos->FalloRecalculo) {
+                t.Deshacer(); // el servicio ya informó del fallo
+            } else {
+                t.Confirmar();
+                hecho = true;
+            }
+        } catch (...) {
+            t.Deshacer();
+            fallo = std::current_exception();
+        }
+    }
+    if (hecho) {
+        accept();
+        return;
+    }
+    // 4. Deshecho: se informa y la ventana sigue abierta con lo escrito.
+    if (fallo) {
+        const QString texto = m_textoFallo.isEmpty() ? TextoErrorGuardar(m_modo) : m_textoFallo;
+        try {
+            std::rethrow_exception(fallo);
+        } catch (const std::exception &e) {
+            ReportarError(e, texto);
+        } catch (...) {
+            ReportarError(ErrorVelquin(QStringLiteral("Error desconocido.")), texto);
+        }
+    }
+    RecuperarPendiente();
+    m_enlace->Mostrar();
+    TrasFallo(m_modo);
+}
+
+void tFormEdCatalogo::done(int resultado)
+{
+    // Lo que quede pendiente en la tabla compartida se cancela al cerrar de cualquier forma.
+    if (m_tabla.Activa() && m_tabla.EnEdicion())
+        m_tabla.Cancel();
+    AlCerrar(resultado == QDialog::Accepted);
+    tFormBase::done(resultado);
+}
+
+bool tFormEdCatalogo::ConfirmarEliminar()
+{
+    return PedirConfirmacion(QStringLiteral("Eliminar Registro"), QStringLiteral("¿Desea ELIMINAR el registro actual?"),
+                             true, BotonesSiNo, AvisoConfirmacion);
+}
+
+qint64 tFormEdCatalogo::ContarFilas(const QString &tabla, const QString &campo, qint64 valor)
+{
+    const DefTabla *def = DefinicionTabla(tabla);
+    const DefCampo *c = def ? def->Campo(campo) : nullptr;
+    if (!c)
+        throw ErrorVelquin(QStringLiteral("%1 no tiene el campo \"%2\".").arg(tabla, campo));
+    TFormDatos *datos = FormDatos();
+    tUsoConexion uso(datos->DbVelquin);
+    return datos->DbVelquin
+        .ValorUnico(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?1")
+                        .arg(Identificador(def->nombre), Identificador(c->nombre)),
+                    {valor})
+        .toLongLong();
+}
+
+void tFormEdCatalogo::BorrarApuntes(const QString &campo, qint64 valor, bool todasLasCuentas)
+{
+    TFormDatos *d = FormDatos();
+    tConexion &db = d->DbVelquin;
+    const QString columna = CampoApuntes(campo);
+    const QString fichero = db.RutaTabla(QStringLiteral("BdApuntes"));
+
+    // Contabilidades de los apuntes que se van a borrar: sus estadísticas cambian.
+    QList<qint64> contas;
+    {
+        tSentencia s(db, QStringLiteral("SELECT DISTINCT pConta FROM BdApuntes WHERE %1 = ?1").arg(columna), fichero);
+        s.EnlazarEntero(1, valor);
+        while (s.Paso())
+            if (!s.EsNulo(0))
+                contas << s.Entero(0);
+    }
+    {
+        tSentencia s(db, QStringLiteral("DELETE FROM BdApuntes WHERE %1 = ?1").arg(columna), fichero);
+        s.EnlazarEntero(1, valor);
+        s.Ejecutar();
+    }
+    db.NotificarCambio(QStringLiteral("BdApuntes"), {}, true);
+
+    if (todasLasCuentas) {
+        QList<qint64> cuentas;
+        {
+            tSentencia s(db, QStringLiteral("SELECT IndCuenta FROM BdCuentas ORDER BY Cuenta, IdRegistro"),
+                         db.RutaTabla(QStringLiteral("BdCuentas")));
+            while (s.Paso())
+                cuentas << s.Entero(0);
+        }
+        for (qint64 cuenta : std::as_const(cuentas)) {
+            d->RecalcularSaldos(cuenta, -1);
+            if (d->FalloRecalculo)
+                return;
+            d->ActualizarCuenta(cuenta);
+            if (d->FalloRecalculo)
+                return;
+        }
+    }
+    for (qint64 conta : std::as_const(contas)) {
+        d->ActualizarConta(conta);
+        if (d->FalloRecalculo)
+            return;
+    }
+    for (tTabla *t : {&d->TblApuntes, &d->TblEdApuntes, &d->TblSaldos, &d->TblCuentas, &d->TblContas})
+        if (t->Activa() && !t->EnEdicion())
+            t->Refresh();
+}
+
+} // namespace velquin

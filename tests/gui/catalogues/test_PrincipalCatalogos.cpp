@@ -1,0 +1,128 @@
+// Catálogos desde la ventana principal: acciones, menú, botones y lo que se
+// hace al cerrar cada ventana (filtro de grupos, reordenación si se pide).
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "gui/app/ComboBusqueda.h"
+#include "gui/app/TFormPrincipal.h"
+#include "gui/app/TFormReindexarBd.h"
+#include "gui/catalogues/ApoyoCatalogos.h"
+#include "gui/catalogues/TFormClases.h"
+#include "gui/catalogues/TFormContas.h"
+#include "gui/catalogues/TFormCuentas.h"
+#include "gui/catalogues/TFormGrupos.h"
+
+using namespace velquin;
+using namespace velquin::pruebas;
+
+class PruebaPrincipalCatalogos : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { PrepararAplicacion(); }
+
+    void accionesMenuYBotones()
+    {
+        EntornoCatalogos e;
+        TFormPrincipal v;
+        struct Caso {
+            const char *accion, *texto, *pista, *boton;
+        };
+        const Caso casos[] = {
+            {"AccContas", "&Contab.", "Contabilidades de trabajo", "BtnContas"},
+            {"AccCuentas", "C&uentas", "Cuentas", "BtnCuentas"},
+            {"AccClases", "C&lases", "Clases", "BtnBasesDatos"},
+            {"AccGrupos", "&Grupos", "Grupos", "BtnGrupos"},
+        };
+        for (const Caso &c : casos) {
+            QAction *a = v.Accion(QString::fromLatin1(c.accion));
+            QVERIFY2(a, c.accion);
+            QCOMPARE(a->text(), QString::fromUtf8(c.texto));
+            QCOMPARE(a->toolTip(), QString::fromUtf8(c.pista));
+            auto *b = v.findChild<QToolButton *>(QString::fromLatin1(c.boton));
+            QVERIFY2(b && b->defaultAction() == a, c.boton);
+        }
+        QCOMPARE(v.Accion(QStringLiteral("AccGrupos"))->statusTip(),
+                 QStringLiteral("Gestión de los grupos de ingresos y gastos"));
+        // Barra: portada, separador, los cuatro catálogos, separador, opciones, separador, salir.
+        QStringList orden;
+        for (QAction *a : v.ToolBarPrincipal()->actions()) {
+            QWidget *w = v.ToolBarPrincipal()->widgetForAction(a);
+            orden << (a->isSeparator() ? QStringLiteral("-") : (w ? w->objectName() : QString()));
+        }
+        QCOMPARE(orden.mid(0, 10), (QStringList{QStringLiteral("BtnPrograma"), QStringLiteral("-"),
+                                                QStringLiteral("BtnContas"), QStringLiteral("BtnCuentas"),
+                                                QStringLiteral("BtnBasesDatos"), QStringLiteral("BtnGrupos"),
+                                                QStringLiteral("-"), QStringLiteral("BtnOpciones"),
+                                                QStringLiteral("-"), QStringLiteral("BtnSalir")}));
+        // Menú Ficheros: las contabilidades con su propio texto y después cuentas, clases y grupos.
+        auto *ficheros = v.findChild<QMenu *>(QStringLiteral("MenFicheros"));
+        QStringList textos;
+        for (QAction *a : ficheros->actions())
+            textos << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(textos, (QStringList{QStringLiteral("&Portada"), QStringLiteral("-"),
+                                      QStringLiteral("Conta&bilidades"), QStringLiteral("C&uentas"),
+                                      QStringLiteral("C&lases"), QStringLiteral("&Grupos"), QStringLiteral("-"),
+                                      QStringLiteral("&Salir del programa")}));
+    }
+
+    // Cada acción abre su ventana (sin impresión por ahora); al cerrar la de grupos su filtro desaparece.
+    void ventanasDesdeLaPrincipal()
+    {
+        EntornoCatalogos e;
+        TFormPrincipal v;
+        auto abrir = [&](const char *accion, auto *tipo) {
+            using T = std::remove_pointer_t<decltype(tipo)>;
+            return ConVentanaModal<T>([&] { v.Accion(QString::fromLatin1(accion))->trigger(); }, [&](T *w) {
+                QVERIFY(!w->Accion(QStringLiteral("AccImprimir")));
+                QCOMPARE(w->windowTitle(), QStringLiteral("Velquin Casa 2.40"));
+                if constexpr (std::is_same_v<T, TFormGrupos>)
+                    w->LuClase()->FijarClave(1);
+                w->Accion(QStringLiteral("AccSalir"))->trigger();
+            });
+        };
+        QVERIFY(abrir("AccContas", static_cast<TFormContas *>(nullptr)));
+        QVERIFY(abrir("AccCuentas", static_cast<TFormCuentas *>(nullptr)));
+        QVERIFY(abrir("AccClases", static_cast<TFormClases *>(nullptr)));
+        QVERIFY(abrir("AccGrupos", static_cast<TFormGrupos *>(nullptr)));
+        QVERIFY(!e.d().TblGrupos.Filtrado());
+    }
+
+    // Identificadores desordenados: se reordena solo si la opción lo pide.
+    void reordenarSiLasOpcionesLoPiden()
+    {
+        EntornoCatalogos e;
+        TFormPrincipal v;
+        int reordenadas = 0;
+        // La reordenación se ofrece con la ventana de mantenimiento; aquí se cancela.
+        QTimer vigia;
+        vigia.setInterval(5);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (auto *m = qobject_cast<TFormReindexarBd *>(QApplication::activeModalWidget())) {
+                ++reordenadas;
+                m->BtnCancelar()->click();
+            }
+        });
+        vigia.start();
+        auto abrirYCerrar = [&] {
+            QVERIFY(ConVentanaModal<TFormContas>([&] { v.Accion(QStringLiteral("AccContas"))->trigger(); },
+                                                 [](TFormContas *w) { w->reject(); }));
+        };
+        Opciones().FijarReordenarBasesDatos(true);
+        abrirYCerrar();
+        QCOMPARE(reordenadas, 0); // una sola contabilidad: en orden
+        e.Ejecutar(QStringLiteral("INSERT INTO BdContas (Conta, ContaAbrev, UltFecha, NumApuntes, IndConta) "
+                                  "VALUES ('Ahorro', 'Ahorro', '2024-03-05', 0, 2)"));
+        abrirYCerrar();
+        QCOMPARE(reordenadas, 1); // "Ahorro" (2) va antes que "Contabilidad familiar" (1)
+        Opciones().FijarReordenarBasesDatos(false);
+        abrirYCerrar();
+        QCOMPARE(reordenadas, 1);
+    }
+};
+
+QTEST_MAIN(PruebaPrincipalCatalogos)
+#include "test_PrincipalCatalogos.moc"
