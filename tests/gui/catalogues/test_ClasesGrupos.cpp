@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "gui/app/ComboBusqueda.h"
+#include "gui/app/controls/tComboUpDn.h"
 #include "gui/catalogues/ApoyoCatalogos.h"
 #include "gui/catalogues/TFormClases.h"
 #include "gui/catalogues/TFormEdClases.h"
@@ -177,6 +178,15 @@ private Q_SLOTS:
             QCOMPARE(v.PnlNumRegistros()->text(), QStringLiteral("2"));
             // Elegir otra clase en la lista cambia el filtro.
             v.LuClase()->FijarClave(kIngresosYGastos);
+            QCOMPARE(v.PnlNumRegistros()->text(), QStringLiteral("16"));
+            // Las flechas junto a la lista recorren las clases y el filtro las sigue.
+            auto *flechas = v.findChild<tComboUpDn *>(QStringLiteral("UpDnClase"));
+            QVERIFY(flechas);
+            flechas->Pulsar(false);
+            QCOMPARE(v.LuClase()->Clave(), qint64(3));
+            QCOMPARE(v.PnlNumRegistros()->text(), QStringLiteral("2"));
+            flechas->Pulsar(true);
+            QCOMPARE(v.LuClase()->Clave(), kIngresosYGastos);
             QCOMPARE(v.PnlNumRegistros()->text(), QStringLiteral("16"));
             QAction *quitar = v.Accion(QStringLiteral("AccQuitarFiltroClase"));
             QVERIFY(quitar->isEnabled());
