@@ -12,6 +12,7 @@
 #include "core/UtilSistema.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/CrearBaseDatos.h"
+#include "core/bd/ErroresBd.h"
 #include "core/bd/Esquema.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/RutinasTablas.h"
@@ -215,6 +216,7 @@ struct tSqlite {
     }
     bool Abrir(const QString &ruta, int modo)
     {
+        this->ruta = ruta;
         if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, modo, nullptr) != SQLITE_OK)
             return false;
         RegistrarFuncionesPrograma(db);
@@ -222,24 +224,16 @@ struct tSqlite {
         return true;
     }
     QString Error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin memoria"); }
-    int Codigo() const { return db ? sqlite3_errcode(db) : SQLITE_NOMEM; }
+    int Codigo() const { return db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM; }
+    // Lanza el error traducido del último fallo de esta conexión.
+    [[noreturn]] void Lanzar(OperacionBd operacion) const { LanzarErrorSqlite(Codigo(), Error(), ruta, operacion); }
+    QString ruta;
     // Ejecuta una orden; devuelve el código de SQLite.
     int Ejecutar(const QString &sql) const
     {
         return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     }
 };
-
-int CodigoMotorDe(int codigoSqlite)
-{
-    switch (codigoSqlite & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return CodigoMotor::BaseBloqueada;
-    case SQLITE_FULL: return CodigoMotor::ErrorEscritura;
-    case SQLITE_IOERR: return CodigoMotor::ErrorEscritura;
-    default: return CodigoMotor::ErrorLectura;
-    }
-}
 
 // Marco común: ficheros que coinciden con la máscara, sin extensión.
 bool ListarTablas(const QString &carpeta, const QString &mascara, QStringList &tablas)
@@ -280,10 +274,10 @@ tFicheroReparado RehacerFichero(const QString &ruta, const DefTabla &def)
 
     tSqlite lector;
     if (!lector.Abrir(ruta, SQLITE_OPEN_READONLY))
-        throw EErrorMotor(CodigoMotorDe(lector.Codigo()), lector.Error());
+        lector.Lanzar(OperacionBd::Apertura);
     tSqlite db;
     if (!db.Abrir(nuevo, SQLITE_OPEN_READWRITE))
-        throw EErrorMotor(CodigoMotorDe(db.Codigo()), db.Error());
+        db.Lanzar(OperacionBd::Apertura);
     db.Ejecutar(QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL"));
 
     QStringList campos, marcas;
@@ -301,7 +295,7 @@ tFicheroReparado RehacerFichero(const QString &ruta, const DefTabla &def)
                                .toUtf8()
                                .constData(),
                            -1, &escribir, nullptr) != SQLITE_OK)
-        throw EErrorMotor(CodigoMotor::ErrorEscritura, db.Error());
+        db.Lanzar(OperacionBd::Escritura);
     auto copiar = [&](sqlite3_stmt *leer) {
         sqlite3_reset(escribir);
         for (int i = 0; i < campos.size(); ++i)
@@ -313,7 +307,7 @@ tFicheroReparado RehacerFichero(const QString &ruta, const DefTabla &def)
     };
     if (db.Ejecutar(QStringLiteral("BEGIN IMMEDIATE")) != SQLITE_OK) {
         sqlite3_finalize(escribir);
-        throw EErrorMotor(CodigoMotorDe(db.Codigo()), db.Error());
+        db.Lanzar(OperacionBd::Escritura);
     }
 
     // Primero en orden de IdRegistro hasta donde se pueda leer.
@@ -373,9 +367,10 @@ tFicheroReparado RehacerFichero(const QString &ruta, const DefTabla &def)
                     .arg(def.nombre)
                     .arg(mayor));
     if (db.Ejecutar(QStringLiteral("COMMIT")) != SQLITE_OK) {
-        const EErrorMotor error(CodigoMotorDe(db.Codigo()), db.Error());
+        const int codigo = db.Codigo();
+        const QString detalle = db.Error();
         db.Ejecutar(QStringLiteral("ROLLBACK"));
-        throw error;
+        LanzarErrorSqlite(codigo, detalle, nuevo, OperacionBd::Escritura);
     }
     // La versión de estructura del fichero dañado, si se puede leer.
     sqlite3_stmt *v = nullptr;
@@ -451,9 +446,9 @@ bool Compactar_Tablas(const QString &carpeta, const QString &mascara, const Prog
         try {
             tSqlite db;
             if (!db.Abrir(rutas[i], SQLITE_OPEN_READWRITE))
-                throw EErrorMotor(CodigoMotorDe(db.Codigo()), db.Error());
+                db.Lanzar(OperacionBd::Apertura);
             if (db.Ejecutar(QStringLiteral("VACUUM")) != SQLITE_OK)
-                throw EErrorMotor(CodigoMotorDe(db.Codigo()), db.Error());
+                db.Lanzar(OperacionBd::Escritura);
         } catch (const std::exception &e) {
             ReportarError(e, QStringLiteral("Error al compactar el fichero \"%1\"").arg(NombreTablaDe(rutas[i])));
             return false;
