@@ -1,7 +1,7 @@
 # Velquin: órdenes de trabajo. `make run` y `make test` hacen toda la preparación.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-PAQUETES = cmake ninja-build g++ pkg-config \
+PAQUETES = cmake ninja-build g++ pkg-config ccache \
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-translations-l10n \
   libsqlite3-dev zlib1g-dev nettle-dev libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 oxygen-icon-theme xvfb xauth poppler-utils

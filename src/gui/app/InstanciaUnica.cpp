@@ -1,21 +1,47 @@
 #include "gui/app/InstanciaUnica.h"
 
+#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <unistd.h>
+
+#include "core/Entorno.h"
 
 namespace velquin {
 
 namespace {
 const QByteArray kPeticion("mostrar\n");
-} // namespace
 
-tInstanciaUnica::tInstanciaUnica(const QString &nombre, QObject *padre) : QObject(padre)
+// Un canal por programa y usuario; con otra carpeta del programa ($VELQUIN_HOME:
+// pruebas, uso portátil), uno por carpeta.
+QString NombreDelCanal(const QString &nombre)
 {
     QString limpio;
     for (QChar c : nombre)
         limpio.append(c.isLetterOrNumber() ? c : QLatin1Char('_'));
-    m_nombre = limpio + QStringLiteral("-") + QString::number(getuid());
+    limpio += QStringLiteral("-") + QString::number(getuid());
+    if (qEnvironmentVariableIsSet("VELQUIN_HOME"))
+        limpio += QStringLiteral("-") +
+                  QString::fromLatin1(QCryptographicHash::hash(CarpetaPrograma().toUtf8(), QCryptographicHash::Sha1)
+                                          .toHex()
+                                          .left(12));
+    return limpio;
+}
+} // namespace
+
+bool tInstanciaUnica::HayOtraEnMarcha(const QString &nombre)
+{
+    QLocalSocket s;
+    s.connectToServer(NombreDelCanal(nombre));
+    if (!s.waitForConnected(500))
+        return false;
+    s.disconnectFromServer();
+    return true;
+}
+
+tInstanciaUnica::tInstanciaUnica(const QString &nombre, QObject *padre) : QObject(padre)
+{
+    m_nombre = NombreDelCanal(nombre);
 
     if (AvisarOtra()) {
         m_yaEnMarcha = true;

@@ -18,6 +18,8 @@ public:
     // true cuando ya había otra copia en marcha (se le ha pedido que se muestre).
     bool YaEnMarcha() const { return m_yaEnMarcha; }
     QString NombreCanal() const { return m_nombre; }
+    // true cuando otra copia escucha en el canal (no se le pide nada).
+    static bool HayOtraEnMarcha(const QString &nombre);
 
 Q_SIGNALS:
     // Otra copia ha pedido que esta se muestre.

@@ -1,0 +1,274 @@
+#include "cli/Orden.h"
+
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include "core/Avisos.h"
+#include "core/Entorno.h"
+#include "core/Excepcion.h"
+#include "core/FicherosDatos.h"
+#include "core/FormatosPrograma.h"
+#include "core/Opciones.h"
+#include "core/TextosFijos.h"
+#include "core/datos/ModuloDatos.h"
+#include "gui/app/InstanciaUnica.h"
+
+namespace velquin::cli {
+
+EErrorUso::EErrorUso(const QString &mensaje) : std::runtime_error(mensaje.toStdString()), m_mensaje(mensaje) {}
+
+namespace {
+
+QString Lineas(QString texto)
+{
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return texto;
+}
+
+// En la consola los avisos se escriben en la salida de errores; las preguntas
+// se contestan con la respuesta segura (el segundo botón), salvo que la orden
+// haya dicho otra cosa con su propia lógica antes de llegar a preguntar.
+bool PresentadorConsola(const PeticionAviso &p)
+{
+    EscribirError(Lineas(p.texto));
+    return false;
+}
+
+const tOrden *BuscarOrden(const QString &nombre)
+{
+    for (const tOrden &o : OrdenesPrograma())
+        if (o.nombre == nombre)
+            return &o;
+    return nullptr;
+}
+
+int Ejecutar(const tOrden &orden, const QStringList &resto)
+{
+    InstalarPresentadorAvisos(PresentadorConsola);
+    FijarFormatosPrograma(LocalePrograma());
+    try {
+        const tArgumentos args = SepararArgumentos(orden, resto);
+        if (args.Tiene(QStringLiteral("help"))) {
+            Escribir(orden.uso);
+            return SalidaBien;
+        }
+        return orden.ejecutar(args);
+    } catch (const EErrorUso &e) {
+        EscribirError(e.Mensaje());
+        EscribirError(QString());
+        EscribirError(orden.uso);
+        return SalidaUso;
+    } catch (const std::exception &e) {
+        const auto *ev = dynamic_cast<const ErrorVelquin *>(&e);
+        ReportarError(e, ev ? ev->Mensaje() : QStringLiteral("Error al ejecutar la orden %1.").arg(orden.nombre));
+        return SalidaFallo;
+    }
+}
+
+} // namespace
+
+tArgumentos SepararArgumentos(const tOrden &orden, const QStringList &argumentos)
+{
+    tArgumentos args;
+    bool soloPosicionales = false;
+    for (int i = 0; i < argumentos.size(); ++i) {
+        const QString &a = argumentos.at(i);
+        if (soloPosicionales || !a.startsWith(QLatin1String("--")) || a == QLatin1String("-")) {
+            if (!soloPosicionales && a.startsWith(QLatin1Char('-')) && a != QLatin1String("-") && a.size() > 1 &&
+                !a.at(1).isDigit())
+                throw EErrorUso(QStringLiteral("Opción desconocida: %1").arg(a));
+            args.posicionales << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            soloPosicionales = true;
+            continue;
+        }
+        QString nombre = a.mid(2);
+        QString valor;
+        bool valorEnLinea = false;
+        if (const int igual = nombre.indexOf(QLatin1Char('=')); igual >= 0) {
+            valor = nombre.mid(igual + 1);
+            nombre = nombre.left(igual);
+            valorEnLinea = true;
+        }
+        if (nombre == QLatin1String("help")) {
+            args.banderas << nombre;
+            continue;
+        }
+        const tOpcionOrden *opcion = nullptr;
+        for (const tOpcionOrden &o : orden.opciones)
+            if (o.nombre == nombre)
+                opcion = &o;
+        if (!opcion)
+            throw EErrorUso(QStringLiteral("Opción desconocida: --%1").arg(nombre));
+        if (args.Tiene(nombre))
+            throw EErrorUso(QStringLiteral("La opción --%1 está repetida.").arg(nombre));
+        if (opcion->conValor) {
+            if (!valorEnLinea) {
+                if (i + 1 >= argumentos.size())
+                    throw EErrorUso(QStringLiteral("Falta el valor de la opción --%1.").arg(nombre));
+                valor = argumentos.at(++i);
+            }
+            args.valores.insert(nombre, valor);
+        } else {
+            if (valorEnLinea)
+                throw EErrorUso(QStringLiteral("La opción --%1 no lleva valor.").arg(nombre));
+            args.banderas << nombre;
+        }
+    }
+    return args;
+}
+
+bool EsLineaOrdenes(int argc, char **argv)
+{
+    if (argc < 2)
+        return false;
+    const QString primero = QString::fromLocal8Bit(argv[1]);
+    // Las opciones propias de Qt (-platform, -style, ...) siguen yendo a las ventanas.
+    return !primero.startsWith(QLatin1Char('-')) || primero == QLatin1String("--help") ||
+           primero == QLatin1String("-h") || primero == QLatin1String("--version");
+}
+
+QString TextoAyudaGeneral()
+{
+    QString t = QStringLiteral("Uso: velquin [ORDEN [opciones]]\n\n"
+                               "Sin orden, se abren las ventanas del programa.\n\n"
+                               "Órdenes:\n");
+    for (const tOrden &o : OrdenesPrograma())
+        t += QStringLiteral("  %1  %2\n").arg(o.nombre.leftJustified(10), o.resumen);
+    t += QStringLiteral("\n  --help     esta ayuda (y \"velquin ORDEN --help\", la de cada orden)\n"
+                        "  --version  versión del programa\n\n"
+                        "Todas las órdenes usan el fichero de opciones y la carpeta de datos del programa;\n"
+                        "--carpeta DIR indica otra carpeta de datos. Si hay clave de acceso, se pide en el\n"
+                        "terminal o se toma de la variable VELQUIN_CLAVE.\n"
+                        "Códigos de salida: 0 bien, 1 uso incorrecto, 2 fallo.");
+    for (const tOrden &o : OrdenesPrograma())
+        t += QStringLiteral("\n\n") + o.uso;
+    return t;
+}
+
+int EjecutarLineaOrdenes(int argc, char **argv)
+{
+    const QString primero = QString::fromLocal8Bit(argv[1]);
+    QStringList resto;
+    for (int i = 2; i < argc; ++i)
+        resto << QString::fromLocal8Bit(argv[i]);
+
+    if (primero == QLatin1String("--version")) {
+        Escribir(TituloPrograma());
+        return SalidaBien;
+    }
+    if (primero == QLatin1String("--help") || primero == QLatin1String("-h") || primero == QLatin1String("ayuda")) {
+        Escribir(TextoAyudaGeneral());
+        return SalidaBien;
+    }
+    const tOrden *orden = BuscarOrden(primero);
+    if (!orden) {
+        EscribirError(QStringLiteral("Orden desconocida: %1\n").arg(primero));
+        EscribirError(TextoAyudaGeneral());
+        return SalidaUso;
+    }
+    if (orden->pinta) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        app.setApplicationName(NombrePrograma());
+        return Ejecutar(*orden, resto);
+    }
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(NombrePrograma());
+    return Ejecutar(*orden, resto);
+}
+
+void Escribir(const QString &texto)
+{
+    std::fputs(texto.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void EscribirError(const QString &texto)
+{
+    std::fputs(texto.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void CargarOpcionesOrden()
+{
+    Opciones().Cargar();
+}
+
+QString CarpetaDatosOrden(const tArgumentos &args)
+{
+    if (args.Tiene(QStringLiteral("carpeta"))) {
+        const QString c = args.Valor(QStringLiteral("carpeta"));
+        if (c.trimmed().isEmpty())
+            throw EErrorUso(QStringLiteral("La opción --carpeta necesita una carpeta."));
+        return c;
+    }
+    return Opciones().CarpetaDatos();
+}
+
+void ComprobarCarpetaDatos(const QString &carpeta)
+{
+    const QStringList faltan = FicherosDatosQueFaltan(carpeta);
+    if (!faltan.isEmpty())
+        throw ErrorVelquin(Lineas(TextoFicherosQueFaltan(carpeta, faltan)));
+}
+
+QString PedirClaveTerminal(const QString &pregunta)
+{
+    if (qEnvironmentVariableIsSet("VELQUIN_CLAVE"))
+        return qEnvironmentVariable("VELQUIN_CLAVE");
+    if (!isatty(STDIN_FILENO))
+        throw ErrorVelquin(QStringLiteral("Hace falta la clave de acceso: escríbala en el terminal o "
+                                          "póngala en la variable VELQUIN_CLAVE."));
+    std::fputs((pregunta + QStringLiteral(": ")).toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    termios antes{};
+    const bool hayTerminal = tcgetattr(STDIN_FILENO, &antes) == 0;
+    if (hayTerminal) {
+        termios sinEco = antes;
+        sinEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &sinEco);
+    }
+    QTextStream entrada(stdin);
+    const QString clave = entrada.readLine();
+    if (hayTerminal)
+        tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+    std::fputc('\n', stderr);
+    return clave;
+}
+
+void AbrirDatosOrden(TFormDatos &datos, const QString &carpeta)
+{
+    ComprobarCarpetaDatos(carpeta);
+    datos.FijarCarpetaDatos(carpeta);
+    datos.FijarFactorConversion(Opciones().FactorMonedaAlternativa());
+    datos.Iniciar();
+    if (datos.TerminacionPedida())
+        throw ErrorVelquin(QStringLiteral("No se pueden abrir los datos del programa."));
+    if (datos.HayClaveAcceso() &&
+        !datos.ClaveAccesoCorrecta(PedirClaveTerminal(QStringLiteral("Clave de acceso"))))
+        throw ErrorVelquin(QStringLiteral("La clave de acceso no es correcta."));
+}
+
+bool VentanasAbiertas()
+{
+    return tInstanciaUnica::HayOtraEnMarcha(NombrePrograma());
+}
+
+void ExigirVentanasCerradas()
+{
+    if (VentanasAbiertas())
+        throw ErrorVelquin(QStringLiteral("El programa está abierto: ciérrelo antes de ejecutar esta orden."));
+}
+
+} // namespace velquin::cli

@@ -1,0 +1,14 @@
+// Tabla de las órdenes del programa. Cada orden vive en su propio fichero y se
+// añade aquí con una línea.
+#include "cli/Orden.h"
+
+namespace velquin::cli {
+
+const QList<tOrden> &OrdenesPrograma()
+{
+    static const QList<tOrden> ordenes = {
+    };
+    return ordenes;
+}
+
+} // namespace velquin::cli
