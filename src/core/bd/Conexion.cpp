@@ -828,7 +828,14 @@ void tTransaccion::Iniciar()
         m_conexion.Usar();
         m_usando = true;
     }
-    m_conexion.IniciarTransaccion();
+    try {
+        m_conexion.IniciarTransaccion();
+    } catch (...) {
+        // Desde el constructor no habría destructor que soltara el uso.
+        m_usando = false;
+        m_conexion.Soltar();
+        throw;
+    }
     m_activa = true;
 }
 

@@ -122,12 +122,7 @@ void tTabla::MarcarObsoleta(qint64 seguir)
 void tTabla::Refresh()
 {
     ExigirActiva();
-    if (EnEdicion()) {
-        if (Modificado())
-            Post();
-        else
-            Cancel();
-    }
+    AntesDeMover();
     MarcarObsoleta(IdSinCargar());
     m_cache.clear();
     Q_EMIT ListaCambiada();
@@ -601,10 +596,11 @@ void tTabla::AntesDeMover()
 {
     if (!EnEdicion())
         return;
+    // Grabar aquí escaparía de la transacción y de los recálculos de quien edita.
     if (Modificado())
-        Post();
-    else
-        Cancel();
+        throw ErrorVelquin(QStringLiteral("%1 tiene cambios sin grabar: hay que grabarlos o cancelarlos antes.")
+                               .arg(Nombre()));
+    Cancel();
 }
 
 QString tTabla::CondicionLocate(const QStringList &campos, const QVariantList &valores, OpcionesLocate op,

@@ -71,6 +71,8 @@ public:
     void Edit();
     void Post();
     void Cancel();
+    // Refresh y los movimientos del cursor nunca graban el búfer: con cambios
+    // pendientes se niegan (lanzan); sin cambios, lo cancelan.
     void Delete();
     bool Modificado() const;
     bool EnEdicion() const { return m_estado == Edicion || m_estado == Insercion; }
@@ -82,6 +84,15 @@ public:
     void FijarLogico(const QString &campo, bool valor) { FijarValor(campo, QVariant(valor)); }
     void FijarImporte(const QString &campo, Dinero valor) { FijarValor(campo, QVariant::fromValue(valor)); }
     void FijarNulo(const QString &campo) { FijarValor(campo, QVariant()); }
+
+    // Cambios ya grabados por otro camino (el servicio de apuntes los avisa solo):
+    // el registro entra, sale o se recoloca en la lista sin volver a leerla entera.
+    void AnotarAlta(qint64 id) { CambioEnTabla(tCambio{m_def->nombre, tCambio::Alta, id, {}}); }
+    void AnotarBaja(qint64 id) { CambioEnTabla(tCambio{m_def->nombre, tCambio::Baja, id, {}}); }
+    void AnotarCambio(qint64 id, const QStringList &campos)
+    {
+        CambioEnTabla(tCambio{m_def->nombre, tCambio::Valores, id, campos});
+    }
 
     void CerrarPorConexion() override;
     void DatosRevertidos() override;

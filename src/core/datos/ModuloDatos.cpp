@@ -371,9 +371,27 @@ bool TFormDatos::ClaveAccesoCorrecta(const QString &tecleada) const
     return ClaveCoincide(tecleada.left(kLongitudClave), m_claveAcceso);
 }
 
+void TFormDatos::ExigirTransaccion()
+{
+    // Un recálculo fuera de una transacción dejaría saldos a medias ante un fallo.
+    if (!DbVelquin.EnTransaccion())
+        throw ErrorVelquin(QStringLiteral("Los saldos y estadísticas solo se actualizan dentro de una transacción."));
+}
+
 void TFormDatos::RecalcularSaldos(qint64 cuenta, qint64 idRegistro)
 {
     try {
+        ExigirTransaccion();
+        CalcularSaldos(cuenta, idRegistro);
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al actualizar saldos."));
+        FalloRecalculo = true;
+    }
+}
+
+void TFormDatos::CalcularSaldos(qint64 cuenta, qint64 idRegistro)
+{
+    {
         tUsoConexion uso(DbVelquin);
         const QString fichero = DbVelquin.RutaTabla(QStringLiteral("BdApuntes"));
         // 1. Saldo inicial de la cuenta (0 si no existe).
@@ -425,8 +443,13 @@ void TFormDatos::RecalcularSaldos(qint64 cuenta, qint64 idRegistro)
                 desde = QStringLiteral("(Fecha >= ?2 AND (Fecha > ?2 OR IdRegistro >= ?3))");
                 parametros << fecha << idRegistro;
             }
-            if (hayAnterior)
+            if (hayAnterior && anterior.isNull()) {
+                // Sin el saldo del anterior no hay de dónde partir: toda la cuenta.
+                desde = QStringLiteral("1");
+                parametros = {cuenta};
+            } else if (hayAnterior) {
                 base = anterior.toLongLong();
+            }
         }
 
         // 4. Una sola orden: saldo = base + suma con signo acumulada en orden de fecha e IdRegistro.
@@ -448,15 +471,23 @@ void TFormDatos::RecalcularSaldos(qint64 cuenta, qint64 idRegistro)
         // 6. El diario (y cualquier otro cursor sobre los apuntes) muestra los saldos nuevos:
         // cambian valores, no qué apuntes hay ni su orden.
         TablaActualizada(QStringLiteral("BdApuntes"), {QStringLiteral("Saldo")});
-    } catch (const std::exception &e) {
-        ReportarError(e, QStringLiteral("Error al actualizar saldos."));
-        FalloRecalculo = true;
     }
 }
 
 void TFormDatos::ActualizarConta(qint64 conta)
 {
     try {
+        ExigirTransaccion();
+        CalcularConta(conta);
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al actualizar contabilidad."));
+        FalloRecalculo = true;
+    }
+}
+
+void TFormDatos::CalcularConta(qint64 conta)
+{
+    {
         tUsoConexion uso(DbVelquin);
         const QVariant id = DbVelquin.ValorUnico(
             QStringLiteral("SELECT IdRegistro FROM BdContas WHERE IndConta = ?1 ORDER BY Conta, IdRegistro LIMIT 1"),
@@ -471,15 +502,23 @@ void TFormDatos::ActualizarConta(qint64 conta)
         DbVelquin.Ejecutar(QStringLiteral("UPDATE BdContas SET UltFecha = ?1, NumApuntes = ?2 WHERE IdRegistro = ?3"),
                            {ultima, apuntes, id});
         TablaActualizada(QStringLiteral("BdContas"), {QStringLiteral("UltFecha"), QStringLiteral("NumApuntes")});
-    } catch (const std::exception &e) {
-        ReportarError(e, QStringLiteral("Error al actualizar contabilidad."));
-        FalloRecalculo = true;
     }
 }
 
 void TFormDatos::ActualizarCuenta(qint64 cuenta)
 {
     try {
+        ExigirTransaccion();
+        CalcularCuenta(cuenta);
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al actualizar cuentas."));
+        FalloRecalculo = true;
+    }
+}
+
+void TFormDatos::CalcularCuenta(qint64 cuenta)
+{
+    {
         tUsoConexion uso(DbVelquin);
         const QVariant id = DbVelquin.ValorUnico(
             QStringLiteral("SELECT IdRegistro FROM BdCuentas WHERE IndCuenta = ?1 ORDER BY Cuenta, IdRegistro LIMIT 1"),
@@ -511,9 +550,6 @@ void TFormDatos::ActualizarCuenta(qint64 cuenta)
         }
         TablaActualizada(QStringLiteral("BdCuentas"),
                          {QStringLiteral("UltFecha"), QStringLiteral("NumApuntes"), QStringLiteral("Saldo")});
-    } catch (const std::exception &e) {
-        ReportarError(e, QStringLiteral("Error al actualizar cuentas."));
-        FalloRecalculo = true;
     }
 }
 

@@ -105,6 +105,12 @@ public:
     static QString TextoFrecuencia(qint64 frecuencia, qint64 tipoPeriodico);
 
 private:
+    friend class tServicioApuntes;
+    // Núcleo de los tres servicios de recálculo: lanzan el error en vez de informar.
+    void CalcularSaldos(qint64 cuenta, qint64 idRegistro);
+    void CalcularConta(qint64 conta);
+    void CalcularCuenta(qint64 cuenta);
+    void ExigirTransaccion();
     void DefinirCampos();
     void TablaActualizada(const QString &tabla, const QStringList &campos);
     qint64 ContarApuntes(int clase, qint64 clave); // 0 contabilidad, 1 cuenta

@@ -5,7 +5,9 @@
 #include <QDate>
 
 #include "../bd/ApoyoBd.h"
+#include "core/Reloj.h"
 #include "core/datos/ModuloDatos.h"
+#include "core/datos/ServicioApuntes.h"
 
 namespace velquin::pruebas {
 
@@ -24,8 +26,8 @@ struct DatosApunte {
 inline qint64 AnadirCuenta(TFormDatos &d, const QString &nombre, Dinero saldoInicial);
 // Cambio del saldo inicial de una cuenta como la ventana de cuentas.
 inline bool CambiarSaldoInicial(TFormDatos &d, qint64 cuenta, Dinero saldoInicial);
-// Alta, edición y borrado de un apunte como el editor de apuntes; devuelven
-// false si se deshizo (FalloRecalculo) o, con `deshacer`, si se pidió deshacerlo.
+// Alta, edición y borrado de un apunte por el servicio de apuntes, como el editor;
+// devuelven 0 o false si se deshizo (fallo) o, con `deshacer`, si se pidió deshacerlo.
 inline qint64 AnadirApunte(TFormDatos &d, const DatosApunte &a, bool deshacer = false);
 inline bool EditarApunte(TFormDatos &d, qint64 id, const DatosApunte &nuevo);
 inline bool BorrarApunte(TFormDatos &d, qint64 id);
@@ -56,8 +58,7 @@ inline qint64 AnadirCuenta(TFormDatos &d, const QString &nombre, Dinero saldoIni
     d.TblCuentas.FijarImporte(QStringLiteral("Saldo"), Dinero());
     d.TblCuentas.FijarEntero(QStringLiteral("IndCuenta"), ind);
     d.TblCuentas.Post();
-    d.RecalcularSaldos(ind, -1);
-    d.ActualizarCuenta(ind);
+    tServicioApuntes(d).RecalcularCuenta(ind);
     t.Confirmar();
     return ind;
 }
@@ -70,11 +71,47 @@ inline bool CambiarSaldoInicial(TFormDatos &d, qint64 cuenta, Dinero saldoInicia
     d.TblCuentas.Edit();
     d.TblCuentas.FijarImporte(QStringLiteral("SaldoInicial"), saldoInicial);
     d.TblCuentas.Post();
+    try {
+        tServicioApuntes(d).RecalcularCuenta(cuenta);
+    } catch (const std::exception &e) {
+        tServicioApuntes::InformarError(e, QStringLiteral("Error al EDITAR registro."));
+        return false;
+    }
+    t.Confirmar();
+    return true;
+}
+
+inline tApunte ApunteDe(const DatosApunte &a, qint64 id = 0)
+{
+    tApunte r;
+    r.id = id;
+    r.conta = a.conta;
+    r.cuenta = a.cuenta;
+    r.clase = a.clase;
+    r.grupo = a.grupo;
+    r.tipo = a.tipo;
+    r.fecha = a.fecha;
+    r.importe = a.importe;
+    r.concepto = a.concepto;
+    return r;
+}
+
+// Un cambio aceptado: una transacción con la operación del servicio. false si falló
+// (se deshizo y se informó) o, con `deshacer`, si se pidió deshacerlo.
+template <class F>
+bool CambioAceptado(TFormDatos &d, F &&operacion, bool deshacer = false)
+{
     d.FalloRecalculo = false;
-    d.RecalcularSaldos(cuenta, -1);
-    if (!d.FalloRecalculo)
-        d.ActualizarCuenta(cuenta);
-    if (d.FalloRecalculo)
+    tTransaccion t(d.DbVelquin);
+    try {
+        tServicioApuntes servicio(d);
+        operacion(servicio);
+    } catch (const std::exception &e) {
+        t.Deshacer();
+        tServicioApuntes::InformarError(e, QStringLiteral("Error al grabar el apunte."));
+        return false;
+    }
+    if (deshacer)
         return false;
     t.Confirmar();
     return true;
@@ -82,97 +119,63 @@ inline bool CambiarSaldoInicial(TFormDatos &d, qint64 cuenta, Dinero saldoInicia
 
 inline qint64 AnadirApunte(TFormDatos &d, const DatosApunte &a, bool deshacer)
 {
-    d.FalloRecalculo = false;
-    tTransaccion t(d.DbVelquin);
-    d.TblEdApuntes.Append();
-    EscribirApunte(d.TblEdApuntes, a);
-    d.TblEdApuntes.FijarImporte(QStringLiteral("Saldo"), Dinero());
-    d.TblEdApuntes.FijarLogico(QStringLiteral("fConciliado"), false);
-    d.TblEdApuntes.Post();
-    d.IdApunteActual = d.TblEdApuntes.IdActual();
-    if (!d.FalloRecalculo)
-        d.RecalcularSaldos(a.cuenta, d.IdApunteActual);
-    if (!d.FalloRecalculo)
-        d.ActualizarConta(a.conta);
-    if (!d.FalloRecalculo)
-        d.ActualizarCuenta(a.cuenta);
-    if (d.FalloRecalculo || deshacer)
+    qint64 id = 0;
+    if (!CambioAceptado(d, [&](tServicioApuntes &s) { id = s.Anadir(ApunteDe(a)); }, deshacer))
         return 0;
-    t.Confirmar();
-    return d.IdApunteActual;
-}
-
-// Apunte siguiente de la cuenta en el orden de fechas (el propio si es el último).
-inline qint64 IdSiguienteCuenta(TFormDatos &d, qint64 cuenta, qint64 id)
-{
-    if (cuenta < 1)
-        return 0;
-    d.TblSaldos.AplicarFiltro(QStringLiteral("pcuenta = ") + QString::number(cuenta));
-    if (!d.TblSaldos.IrAMarcador(id))
-        return id;
-    d.TblSaldos.Next();
-    return d.TblSaldos.IdActual();
+    d.IdApunteActual = id;
+    return id;
 }
 
 inline bool EditarApunte(TFormDatos &d, qint64 id, const DatosApunte &nuevo)
 {
-    if (!d.TblEdApuntes.IrAMarcador(id))
-        return false;
-    const QDate fechaAnt = d.TblEdApuntes.Fecha(QStringLiteral("Fecha"));
-    const qint64 contaAnt = d.TblEdApuntes.Entero(QStringLiteral("pConta"));
-    const qint64 cuentaAnt = d.TblEdApuntes.Entero(QStringLiteral("pCuenta"));
-    const qint64 siguiente = IdSiguienteCuenta(d, cuentaAnt, id);
-    d.FalloRecalculo = false;
-    tTransaccion t(d.DbVelquin);
-    d.TblEdApuntes.Edit();
-    EscribirApunte(d.TblEdApuntes, nuevo);
-    d.TblEdApuntes.Post();
-    if (!d.FalloRecalculo) {
-        if (nuevo.cuenta == cuentaAnt) {
-            d.RecalcularSaldos(nuevo.cuenta, nuevo.fecha > fechaAnt ? siguiente : id);
-        } else {
-            d.RecalcularSaldos(nuevo.cuenta, id);
-            if (!d.FalloRecalculo)
-                d.RecalcularSaldos(cuentaAnt, siguiente);
-        }
-    }
-    if (!d.FalloRecalculo) {
-        d.ActualizarCuenta(nuevo.cuenta);
-        if (!d.FalloRecalculo && cuentaAnt != nuevo.cuenta)
-            d.ActualizarCuenta(cuentaAnt);
-    }
-    if (!d.FalloRecalculo) {
-        d.ActualizarConta(nuevo.conta);
-        if (!d.FalloRecalculo && contaAnt != nuevo.conta)
-            d.ActualizarConta(contaAnt);
-    }
-    if (d.FalloRecalculo)
-        return false;
-    t.Confirmar();
-    return true;
+    return CambioAceptado(d, [&](tServicioApuntes &s) { s.Cambiar(ApunteDe(nuevo, id)); });
 }
 
 inline bool BorrarApunte(TFormDatos &d, qint64 id)
 {
-    if (!d.TblEdApuntes.IrAMarcador(id))
-        return false;
-    const qint64 contaAnt = d.TblEdApuntes.Entero(QStringLiteral("pConta"));
-    const qint64 cuentaAnt = d.TblEdApuntes.Entero(QStringLiteral("pCuenta"));
-    const qint64 siguiente = IdSiguienteCuenta(d, cuentaAnt, id);
-    d.FalloRecalculo = false;
-    tTransaccion t(d.DbVelquin);
-    d.TblEdApuntes.Delete();
-    if (cuentaAnt > 0 && !d.FalloRecalculo) {
-        d.RecalcularSaldos(cuentaAnt, siguiente);
-        if (!d.FalloRecalculo)
-            d.ActualizarCuenta(cuentaAnt);
+    return CambioAceptado(d, [&](tServicioApuntes &s) { s.Eliminar(id); });
+}
+
+// Comprueba con SQL independiente (subconsultas, sin funciones de ventana) que
+// cada saldo acumulado, y las estadísticas de cuentas y contabilidades, son las
+// que corresponden a los apuntes. Devuelve la primera discrepancia o "".
+inline QString Discrepancia(tConexion &db)
+{
+    tUsoConexion uso(db);
+    const QString hoy = Hoy().toString(Qt::ISODate);
+    struct Regla {
+        const char *descripcion;
+        QString sql;
+    };
+    const Regla reglas[] = {
+        {"saldo de apunte",
+         QStringLiteral(
+             "SELECT a.IdRegistro FROM BdApuntes a WHERE a.Saldo IS NOT "
+             "(SELECT ifnull((SELECT SaldoInicial FROM BdCuentas WHERE IndCuenta = a.pCuenta), 0) + "
+             " (SELECT sum(CASE WHEN b.pTipoOperacion = 0 THEN b.Importe ELSE -b.Importe END) FROM BdApuntes b "
+             "  WHERE b.pCuenta = a.pCuenta AND (b.Fecha < a.Fecha OR (b.Fecha = a.Fecha AND b.IdRegistro <= "
+             "a.IdRegistro))))")},
+        {"estadísticas de cuenta",
+         QStringLiteral("SELECT c.IndCuenta FROM BdCuentas c WHERE "
+                        "c.NumApuntes IS NOT (SELECT count(*) FROM BdApuntes WHERE pCuenta = c.IndCuenta) OR "
+                        "c.UltFecha IS NOT ifnull((SELECT max(Fecha) FROM BdApuntes WHERE pCuenta = c.IndCuenta), "
+                        "'%1') OR "
+                        "c.Saldo IS NOT ifnull((SELECT Saldo FROM BdApuntes WHERE pCuenta = c.IndCuenta "
+                        "ORDER BY Fecha DESC, IdRegistro DESC LIMIT 1), c.SaldoInicial)")
+             .arg(hoy)},
+        {"estadísticas de contabilidad",
+         QStringLiteral("SELECT c.IndConta FROM BdContas c WHERE "
+                        "c.NumApuntes IS NOT (SELECT count(*) FROM BdApuntes WHERE pConta = c.IndConta) OR "
+                        "c.UltFecha IS NOT ifnull((SELECT max(Fecha) FROM BdApuntes WHERE pConta = c.IndConta), "
+                        "'%1')")
+             .arg(hoy)},
+    };
+    for (const Regla &r : reglas) {
+        const QVariant v = db.ValorUnico(r.sql);
+        if (v.isValid())
+            return QStringLiteral("%1: %2").arg(QString::fromUtf8(r.descripcion)).arg(v.toLongLong());
     }
-    if (contaAnt > 0 && !d.FalloRecalculo)
-        d.ActualizarConta(contaAnt);
-    if (d.FalloRecalculo)
-        return false;
-    t.Confirmar();
-    return true;
+    return QString();
 }
 
 } // namespace velquin::pruebas

@@ -114,18 +114,20 @@ TEST_F(ModuloDatosTest, SaldosAcumuladosYEstadisticas)
 
     // Desde un apunte que ya no es de la cuenta: se recalcula toda la cuenta.
     {
-        tUsoConexion uso(d.DbVelquin);
+        tTransaccion t(d.DbVelquin);
         d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdApuntes SET Saldo = 0 WHERE pCuenta = ?1"), {c});
+        d.RecalcularSaldos(c, 999999);
+        t.Confirmar();
     }
-    d.RecalcularSaldos(c, 999999);
     EXPECT_EQ(SaldoApunte(ingreso), Dinero::DesdeUnidades(150));
     EXPECT_EQ(SaldoApunte(raro), Dinero::DesdeUnidades(110));
     // Desde el primero: parte del saldo inicial.
     {
-        tUsoConexion uso(d.DbVelquin);
+        tTransaccion t(d.DbVelquin);
         d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdApuntes SET Saldo = 0 WHERE pCuenta = ?1"), {c});
+        d.RecalcularSaldos(c, ingreso);
+        t.Confirmar();
     }
-    d.RecalcularSaldos(c, ingreso);
     EXPECT_EQ(SaldoApunte(ingreso), Dinero::DesdeUnidades(150));
     EXPECT_EQ(SaldoApunte(raro), Dinero::DesdeUnidades(110));
 
@@ -145,15 +147,10 @@ TEST_F(ModuloDatosTest, DiezMilCentimosSumanCienExactos)
 {
     const qint64 c = AnadirCuenta(d, QStringLiteral("Hucha"), Dinero());
     tTransaccion t(d.DbVelquin);
-    for (int i = 0; i < 10000; ++i) {
-        d.TblEdApuntes.Append();
-        EscribirApunte(d.TblEdApuntes, Apunte(c, QDate(2024, 1, 1).addDays(i / 30), 0, 1));
-        d.TblEdApuntes.Post();
-        d.RecalcularSaldos(c, d.TblEdApuntes.IdActual());
-    }
-    d.ActualizarCuenta(c);
+    tServicioApuntes servicio(d);
+    for (int i = 0; i < 10000; ++i)
+        servicio.Anadir(ApunteDe(Apunte(c, QDate(2024, 1, 1).addDays(i / 30), 0, 1)));
     t.Confirmar();
-    EXPECT_FALSE(d.FalloRecalculo);
     EXPECT_EQ(Valor(QStringLiteral("SELECT Saldo FROM BdCuentas WHERE IndCuenta = ?1"), {c}).toLongLong(), 1000000);
     d.TblCuentas.Refresh();
     ASSERT_TRUE(d.TblCuentas.Locate(QStringLiteral("IndCuenta"), c));
@@ -165,12 +162,6 @@ TEST_F(ModuloDatosTest, FallosDeLosServiciosSeInformanYMarcanElFallo)
 {
     const qint64 c = AnadirCuenta(d, QStringLiteral("Banco"), Dinero());
     AnadirApunte(d, Apunte(c, QDate(2024, 1, 10), 0, 10000));
-    // Otro programa bloquea los apuntes: cada servicio informa con su texto.
-    d.DbVelquin.FijarEsperaBloqueo(10);
-    sqlite3 *otro = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(datos.Ruta(QStringLiteral("BdApuntes"))).constData(), &otro), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    const QString bloqueo = QStringLiteral("No se ha podido abrir la base de datos al estar abierta por otro usuario.");
     struct Caso {
         std::function<void()> servicio;
         QString texto;
@@ -180,15 +171,29 @@ TEST_F(ModuloDatosTest, FallosDeLosServiciosSeInformanYMarcanElFallo)
         {[&] { d.ActualizarConta(1); }, QStringLiteral("Error al actualizar contabilidad.")},
         {[&] { d.ActualizarCuenta(c); }, QStringLiteral("Error al actualizar cuentas.")},
     };
+    // Fuera de una transacción cada servicio se niega e informa con su texto.
+    const QString fuera = QStringLiteral("Los saldos y estadísticas solo se actualizan dentro de una transacción.");
     for (const Caso &caso : casos) {
         d.FalloRecalculo = false;
         resp.Responder();
         caso.servicio();
         EXPECT_TRUE(d.FalloRecalculo);
-        EXPECT_EQ(resp.Ultimo().texto, caso.texto + QStringLiteral("\r\r") + bloqueo);
+        EXPECT_EQ(resp.Ultimo().texto, caso.texto + QStringLiteral("\r\r") + fuera);
     }
-    sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(otro);
+    // Dentro, un fallo de la escritura (un fichero que no admite cambios) también.
+    tTransaccion t(d.DbVelquin);
+    d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdApuntes SET Saldo = NULL")); // hay saldos que reescribir
+    for (const char *tabla : {"BdApuntes", "BdContas", "BdCuentas"})
+        d.DbVelquin.Ejecutar(QStringLiteral("CREATE TEMP TRIGGER \"Falla%1\" BEFORE UPDATE ON %1 "
+                                            "BEGIN SELECT RAISE(ABORT, 'solo lectura'); END")
+                                 .arg(QString::fromLatin1(tabla)));
+    for (const Caso &caso : casos) {
+        d.FalloRecalculo = false;
+        resp.Responder();
+        caso.servicio();
+        EXPECT_TRUE(d.FalloRecalculo);
+        EXPECT_TRUE(resp.Ultimo().texto.startsWith(caso.texto + QStringLiteral("\r\r"))) << qPrintable(resp.Ultimo().texto);
+    }
 }
 
 TEST_F(ModuloDatosTest, ClaveDeAccesoSoloComoResumen)

@@ -15,48 +15,6 @@ using namespace velquin::pruebas;
 
 namespace {
 
-// Comprueba con SQL independiente (subconsultas, sin funciones de ventana) que
-// cada saldo acumulado, y las estadísticas de cuentas y contabilidades, son las
-// que corresponden a los apuntes. Devuelve la primera discrepancia o "".
-QString Discrepancia(tConexion &db)
-{
-    tUsoConexion uso(db);
-    const QString hoy = Hoy().toString(Qt::ISODate);
-    struct Regla {
-        const char *descripcion;
-        QString sql;
-    };
-    const Regla reglas[] = {
-        {"saldo de apunte",
-         QStringLiteral(
-             "SELECT a.IdRegistro FROM BdApuntes a WHERE a.Saldo IS NOT "
-             "(SELECT ifnull((SELECT SaldoInicial FROM BdCuentas WHERE IndCuenta = a.pCuenta), 0) + "
-             " (SELECT sum(CASE WHEN b.pTipoOperacion = 0 THEN b.Importe ELSE -b.Importe END) FROM BdApuntes b "
-             "  WHERE b.pCuenta = a.pCuenta AND (b.Fecha < a.Fecha OR (b.Fecha = a.Fecha AND b.IdRegistro <= "
-             "a.IdRegistro))))")},
-        {"estadísticas de cuenta",
-         QStringLiteral("SELECT c.IndCuenta FROM BdCuentas c WHERE "
-                        "c.NumApuntes IS NOT (SELECT count(*) FROM BdApuntes WHERE pCuenta = c.IndCuenta) OR "
-                        "c.UltFecha IS NOT ifnull((SELECT max(Fecha) FROM BdApuntes WHERE pCuenta = c.IndCuenta), "
-                        "'%1') OR "
-                        "c.Saldo IS NOT ifnull((SELECT Saldo FROM BdApuntes WHERE pCuenta = c.IndCuenta "
-                        "ORDER BY Fecha DESC, IdRegistro DESC LIMIT 1), c.SaldoInicial)")
-             .arg(hoy)},
-        {"estadísticas de contabilidad",
-         QStringLiteral("SELECT c.IndConta FROM BdContas c WHERE "
-                        "c.NumApuntes IS NOT (SELECT count(*) FROM BdApuntes WHERE pConta = c.IndConta) OR "
-                        "c.UltFecha IS NOT ifnull((SELECT max(Fecha) FROM BdApuntes WHERE pConta = c.IndConta), "
-                        "'%1')")
-             .arg(hoy)},
-    };
-    for (const Regla &r : reglas) {
-        const QVariant v = db.ValorUnico(r.sql);
-        if (v.isValid())
-            return QStringLiteral("%1: %2").arg(QString::fromUtf8(r.descripcion)).arg(v.toLongLong());
-    }
-    return QString();
-}
-
 class SaldosTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,0 +1,126 @@
+#pragma once
+// Servicio de apuntes: el único camino por el que se añade, cambia o borra un
+// apunte. Cada operación graba el apunte, mueve los saldos acumulados de las
+// cuentas afectadas y pone al día las estadísticas de cuentas y contabilidades.
+//
+// Todas trabajan dentro de la transacción de quien llama (sin ella se niegan) y
+// lanzan una excepción si algo falla: quien llama deshace la transacción e
+// informa. Uso típico desde una ventana:
+//
+//   tTransaccion t(FormDatos()->DbVelquin);
+//   try {
+//       tServicioApuntes servicio(*FormDatos());
+//       FormDatos()->IdApunteActual = servicio.Anadir(apunte);
+//       t.Confirmar();
+//   } catch (const std::exception &e) {
+//       t.Deshacer();
+//       tServicioApuntes::InformarError(e, QStringLiteral("Error al AÑADIR registro."));
+//   }
+//
+// Las tablas abiertas sobre BdApuntes (el diario) reciben el aviso de cada alta,
+// baja o cambio y colocan ese apunte en su lista sin volver a leerla entera: tras
+// confirmar basta con IrAMarcador(id); no hace falta Refresh.
+#include <exception>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include "core/Dinero.h"
+#include "core/Excepcion.h"
+
+namespace velquin {
+
+class TFormDatos;
+class tConexion;
+
+// Un apunte tal como lo escribe el programa (el saldo lo calcula el servicio).
+struct tApunte {
+    qint64 id = 0; // IdRegistro; 0 en un apunte nuevo
+    QDate fecha;
+    qint64 conta = 0;
+    qint64 cuenta = 0;
+    qint64 tipo = 0; // pTipoOperacion: 0 ingreso, 1 gasto (cualquier otro valor resta)
+    qint64 clase = 0;
+    qint64 grupo = 0;
+    QString concepto;
+    Dinero importe;
+    bool conciliado = false;
+    QString notas;
+
+    // Importe con su signo: suma en los ingresos, resta en lo demás.
+    Dinero ImporteConSigno() const { return tipo == 0 ? importe : -importe; }
+};
+
+// Identificadores de los dos apuntes de un traspaso.
+struct tIdsTraspaso {
+    qint64 envio = 0;
+    qint64 recepcion = 0;
+};
+
+// Fallo de un recálculo (saldos o estadísticas): el error original y el mensaje
+// para el usuario ("Error al actualizar saldos.", "... cuentas.", "... contabilidad.").
+class EErrorRecalculo : public ErrorVelquin {
+public:
+    EErrorRecalculo(const QString &mensajeUsuario, std::exception_ptr original, const QString &detalle)
+        : ErrorVelquin(detalle), m_mensajeUsuario(mensajeUsuario), m_original(std::move(original)) {}
+    const QString &MensajeUsuario() const { return m_mensajeUsuario; }
+    const std::exception_ptr &Original() const { return m_original; }
+
+private:
+    QString m_mensajeUsuario;
+    std::exception_ptr m_original;
+};
+
+class tServicioApuntes {
+public:
+    explicit tServicioApuntes(TFormDatos &datos);
+
+    // Alta de un apunte (se ignora a.id). Devuelve su IdRegistro. El saldo del
+    // apunte y los de los apuntes posteriores de su cuenta quedan al día.
+    qint64 Anadir(const tApunte &a);
+
+    // Cambio del apunte `a.id` por los valores de `a` (fecha, cuenta, importe...
+    // cualquier campo). Recalcula la cuenta anterior y la nueva, y las estadísticas
+    // de las cuentas y contabilidades que cambien.
+    void Cambiar(const tApunte &a);
+
+    // Borrado de un apunte; su cuenta y su contabilidad quedan al día.
+    void Eliminar(qint64 id);
+
+    // Traspaso: un gasto en la cuenta de envío y un ingreso en la de recepción,
+    // clase "Grupos Especiales" y grupo "Traspasos" (0 si faltan), sin conciliar.
+    // El de envío se graba primero.
+    tIdsTraspaso Traspasar(qint64 conta, qint64 cuentaEnvio, const QDate &fechaEnvio, qint64 cuentaRecepcion,
+                           const QDate &fechaRecepcion, Dinero importe, const QString &concepto);
+
+    // Borrado de todos los apuntes cuyo campo (pConta, pCuenta, pClase o pGrupo)
+    // vale `valor`: el borrado en cascada de los catálogos. Recalcula las cuentas
+    // y contabilidades afectadas. Devuelve cuántos se borraron.
+    qint64 EliminarPorCatalogo(const QString &campo, qint64 valor);
+
+    // Los apuntes del grupo pasan a la clase dada (al cambiar de clase un grupo).
+    void CambiarClaseDeGrupo(qint64 grupo, qint64 clase);
+
+    // Recalcula toda la cuenta desde su saldo inicial y sus estadísticas (tras
+    // cambiar el saldo inicial, o al dar de alta la cuenta).
+    void RecalcularCuenta(qint64 cuenta);
+
+    // Lee un apunte; false si no existe.
+    bool Leer(qint64 id, tApunte &a) const;
+
+    // Informa de un fallo con el informador de errores: el de un recálculo con su propio
+    // mensaje y su error original; cualquier otro con el mensaje dado
+    // ("Error al AÑADIR registro.", "Error al EDITAR registro."...).
+    static void InformarError(const std::exception &e, const QString &mensajeUsuario);
+
+private:
+    void ExigirTransaccion() const;
+    void Comprobar(const tApunte &a) const;
+    qint64 Insertar(const tApunte &a);
+    void Estadisticas(const QList<qint64> &cuentas, const QList<qint64> &contas);
+
+    TFormDatos &m_datos;
+    tConexion &m_db;
+};
+
+} // namespace velquin
