@@ -1,5 +1,7 @@
 #include "gui/app/ComboBusqueda.h"
 
+#include <QAbstractItemView>
+
 #include "core/bd/ConjuntoDatos.h"
 
 namespace velquin {
@@ -32,6 +34,12 @@ void tComboBusqueda::Cargar(tConjuntoDatos &origen, const QString &campoLista, c
 
 void tComboBusqueda::CargarElementos(const QList<QPair<QString, qint64>> &elementos)
 {
+    // Los mismos elementos: nada cambia (ni se cierra la lista si está abierta).
+    bool iguales = count() == elementos.size();
+    for (int i = 0; iguales && i < elementos.size(); ++i)
+        iguales = itemText(i) == elementos[i].first && itemData(i).toLongLong() == elementos[i].second;
+    if (iguales)
+        return;
     const qint64 anterior = Clave();
     {
         const QSignalBlocker bloqueo(this);
@@ -54,6 +62,20 @@ void tComboBusqueda::FijarClave(qint64 clave)
 {
     const int i = clave < 0 ? -1 : findData(QVariant(clave));
     setCurrentIndex(i);
+}
+
+bool tComboBusqueda::ElegirSiAbierta()
+{
+    if (!view() || !view()->isVisible())
+        return false;
+    const int fila = view()->currentIndex().isValid() ? view()->currentIndex().row() : currentIndex();
+    hidePopup();
+    if (fila >= 0) {
+        setCurrentIndex(fila);
+        Q_EMIT activated(fila);
+        Q_EMIT textActivated(itemText(fila));
+    }
+    return true;
 }
 
 } // namespace velquin

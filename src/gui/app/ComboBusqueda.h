@@ -23,6 +23,11 @@ public:
     void FijarClave(qint64 clave);
     bool HayClave() const { return Clave() >= 0; }
 
+    // Con la lista desplegada, la cierra eligiendo el elemento resaltado (como
+    // un clic del usuario) y da true; plegada, no hace nada y da false. Así
+    // Intro en una lista abierta elige en vez de aceptar la ventana.
+    bool ElegirSiAbierta();
+
 Q_SIGNALS:
     void ClaveCambiada(qint64 clave);
 

@@ -22,9 +22,6 @@ namespace velquin {
 
 namespace {
 
-const QColor kColorFiltroActivo(253, 192, 159);
-const QColor kColorSinFiltro(248, 251, 217);
-
 tDefCatalogo DefGrupos()
 {
     tDefCatalogo d;
@@ -139,15 +136,8 @@ void TFormGrupos::AccQuitarFiltroClaseExecute()
 
 void TFormGrupos::ActualizarNumRegistros()
 {
-    tFormCatalogo::ActualizarNumRegistros();
-    if (!m_luClase)
-        return;
-    const bool activo = m_luClase->HayClave();
-    QPalette p = PnlNumRegistros()->palette();
-    p.setColor(QPalette::Window, activo ? kColorFiltroActivo : kColorSinFiltro);
-    PnlNumRegistros()->setPalette(p);
-    PnlNumRegistros()->setToolTip(activo ? QStringLiteral("Número de registros (Filtro Activo)")
-                                         : QStringLiteral("Número de registros"));
+    const qint64 n = Tabla().Activa() ? Tabla().RecordCount() : 0;
+    MostrarNumRegistros(PnlNumRegistros(), n, m_luClase && m_luClase->HayClave());
 }
 
 void TFormGrupos::done(int resultado)

@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,6 +23,7 @@
 #include "core/bd/ModeloTabla.h"
 #include "core/bd/Tabla.h"
 #include "gui/app/EnlaceCampos.h"
+#include "gui/app/RejillaDatos.h"
 #include "gui/app/Iconos.h"
 #include "gui/app/UtilVentanas.h"
 #include "gui/catalogues/tFormEdCatalogo.h"
@@ -36,29 +36,8 @@ int ModoEdicion = ModoAnadir;
 namespace {
 
 constexpr int kMinimoPanel = 75;
-const QColor kColorNumRegistros(248, 251, 217);
 
 } // namespace
-
-// Pinta en rojo los importes negativos salvo en la fila elegida.
-class tDelegadoCatalogo : public QStyledItemDelegate {
-public:
-    tDelegadoCatalogo(tFormCatalogo *ventana) : QStyledItemDelegate(ventana), m_ventana(ventana) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *opcion, const QModelIndex &indice) const override
-    {
-        QStyledItemDelegate::initStyleOption(opcion, indice);
-        if (opcion->state & QStyle::State_Selected)
-            return;
-        const QString campo = indice.data(tModeloTabla::RolCampo).toString();
-        if (m_ventana->CeldaNegativa(indice.row(), campo))
-            opcion->palette.setColor(QPalette::Text, QColor(Qt::red));
-    }
-
-private:
-    tFormCatalogo *m_ventana;
-};
 
 tFormCatalogo::tFormCatalogo(tTabla &tabla, const tDefCatalogo &def, QWidget *padre)
     : QDialog(padre), m_tabla(tabla), m_def(def)
@@ -72,14 +51,17 @@ tFormCatalogo::tFormCatalogo(tTabla &tabla, const tDefCatalogo &def, QWidget *pa
     setMinimumSize(420, 300);
     resize(660, 470);
 
-    m_modelo = new tModeloTabla(&m_tabla, this);
     QStringList campos;
     for (const tColumnaCatalogo &c : std::as_const(m_def.columnas))
         campos << c.campo;
-    m_modelo->FijarColumnas(campos);
+    m_grid = new tRejillaDatos(m_tabla, campos, this);
+    m_modelo = m_grid->Modelo();
     for (const tColumnaCatalogo &c : std::as_const(m_def.columnas))
         if (!c.titulo.isEmpty())
             m_modelo->FijarTitulo(c.campo, c.titulo);
+    m_grid->ColorTexto = [this](int fila, const QString &campo) {
+        return CeldaNegativa(fila, campo) ? QColor(Qt::red) : QColor();
+    };
 
     CrearAcciones();
     CrearBarras();
@@ -101,21 +83,6 @@ tFormCatalogo::tFormCatalogo(tTabla &tabla, const tDefCatalogo &def, QWidget *pa
     vb->addWidget(m_toolBar2);
     v->addWidget(barras);
     v->addWidget(m_splitter, 1);
-
-    // La rejilla sigue al cursor de la tabla y el cursor a la rejilla.
-    auto alMover = [this] {
-        SeleccionarActual();
-        ActualizarNavegador();
-    };
-    connect(&m_tabla, &tConjuntoDatos::ListaCambiada, this, alMover);
-    connect(&m_tabla, &tConjuntoDatos::CursorMovido, this, alMover);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &actual) {
-                if (m_sincronizando || !actual.isValid() || m_tabla.EnEdicion() || !m_tabla.Activa())
-                    return;
-                if (actual.row() != m_tabla.RecNo())
-                    m_tabla.IrAFila(actual.row());
-            });
 
     RestaurarDisposicion();
 }
@@ -180,39 +147,7 @@ void tFormCatalogo::CrearBarras()
     m_toolBar1->setObjectName(QStringLiteral("ToolBar") + m_def.sufijo + QStringLiteral("1"));
     m_toolBar1->setMovable(false);
     m_toolBar1->setFloatable(false);
-    auto *info = new QFrame(m_toolBar1);
-    info->setObjectName(QStringLiteral("PnlInfo") + m_def.sufijo);
-    info->setFrameShape(QFrame::StyledPanel);
-    info->setFrameShadow(QFrame::Sunken);
-    info->setMinimumHeight(26);
-    info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    ColorearPanelInfo(info);
-    // Dentro de una barra el papel de fondo heredado sería el de los botones.
-    info->setBackgroundRole(QPalette::Window);
-    info->setForegroundRole(QPalette::WindowText);
-    auto *hi = new QHBoxLayout(info);
-    hi->setContentsMargins(4, 2, 2, 2);
-    auto *titulo = new QLabel(m_def.rotulo, info);
-    titulo->setObjectName(QStringLiteral("LblInfo") + m_def.sufijo);
-    hi->addWidget(titulo, 1);
-    m_pnlNumRegistros = new QLabel(info);
-    m_pnlNumRegistros->setObjectName(QStringLiteral("PnlNumRegistros"));
-    m_pnlNumRegistros->setToolTip(QStringLiteral("Número de registros"));
-    m_pnlNumRegistros->setFrameShape(QFrame::StyledPanel);
-    m_pnlNumRegistros->setFrameShadow(QFrame::Sunken);
-    m_pnlNumRegistros->setAlignment(Qt::AlignCenter);
-    m_pnlNumRegistros->setMinimumWidth(64);
-    m_pnlNumRegistros->setAutoFillBackground(true);
-    m_pnlNumRegistros->setBackgroundRole(QPalette::Window);
-    m_pnlNumRegistros->setForegroundRole(QPalette::WindowText);
-    QPalette p = m_pnlNumRegistros->palette();
-    p.setColor(QPalette::Window, kColorNumRegistros);
-    p.setColor(QPalette::WindowText, QColor(Qt::black));
-    m_pnlNumRegistros->setPalette(p);
-    QFont fuente = m_pnlNumRegistros->font();
-    fuente.setBold(false);
-    m_pnlNumRegistros->setFont(fuente);
-    hi->addWidget(m_pnlNumRegistros);
+    QFrame *info = CrearPanelTitulo(m_toolBar1, m_def.sufijo, m_def.rotulo, &m_pnlNumRegistros);
     m_toolBar1->addWidget(info);
 
     // Segunda barra: navegador y acciones.
@@ -221,39 +156,8 @@ void tFormCatalogo::CrearBarras()
     m_toolBar2->setMovable(false);
     m_toolBar2->setFloatable(false);
     m_toolBar2->setIconSize(QSize(22, 22));
-    auto *navegador = new QWidget(m_toolBar2);
-    navegador->setObjectName(QStringLiteral("DBNavigator"));
-    auto *hn = new QHBoxLayout(navegador);
-    hn->setContentsMargins(0, 0, 0, 0);
-    hn->setSpacing(0);
-    struct Boton {
-        const char *nombre;
-        const char *pista;
-        const char *icono;
-        void (tConjuntoDatos::*mover)();
-    };
-    const Boton botones[] = {
-        {"BtnPrimero", "Primer Registro", "go-first", &tConjuntoDatos::First},
-        {"BtnAnterior", "Registro Anterior", "go-previous", &tConjuntoDatos::Prior},
-        {"BtnSiguiente", "Registro Siguiente", "go-next", &tConjuntoDatos::Next},
-        {"BtnUltimo", "Ultimo Registro", "go-last", &tConjuntoDatos::Last},
-    };
-    for (const Boton &b : botones) {
-        auto *t = new QToolButton(navegador);
-        t->setObjectName(QString::fromLatin1(b.nombre));
-        t->setToolTip(QString::fromUtf8(b.pista));
-        t->setIcon(IconoTema({b.icono}));
-        t->setIconSize(QSize(22, 22));
-        t->setAutoRaise(true);
-        t->setFocusPolicy(Qt::NoFocus);
-        connect(t, &QToolButton::clicked, this, [this, mover = b.mover] {
-            if (m_tabla.Activa() && !m_tabla.EnEdicion())
-                (m_tabla.*mover)();
-        });
-        hn->addWidget(t);
-        m_navegador << t;
-    }
-    m_toolBar2->addWidget(navegador);
+    m_navegador = new tNavegadorDatos(m_tabla, m_toolBar2);
+    m_toolBar2->addWidget(m_navegador);
     m_toolBar2->addSeparator();
     m_toolBar2->addAction(Accion(QStringLiteral("AccAnadir")));
     m_toolBar2->addAction(Accion(QStringLiteral("AccEliminar")));
@@ -280,26 +184,9 @@ void tFormCatalogo::CrearCuerpo()
     m_pnlGrid->setMinimumHeight(kMinimoPanel);
     auto *vg = new QVBoxLayout(m_pnlGrid);
     vg->setContentsMargins(0, 0, 0, 0);
-    m_grid = new QTableView(m_pnlGrid);
-    m_grid->setObjectName(QStringLiteral("DBGrid"));
-    m_grid->setModel(m_modelo);
-    m_grid->setItemDelegate(new tDelegadoCatalogo(this));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->setWordWrap(false);
-    m_grid->setTabKeyNavigation(false);
-    m_grid->verticalHeader()->setVisible(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    QHeaderView *cabecera = m_grid->horizontalHeader();
-    cabecera->setSectionsMovable(false);
-    cabecera->setHighlightSections(false);
-    cabecera->setSectionResizeMode(QHeaderView::Interactive);
-    cabecera->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->setParent(m_pnlGrid);
     for (int i = 0; i < m_def.columnas.size(); ++i)
-        cabecera->resizeSection(i, m_def.columnas[i].ancho);
-    connect(cabecera, &QHeaderView::sectionMoved, this, &tFormCatalogo::ColumnaMovida);
+        m_grid->horizontalHeader()->resizeSection(i, m_def.columnas[i].ancho);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { AccEditarExecute(); });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
@@ -410,8 +297,8 @@ void tFormCatalogo::showEvent(QShowEvent *e)
         m_splitter->setSizes({qMax(kMinimoPanel, total - alto), alto});
     }
     ActualizarNumRegistros();
-    SeleccionarActual();
-    ActualizarNavegador();
+    m_grid->SeleccionarActual();
+    m_navegador->Actualizar();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
@@ -431,49 +318,9 @@ void tFormCatalogo::done(int resultado)
     QDialog::done(resultado);
 }
 
-void tFormCatalogo::ColumnaMovida(int, int anterior, int nueva)
-{
-    // Las columnas no cambian de sitio: así los anchos guardados siempre son de la misma columna.
-    if (m_restaurandoColumna)
-        return;
-    m_restaurandoColumna = true;
-    m_grid->horizontalHeader()->moveSection(nueva, anterior);
-    m_restaurandoColumna = false;
-}
-
-void tFormCatalogo::SeleccionarActual()
-{
-    if (m_sincronizando)
-        return;
-    m_sincronizando = true;
-    const int fila = m_tabla.Activa() ? m_tabla.RecNo() : -1;
-    if (fila < 0 || fila >= m_modelo->rowCount()) {
-        m_grid->selectionModel()->clearSelection();
-    } else {
-        const int columna = qMax(0, m_grid->currentIndex().column());
-        const QModelIndex indice = m_modelo->index(fila, columna);
-        m_grid->selectionModel()->setCurrentIndex(indice,
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_grid->scrollTo(indice, QAbstractItemView::EnsureVisible);
-    }
-    m_sincronizando = false;
-}
-
-void tFormCatalogo::ActualizarNavegador()
-{
-    const int n = m_tabla.Activa() ? m_tabla.RecordCount() : 0;
-    const int fila = n > 0 ? m_tabla.RecNo() : -1;
-    const bool alPrincipio = n == 0 || fila <= 0;
-    const bool alFinal = n == 0 || fila >= n - 1;
-    m_navegador[0]->setEnabled(!alPrincipio);
-    m_navegador[1]->setEnabled(!alPrincipio);
-    m_navegador[2]->setEnabled(!alFinal);
-    m_navegador[3]->setEnabled(!alFinal);
-}
-
 void tFormCatalogo::ActualizarNumRegistros()
 {
-    m_pnlNumRegistros->setText(QString::number(m_tabla.Activa() ? m_tabla.RecordCount() : 0));
+    MostrarNumRegistros(m_pnlNumRegistros, m_tabla.Activa() ? m_tabla.RecordCount() : 0, false);
 }
 
 bool tFormCatalogo::CeldaNegativa(int, const QString &) const
@@ -490,8 +337,8 @@ void tFormCatalogo::EjecutarEditor(int modo)
     }
     ActualizarNumRegistros();
     DespuesDeEditar();
-    SeleccionarActual();
-    ActualizarNavegador();
+    m_grid->SeleccionarActual();
+    m_navegador->Actualizar();
     activateWindow();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
@@ -531,7 +378,7 @@ void tFormCatalogo::Buscar(bool repetir)
     busqueda->setProperty("contextoAyuda", m_def.ayudaBusqueda);
     busqueda->Buscar(m_tabla, repetir);
     Accion(QStringLiteral("AccRepBuscar"))->setEnabled(busqueda->HayTexto());
-    SeleccionarActual();
+    m_grid->SeleccionarActual();
     activateWindow();
     m_grid->setFocus(Qt::OtherFocusReason);
 }

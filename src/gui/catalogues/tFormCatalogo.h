@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "core/Opciones.h"
+#include "gui/app/RejillaDatos.h"
 #include "gui/catalogues/ModoEdicion.h"
 
 class QAction;
@@ -68,7 +69,7 @@ public:
 
     tTabla &Tabla() const { return m_tabla; }
     const tDefCatalogo &Definicion() const { return m_def; }
-    QTableView *DBGrid() const { return m_grid; }
+    tRejillaDatos *DBGrid() const { return m_grid; }
     tModeloTabla *Modelo() const { return m_modelo; }
     QLabel *PnlNumRegistros() const { return m_pnlNumRegistros; }
     QToolBar *ToolBar1() const { return m_toolBar1; }
@@ -111,7 +112,6 @@ public:
     void done(int resultado) override;
 
 private:
-    friend class tDelegadoCatalogo;
     void CrearAcciones();
     void CrearBarras();
     void CrearCuerpo();
@@ -120,15 +120,12 @@ private:
     void Buscar(bool repetir);
     void RestaurarDisposicion();
     void GuardarDisposicion();
-    void SeleccionarActual();
-    void ActualizarNavegador();
-    void ColumnaMovida(int logica, int anterior, int nueva);
 
     tTabla &m_tabla;
     tDefCatalogo m_def;
     tModeloTabla *m_modelo = nullptr;
     tEnlaceCampos *m_enlaceNotas = nullptr;
-    QTableView *m_grid = nullptr;
+    tRejillaDatos *m_grid = nullptr;
     QLabel *m_pnlNumRegistros = nullptr;
     QToolBar *m_toolBar1 = nullptr;
     QToolBar *m_toolBar2 = nullptr;
@@ -139,10 +136,8 @@ private:
     QMenuBar *m_menuBar = nullptr;
     QMenu *m_menu = nullptr;
     QMenu *m_popMenu = nullptr;
-    QList<QToolButton *> m_navegador;
+    tNavegadorDatos *m_navegador = nullptr;
     bool m_mostrada = false;
-    bool m_sincronizando = false;
-    bool m_restaurandoColumna = false;
     int m_altoInfoGuardado = 0;
 };
 
