@@ -13,6 +13,7 @@
 #include "core/Reloj.h"
 #include "core/bd/ModeloTabla.h"
 #include "core/datos/ModuloDatos.h"
+#include "core/datos/ServicioApuntes.h"
 
 using namespace velquin;
 
@@ -78,32 +79,22 @@ qint64 CuentaDeCienMil(TFormDatos &d, qint64 *apuntes = nullptr)
     return s.Entero(0);
 }
 
-// Alta de un apunte como el editor: transacción, grabación, saldos y estadísticas; la
-// transacción vuelve abierta para confirmarla (o deshacerla fuera de la medida).
+// Alta de un apunte como el editor, por el servicio de apuntes: transacción, grabación,
+// saldos y estadísticas; la transacción vuelve abierta para confirmarla (o deshacerla
+// fuera de la medida).
 std::unique_ptr<tTransaccion> AnadirApunte(TFormDatos &d, qint64 cuenta, const QDate &fecha)
 {
-    d.FalloRecalculo = false;
     auto t = std::make_unique<tTransaccion>(d.DbVelquin);
-    d.TblEdApuntes.Append();
-    d.TblEdApuntes.FijarEntero(QStringLiteral("pConta"), 1);
-    d.TblEdApuntes.FijarEntero(QStringLiteral("pCuenta"), cuenta);
-    d.TblEdApuntes.FijarEntero(QStringLiteral("pClase"), 1);
-    d.TblEdApuntes.FijarEntero(QStringLiteral("pGrupo"), 1);
-    d.TblEdApuntes.FijarEntero(QStringLiteral("pTipoOperacion"), 1);
-    d.TblEdApuntes.FijarFecha(QStringLiteral("Fecha"), fecha);
-    d.TblEdApuntes.FijarTexto(QStringLiteral("Concepto"), QStringLiteral("Compra en el supermercado"));
-    d.TblEdApuntes.FijarImporte(QStringLiteral("Importe"), Dinero::DesdeCentimos(4250));
-    d.TblEdApuntes.FijarImporte(QStringLiteral("Saldo"), Dinero());
-    d.TblEdApuntes.FijarLogico(QStringLiteral("fConciliado"), false);
-    d.TblEdApuntes.Post();
-    d.IdApunteActual = d.TblEdApuntes.IdActual();
-    d.RecalcularSaldos(cuenta, d.IdApunteActual);
-    if (!d.FalloRecalculo)
-        d.ActualizarConta(1);
-    if (!d.FalloRecalculo)
-        d.ActualizarCuenta(cuenta);
-    if (d.FalloRecalculo)
-        std::exit(1);
+    tApunte a;
+    a.conta = 1;
+    a.cuenta = cuenta;
+    a.clase = 1;
+    a.grupo = 1;
+    a.tipo = 1;
+    a.fecha = fecha;
+    a.concepto = QStringLiteral("Compra en el supermercado");
+    a.importe = Dinero::DesdeCentimos(4250);
+    d.IdApunteActual = tServicioApuntes(d).Anadir(a);
     return t;
 }
 
@@ -228,7 +219,7 @@ void BM_AnadirAntesDeTodos(benchmark::State &estado)
     estado.counters["apuntes_cuenta"] = double(apuntes);
 }
 
-// RecalcularSaldos de toda la cuenta de 100 000 apuntes tras cambiar su saldo inicial.
+// Recálculo de toda la cuenta de 100 000 apuntes tras cambiar su saldo inicial.
 void BM_RecalcularCuentaEntera(benchmark::State &estado)
 {
     auto d = AbrirModulo();
@@ -241,13 +232,58 @@ void BM_RecalcularCuentaEntera(benchmark::State &estado)
         d->DbVelquin.Ejecutar(QStringLiteral("UPDATE BdCuentas SET SaldoInicial = SaldoInicial + ?1 "
                                              "WHERE IndCuenta = ?2"),
                               {++k % 2 ? 100 : -100, cuenta});
-        d->RecalcularSaldos(cuenta, -1);
-        d->ActualizarCuenta(cuenta);
-        if (d->FalloRecalculo)
-            std::exit(1);
+        tServicioApuntes(*d).RecalcularCuenta(cuenta);
         Terminar(estado, std::move(t), confirmar);
     }
     estado.counters["apuntes_cuenta"] = double(apuntes);
+}
+
+// Traspaso entre la cuenta de 100 000 apuntes y otra, a fecha de hoy, con la confirmación.
+void BM_Traspaso(benchmark::State &estado)
+{
+    auto d = AbrirModulo();
+    const qint64 envio = CuentaDeCienMil(*d);
+    const qint64 recepcion = envio == 1 ? 2 : 1;
+    for (auto _ : estado) {
+        tTransaccion t(d->DbVelquin);
+        tServicioApuntes(*d).Traspasar(1, envio, Hoy(), recepcion, Hoy(), Dinero::DesdeUnidades(100),
+                                       QStringLiteral("Ahorro"));
+        t.Confirmar();
+    }
+}
+
+// El diario sin filtro (todos los apuntes) tras un alta aceptada: el apunte nuevo entra
+// en su lista, el diario se coloca en él y recalcula sus totales; la alta no se mide.
+void BM_DiarioTrasAlta(benchmark::State &estado)
+{
+    auto d = AbrirModulo();
+    d->TblApuntes.AplicarFiltro(QString());
+    d->TblApuntes.Last();
+    const qint64 cuenta = CuentaDeCienMil(*d);
+    const QDate fecha = Hoy().addYears(-3);
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        {
+            tTransaccion t(d->DbVelquin);
+            tServicioApuntes s(*d);
+            tApunte a;
+            a.conta = 1;
+            a.cuenta = cuenta;
+            a.clase = 1;
+            a.grupo = 1;
+            a.tipo = 0;
+            a.fecha = fecha;
+            a.importe = Dinero::DesdeUnidades(1);
+            d->IdApunteActual = s.Anadir(a);
+            t.Confirmar();
+        }
+        estado.ResumeTiming();
+        // Lo que hace el diario al cerrarse el editor: colocarse, mostrar la fila y sumar.
+        d->TblApuntes.IrAMarcador(d->IdApunteActual);
+        benchmark::DoNotOptimize(d->TblApuntes.Importe(QStringLiteral("Saldo")));
+        benchmark::DoNotOptimize(d->SumarApuntes(QString()));
+        estado.counters["apuntes"] = double(d->TblApuntes.RecordCount());
+    }
 }
 
 } // namespace
@@ -260,6 +296,8 @@ BENCHMARK(BM_AnadirAlFinalDeLaCuenta)->Unit(benchmark::kMillisecond)->Args({0, 0
 BENCHMARK(BM_EscrituraForzada)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_AnadirAntesDeTodos)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(5);
 BENCHMARK(BM_RecalcularCuentaEntera)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(5);
+BENCHMARK(BM_Traspaso)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DiarioTrasAlta)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {

@@ -20,6 +20,7 @@
 #include "core/bd/CrearBaseDatos.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
+#include "core/datos/ServicioApuntes.h"
 
 using namespace velquin;
 
@@ -74,15 +75,6 @@ public:
         Catalogos(d);
         Apuntes(d);
         Periodicos(d);
-        // Una pasada de recálculo por cuenta y las estadísticas.
-        for (int c = 1; c <= 8; ++c) {
-            d.RecalcularSaldos(c, -1);
-            d.ActualizarCuenta(c);
-        }
-        for (int c = 1; c <= 3; ++c)
-            d.ActualizarConta(c);
-        if (d.FalloRecalculo)
-            throw ErrorVelquin(QStringLiteral("Falló el recálculo de saldos."));
         t.Confirmar();
 
         tTransaccion ta(d2.DbAgenda);
@@ -211,58 +203,46 @@ private:
         const QDate inicio = fin.addYears(-int(anyos)).addDays(1);
         const qint64 dias = inicio.daysTo(fin) + 1;
 
-        tSentencia ins(d.DbVelquin,
-                       QStringLiteral("INSERT INTO BdApuntes (pConta, pCuenta, pClase, pGrupo, pTipoOperacion, Fecha, "
-                                      "Concepto, Importe, Saldo, fConciliado, mNotas) "
-                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10)"));
-        auto insertar = [&](qint64 conta, qint64 cuenta, qint64 clase, qint64 grupo, qint64 tipo, const QString &fecha,
+        tLoteApuntes lote(d);
+        auto insertar = [&](qint64 conta, qint64 cuenta, qint64 clase, qint64 grupo, qint64 tipo, const QDate &fecha,
                             const QString &concepto, qint64 centimos, bool conciliado, const QString &notas) {
-            ins.EnlazarEntero(1, conta);
-            ins.EnlazarEntero(2, cuenta);
-            ins.EnlazarEntero(3, clase);
-            ins.EnlazarEntero(4, grupo);
-            ins.EnlazarEntero(5, tipo);
-            ins.EnlazarTexto(6, fecha);
-            ins.EnlazarTexto(7, concepto);
-            ins.EnlazarEntero(8, centimos * 100);
-            ins.EnlazarEntero(9, conciliado ? 1 : 0);
-            if (notas.isEmpty())
-                ins.EnlazarNulo(10);
-            else
-                ins.EnlazarTexto(10, notas);
-            ins.Ejecutar();
-            ins.Reiniciar();
+            tApunte a;
+            a.conta = conta;
+            a.cuenta = cuenta;
+            a.clase = clase;
+            a.grupo = grupo;
+            a.tipo = tipo;
+            a.fecha = fecha;
+            a.concepto = concepto;
+            a.importe = Dinero::DesdeCentimos(centimos);
+            a.conciliado = conciliado;
+            a.notas = notas;
+            lote.Anadir(a);
         };
         const QString nota = U("Pagado con la tarjeta; guardar el tique para la declaración.");
         qint64 hechos = 0;
-        QDate fechaAnt;
-        QString fechaTexto;
         while (hechos < m_apuntes) {
             const QDate fecha = inicio.addDays(hechos * dias / m_apuntes);
-            if (fecha != fechaAnt) {
-                fechaAnt = fecha;
-                fechaTexto = fecha.toString(Qt::ISODate);
-            }
             const bool conciliado = fecha.daysTo(fin) > 45 || Entre(0, 3) == 0;
             const int k = eleccion(m_azar);
             if (k < int(plantillas.size())) {
                 const Plantilla &p = plantillas[k];
                 const QString &concepto = p.conceptos[int(Entre(0, p.conceptos.size() - 1))];
-                insertar(p.conta, p.cuenta, clasesPlantilla[size_t(k)], gruposPlantilla[size_t(k)], p.tipo, fechaTexto,
+                insertar(p.conta, p.cuenta, clasesPlantilla[size_t(k)], gruposPlantilla[size_t(k)], p.tipo, fecha,
                          concepto, Entre(p.minimo, p.maximo), conciliado, Entre(0, 40) == 0 ? nota : QString());
                 ++hechos;
             } else if (hechos + 2 <= m_apuntes) {
                 // Traspaso: gasto en la cuenta de origen e ingreso igual en la de destino.
                 const Traspaso &t = traspasos[k - int(plantillas.size())];
                 const qint64 importe = Entre(t.minimo, t.maximo);
-                insertar(1, t.origen, claseTraspasos, grupoTraspasos, 1, fechaTexto, U(t.concepto), importe, conciliado,
+                insertar(1, t.origen, claseTraspasos, grupoTraspasos, 1, fecha, U(t.concepto), importe, conciliado,
                          QString());
-                insertar(1, t.destino, claseTraspasos, grupoTraspasos, 0, fechaTexto, U(t.concepto), importe, conciliado,
+                insertar(1, t.destino, claseTraspasos, grupoTraspasos, 0, fecha, U(t.concepto), importe, conciliado,
                          QString());
                 hechos += 2;
             }
         }
-        d.DbVelquin.NotificarCambio(QStringLiteral("BdApuntes"), {}, true);
+        lote.Terminar(); // saldos y estadísticas de cada cuenta y contabilidad, una vez
     }
 
     void Periodicos(TFormDatos &d)

@@ -106,6 +106,7 @@ public:
 
 private:
     friend class tServicioApuntes;
+    friend class tLoteApuntes;
     // Núcleo de los tres servicios de recálculo: lanzan el error en vez de informar.
     void CalcularSaldos(qint64 cuenta, qint64 idRegistro);
     void CalcularConta(qint64 conta);

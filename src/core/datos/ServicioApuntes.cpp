@@ -166,7 +166,10 @@ qint64 tServicioApuntes::Insertar(const tApunte &a)
     s.EnlazarTexto(7, a.concepto);
     s.EnlazarEntero(8, a.importe.Diezmilesimas());
     s.EnlazarEntero(9, a.conciliado ? 1 : 0);
-    s.EnlazarTexto(10, a.notas);
+    if (a.notas.isEmpty())
+        s.EnlazarNulo(10);
+    else
+        s.EnlazarTexto(10, a.notas);
     s.Ejecutar();
     return sqlite3_last_insert_rowid(m_db.Manejador());
 }
@@ -333,6 +336,31 @@ void tServicioApuntes::RecalcularCuenta(qint64 cuenta)
     tUsoConexion uso(m_db);
     Recalculo(kSaldos, [&] { m_datos.CalcularSaldos(cuenta, -1); });
     Estadisticas({cuenta}, {});
+}
+
+tLoteApuntes::tLoteApuntes(TFormDatos &datos) : m_servicio(datos) {}
+
+qint64 tLoteApuntes::Anadir(const tApunte &a)
+{
+    m_servicio.ExigirTransaccion();
+    m_servicio.Comprobar(a);
+    if (!m_cuentas.contains(a.cuenta))
+        m_cuentas << a.cuenta;
+    if (!m_contas.contains(a.conta))
+        m_contas << a.conta;
+    return m_servicio.Insertar(a);
+}
+
+void tLoteApuntes::Terminar()
+{
+    m_servicio.ExigirTransaccion();
+    tUsoConexion uso(m_servicio.m_db);
+    m_servicio.m_db.NotificarCambio(kApuntes, {}, true);
+    for (qint64 cuenta : std::as_const(m_cuentas))
+        Recalculo(kSaldos, [&] { m_servicio.m_datos.CalcularSaldos(cuenta, -1); });
+    m_servicio.Estadisticas(m_cuentas, m_contas);
+    m_cuentas.clear();
+    m_contas.clear();
 }
 
 } // namespace velquin

@@ -114,6 +114,7 @@ public:
     static void InformarError(const std::exception &e, const QString &mensajeUsuario);
 
 private:
+    friend class tLoteApuntes;
     void ExigirTransaccion() const;
     void Comprobar(const tApunte &a) const;
     qint64 Insertar(const tApunte &a);
@@ -121,6 +122,21 @@ private:
 
     TFormDatos &m_datos;
     tConexion &m_db;
+};
+
+// Muchas altas seguidas (el generador de datos de demostración): se graban sin
+// mover saldos y Terminar recalcula una vez cada cuenta afectada, con las
+// estadísticas. Dentro de una transacción, como el servicio.
+class tLoteApuntes {
+public:
+    explicit tLoteApuntes(TFormDatos &datos);
+    qint64 Anadir(const tApunte &a);
+    void Terminar();
+
+private:
+    tServicioApuntes m_servicio;
+    QList<qint64> m_cuentas;
+    QList<qint64> m_contas;
 };
 
 } // namespace velquin

@@ -83,7 +83,7 @@ void TFormEdClases::Trabajo(int modo)
         tConexion &db = FormDatos()->DbVelquin;
         db.Ejecutar(QStringLiteral("DELETE FROM BdGrupos WHERE pClase = ?1"), {clase});
         db.NotificarCambio(QStringLiteral("BdGrupos"), {}, true);
-        BorrarApuntes(QStringLiteral("pClase"), clase, true);
+        BorrarApuntes(QStringLiteral("pClase"), clase);
         break;
     }
     }

@@ -92,7 +92,7 @@ void TFormEdContas::Trabajo(int modo)
         t.Delete();
         // Los apuntes de la contabilidad se van con ella; todas las cuentas se recalculan.
         if (m_apuntesAsociados > 0)
-            BorrarApuntes(QStringLiteral("pConta"), conta, true);
+            BorrarApuntes(QStringLiteral("pConta"), conta);
         break;
     }
     }

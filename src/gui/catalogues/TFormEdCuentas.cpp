@@ -7,6 +7,7 @@
 #include "core/Reloj.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
+#include "core/datos/ServicioApuntes.h"
 #include "core/datos/RutinasTablas.h"
 #include "gui/app/UtilVentanas.h"
 
@@ -93,20 +94,15 @@ void TFormEdCuentas::Trabajo(int modo)
         t.FijarEntero(QStringLiteral("IndCuenta"), cuenta);
         t.Post();
         // Saldo = saldo inicial, sin apuntes, fecha de hoy.
-        d->RecalcularSaldos(cuenta, -1);
-        if (!d->FalloRecalculo)
-            d->ActualizarCuenta(cuenta);
+        tServicioApuntes(*d).RecalcularCuenta(cuenta);
         break;
     }
     case ModoEditar: {
         const qint64 cuenta = t.Entero(QStringLiteral("IndCuenta"));
         const bool otroInicial = t.Importe(QStringLiteral("SaldoInicial")) != m_saldoInicialAnterior;
         t.Post();
-        if (otroInicial) {
-            d->RecalcularSaldos(cuenta, -1);
-            if (!d->FalloRecalculo)
-                d->ActualizarCuenta(cuenta);
-        }
+        if (otroInicial)
+            tServicioApuntes(*d).RecalcularCuenta(cuenta);
         break;
     }
     default: {
@@ -115,7 +111,7 @@ void TFormEdCuentas::Trabajo(int modo)
         t.Delete();
         // Los apuntes eran solo de esta cuenta: ningún otro saldo cambia, sí las contabilidades.
         if (m_apuntesAsociados > 0)
-            BorrarApuntes(QStringLiteral("pCuenta"), cuenta, false);
+            BorrarApuntes(QStringLiteral("pCuenta"), cuenta);
         break;
     }
     }

@@ -8,6 +8,7 @@
 #include "core/bd/Consulta.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
+#include "core/datos/ServicioApuntes.h"
 #include "core/datos/RutinasTablas.h"
 #include "gui/app/ComboBusqueda.h"
 #include "gui/catalogues/TFormClases.h"
@@ -123,9 +124,7 @@ void TFormEdGrupos::Trabajo(int modo)
         // Los apuntes del grupo guardan su clase: cambian con él, en la misma transacción.
         if (clase != m_claseAnterior) {
             FijarTextoFallo(QStringLiteral("Error al actualizar apuntes."));
-            tConexion &db = FormDatos()->DbVelquin;
-            db.Ejecutar(QStringLiteral("UPDATE BdApuntes SET pClase = ?1 WHERE pGrupo = ?2"), {clase, m_grupo});
-            db.NotificarCambio(QStringLiteral("BdApuntes"), {QStringLiteral("pClase")}, false);
+            tServicioApuntes(*FormDatos()).CambiarClaseDeGrupo(m_grupo, clase);
             FijarTextoFallo(QString());
         }
         break;
@@ -135,7 +134,7 @@ void TFormEdGrupos::Trabajo(int modo)
         t.Cancel();
         t.Delete();
         if (m_apuntesAsociados > 0)
-            BorrarApuntes(QStringLiteral("pGrupo"), grupo, true);
+            BorrarApuntes(QStringLiteral("pGrupo"), grupo);
         break;
     }
     }

@@ -17,6 +17,7 @@
 #include "core/bd/Conexion.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
+#include "core/datos/ServicioApuntes.h"
 #include "gui/app/ComboBusqueda.h"
 #include "gui/app/EnlaceCampos.h"
 #include "gui/app/Iconos.h"
@@ -50,15 +51,6 @@ void TextoLegibleDesactivado(QWidget *panel)
     p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, p.color(QPalette::Active, QPalette::ButtonText));
     panel->setPalette(p);
-}
-
-// Nombre exacto de un campo de BdApuntes (las órdenes solo llevan nombres del esquema).
-QString CampoApuntes(const QString &campo)
-{
-    const DefCampo *c = DefinicionTabla(QStringLiteral("BdApuntes"))->Campo(campo);
-    if (!c)
-        throw ErrorVelquin(QStringLiteral("BdApuntes no tiene el campo \"%1\".").arg(campo));
-    return Identificador(c->nombre);
 }
 
 QIcon IconoAceptar()
@@ -405,7 +397,7 @@ void tFormEdCatalogo::BtnAceptarClick()
         try {
             std::rethrow_exception(fallo);
         } catch (const std::exception &e) {
-            ReportarError(e, texto);
+            tServicioApuntes::InformarError(e, texto); // un recálculo informa con su propio texto
         } catch (...) {
             ReportarError(ErrorVelquin(QStringLiteral("Error desconocido.")), texto);
         }
@@ -445,54 +437,9 @@ qint64 tFormEdCatalogo::ContarFilas(const QString &tabla, const QString &campo, 
         .toLongLong();
 }
 
-void tFormEdCatalogo::BorrarApuntes(const QString &campo, qint64 valor, bool todasLasCuentas)
+void tFormEdCatalogo::BorrarApuntes(const QString &campo, qint64 valor)
 {
-    TFormDatos *d = FormDatos();
-    tConexion &db = d->DbVelquin;
-    const QString columna = CampoApuntes(campo);
-    const QString fichero = db.RutaTabla(QStringLiteral("BdApuntes"));
-
-    // Contabilidades de los apuntes que se van a borrar: sus estadísticas cambian.
-    QList<qint64> contas;
-    {
-        tSentencia s(db, QStringLiteral("SELECT DISTINCT pConta FROM BdApuntes WHERE %1 = ?1").arg(columna), fichero);
-        s.EnlazarEntero(1, valor);
-        while (s.Paso())
-            if (!s.EsNulo(0))
-                contas << s.Entero(0);
-    }
-    {
-        tSentencia s(db, QStringLiteral("DELETE FROM BdApuntes WHERE %1 = ?1").arg(columna), fichero);
-        s.EnlazarEntero(1, valor);
-        s.Ejecutar();
-    }
-    db.NotificarCambio(QStringLiteral("BdApuntes"), {}, true);
-
-    if (todasLasCuentas) {
-        QList<qint64> cuentas;
-        {
-            tSentencia s(db, QStringLiteral("SELECT IndCuenta FROM BdCuentas ORDER BY Cuenta, IdRegistro"),
-                         db.RutaTabla(QStringLiteral("BdCuentas")));
-            while (s.Paso())
-                cuentas << s.Entero(0);
-        }
-        for (qint64 cuenta : std::as_const(cuentas)) {
-            d->RecalcularSaldos(cuenta, -1);
-            if (d->FalloRecalculo)
-                return;
-            d->ActualizarCuenta(cuenta);
-            if (d->FalloRecalculo)
-                return;
-        }
-    }
-    for (qint64 conta : std::as_const(contas)) {
-        d->ActualizarConta(conta);
-        if (d->FalloRecalculo)
-            return;
-    }
-    for (tTabla *t : {&d->TblApuntes, &d->TblEdApuntes, &d->TblSaldos, &d->TblCuentas, &d->TblContas})
-        if (t->Activa() && !t->EnEdicion())
-            t->Refresh();
+    tServicioApuntes(*FormDatos()).EliminarPorCatalogo(campo, valor);
 }
 
 } // namespace velquin

@@ -91,10 +91,9 @@ protected:
     // Texto que sustituye al del modo en el informe del fallo en curso.
     void FijarTextoFallo(const QString &texto) { m_textoFallo = texto; }
 
-    // Borra los apuntes cuyo campo vale `valor` y mantiene saldos y estadísticas:
-    // con `todasLasCuentas` recalcula todas las cuentas; además, siempre, las
-    // contabilidades de los apuntes borrados. Se usa dentro de Trabajo().
-    void BorrarApuntes(const QString &campo, qint64 valor, bool todasLasCuentas);
+    // Borra por el servicio de apuntes los que tienen `campo` = `valor`, con los
+    // saldos y estadísticas de las cuentas y contabilidades afectadas. Dentro de Trabajo().
+    void BorrarApuntes(const QString &campo, qint64 valor);
     // Número de apuntes (o filas de otra tabla) cuyo campo vale `valor`.
     static qint64 ContarFilas(const QString &tabla, const QString &campo, qint64 valor);
     // Primera confirmación de un borrado.
