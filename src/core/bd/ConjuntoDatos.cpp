@@ -1,5 +1,9 @@
 #include "core/bd/ConjuntoDatos.h"
 
+#include <cmath>
+#include <QLocale>
+
+#include "core/Entorno.h"
 #include "core/Excepcion.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/Presentacion.h"
@@ -31,6 +35,15 @@ QVariant ValorDeCampo(TipoCampo tipo, const QVariant &g)
     return g;
 }
 
+Dinero DineroComprobado(double valor, const QString &texto)
+{
+    // Límite del entero de diezmilésimas, con margen para el redondeo.
+    constexpr double kMaximo = 9.2e14;
+    if (!std::isfinite(valor) || std::fabs(valor) >= kMaximo)
+        throw ErrorVelquin(QStringLiteral("El importe %1 está fuera del intervalo admitido.").arg(texto));
+    return Dinero::DesdeDouble(valor);
+}
+
 QVariant NormalizarValor(TipoCampo tipo, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -42,17 +55,26 @@ QVariant NormalizarValor(TipoCampo tipo, const QVariant &v)
             return QVariant(qint64(v.value<Dinero>().Diezmilesimas() / Dinero::kEscala));
         return QVariant(v.toLongLong());
     case TipoCampo::Importe:
+        // Todo importe llega al almacén como Dinero: nunca se cambia por otro valor en silencio.
         if (v.metaType() == QMetaType::fromType<Dinero>())
             return v;
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            return QVariant::fromValue(Dinero::DesdeDouble(v.toDouble()));
+            return QVariant::fromValue(DineroComprobado(v.toDouble(), QString::number(v.toDouble(), 'g', 17)));
         if (v.typeId() == QMetaType::QString) {
+            const QString texto = v.toString().trimmed();
+            if (texto.isEmpty())
+                return QVariant();
+            // Con las reglas del programa ("12,50") y, si no, con punto decimal ("12.50").
             bool ok = false;
-            const double d = v.toString().toDouble(&ok);
-            return ok ? QVariant::fromValue(Dinero::DesdeDouble(d)) : QVariant();
+            double d = LocalePrograma().toDouble(texto, &ok);
+            if (!ok)
+                d = QLocale::c().toDouble(texto, &ok);
+            if (!ok)
+                throw ErrorVelquin(QStringLiteral("\"%1\" no es un importe válido.").arg(texto));
+            return QVariant::fromValue(DineroComprobado(d, texto));
         }
-        // Un entero es un número de unidades.
-        return QVariant::fromValue(Dinero::DesdeUnidades(v.toLongLong()));
+        // Un entero suelto no dice si son unidades o diezmilésimas (como se guardan).
+        throw ErrorVelquin(QStringLiteral("Un importe se da como Dinero, no como el número %1.").arg(v.toString()));
     case TipoCampo::Logico:
         return QVariant(v.toBool());
     case TipoCampo::Fecha: {
@@ -121,7 +143,8 @@ Dinero tRegistro::Importe(const QString &campo) const
         return Dinero();
     if (v.typeId() == QMetaType::Double)
         return Dinero::DesdeDouble(v.toDouble());
-    return Dinero::DesdeUnidades(v.toLongLong());
+    // Un entero leído tal cual del almacén: diezmilésimas.
+    return Dinero::DesdeDiezmilesimas(v.toLongLong());
 }
 
 // --- tConjuntoDatos ----------------------------------------------------------

@@ -73,8 +73,12 @@ struct tCampo {
 
 // Conversión de un valor guardado en SQLite al valor del campo (QDate, Dinero, bool...).
 QVariant ValorDeCampo(TipoCampo tipo, const QVariant &guardado);
-// Conversión de un valor dado por el programa al valor del campo.
+// Conversión de un valor dado por el programa al valor del campo. Un importe
+// admite Dinero, un real o un texto ("12,50"); un entero suelto, un texto que no
+// es un número o un valor fuera de intervalo se niegan (lanzan), nunca quedan en nulo.
 QVariant NormalizarValor(TipoCampo tipo, const QVariant &valor);
+// Real convertido a Dinero con comprobación de intervalo (lanza si no cabe).
+Dinero DineroComprobado(double valor, const QString &texto);
 
 class tConjuntoDatos : public QObject {
     Q_OBJECT

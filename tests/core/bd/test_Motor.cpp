@@ -649,3 +649,60 @@ TEST_F(MotorTest, FicheroBloqueadoPorOtroProgramaDa11013)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ValoresDeImporte, TodoImporteLlegaComoDineroONoLlega)
+{
+    // Lo que antes quedaba en nulo ("12,50"), se leía como unidades (un entero) o
+    // desbordaba el entero de diezmilésimas ahora es Dinero exacto o un error.
+    struct Caso {
+        QVariant dado;
+        bool valido;
+        qint64 diezmilesimas;
+    };
+    const Caso casos[] = {
+        {QVariant::fromValue(Dinero::DesdeCentimos(1250)), true, 125000},
+        {QVariant(12.5), true, 125000},
+        {QVariant(QStringLiteral("12,50")), true, 125000},
+        {QVariant(QStringLiteral("12.500,75")), true, 125007500},
+        {QVariant(QStringLiteral("12.50")), true, 125000},
+        {QVariant(QStringLiteral("-0,0001")), true, -1},
+        {QVariant(QStringLiteral("doce")), false, 0},
+        {QVariant(qint64(1250)), false, 0},
+        {QVariant(1250), false, 0},
+        {QVariant(1e16), false, 0},
+        {QVariant(-1e300), false, 0},
+        {QVariant(QStringLiteral("999999999999999999999999")), false, 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(qPrintable(c.dado.toString()));
+        if (!c.valido) {
+            EXPECT_THROW(NormalizarValor(TipoCampo::Importe, c.dado), ErrorVelquin);
+            continue;
+        }
+        const QVariant v = NormalizarValor(TipoCampo::Importe, c.dado);
+        ASSERT_EQ(v.metaType(), QMetaType::fromType<Dinero>());
+        EXPECT_EQ(v.value<Dinero>().Diezmilesimas(), c.diezmilesimas);
+    }
+    // Vacío o nulo sigue siendo "sin valor".
+    EXPECT_FALSE(NormalizarValor(TipoCampo::Importe, QVariant(QString())).isValid());
+    EXPECT_FALSE(NormalizarValor(TipoCampo::Importe, QVariant()).isValid());
+}
+
+TEST_F(MotorTest, ImporteDeTextoSeGrabaYUnEnteroSueltoSeNiega)
+{
+    tTabla t(db, QStringLiteral("BdCuentas"));
+    t.Abrir();
+    tTransaccion tr(db);
+    t.Append();
+    t.FijarTexto(QStringLiteral("Cuenta"), QStringLiteral("Caja"));
+    t.FijarValor(QStringLiteral("SaldoInicial"), QStringLiteral("12,50"));
+    EXPECT_THROW(t.FijarValor(QStringLiteral("Saldo"), qint64(5)), ErrorVelquin);
+    t.Post();
+    tr.Confirmar();
+    EXPECT_EQ(db.ValorUnico(QStringLiteral("SELECT SaldoInicial FROM BdCuentas WHERE Cuenta = 'Caja'")).toLongLong(),
+              125000);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -166,6 +167,21 @@ bool SaldosCuadran(tConexion &db, qint64 saldoInicial)
     return true;
 }
 
+// Lee del tubo lo que el hijo anotó: 'B' k al empezar la transacción k y 'C' k al confirmarla.
+struct Anotaciones {
+    qint64 empezada = 0;
+    qint64 confirmada = 0;
+    bool Leer(int fd)
+    {
+        char marca;
+        qint64 k;
+        if (::read(fd, &marca, 1) != 1 || ::read(fd, &k, sizeof k) != qint64(sizeof k))
+            return false;
+        (marca == 'C' ? confirmada : empezada) = k;
+        return true;
+    }
+};
+
 TEST(CaidaDuranteRecalculo, TrasMatarElProcesoCadaFicheroEstaIntactoYEnUnEstadoCompleto)
 {
     RelojFijo reloj;
@@ -178,30 +194,29 @@ TEST(CaidaDuranteRecalculo, TrasMatarElProcesoCadaFicheroEstaIntactoYEnUnEstadoC
         d.Iniciar();
         AnadirCuenta(d, QStringLiteral("Banco"), Dinero::DesdeUnidades(1000));
         tTransaccion t(d.DbVelquin);
-        tSentencia s(d.DbVelquin, QStringLiteral("INSERT INTO BdApuntes (pConta, pCuenta, pClase, pGrupo, "
-                                                 "pTipoOperacion, Fecha, Concepto, Importe, Saldo, fConciliado) "
-                                                 "VALUES (1, 1, 1, 1, ?1, ?2, 'Apunte', ?3, 0, 0)"));
+        tLoteApuntes lote(d);
         for (int i = 0; i < kApuntes; ++i) {
-            s.EnlazarEntero(1, i % 3 == 0 ? 0 : 1);
-            s.EnlazarTexto(2, QDate(2000, 1, 1).addDays(i / 5).toString(Qt::ISODate));
-            s.EnlazarEntero(3, 10000 + (i * 7919) % 900000);
-            s.Ejecutar();
-            s.Reiniciar();
+            tApunte a;
+            a.conta = a.cuenta = a.clase = a.grupo = 1;
+            a.tipo = i % 3 == 0 ? 0 : 1;
+            a.fecha = QDate(2000, 1, 1).addDays(i / 5);
+            a.concepto = QStringLiteral("Apunte");
+            a.importe = Dinero::DesdeDiezmilesimas(10000 + (i * 7919) % 900000);
+            lote.Anadir(a);
         }
+        lote.Terminar();
         t.Confirmar();
         // Duración de un recálculo completo con su confirmación en esta máquina.
         const auto inicio = std::chrono::steady_clock::now();
         tTransaccion r(d.DbVelquin);
-        d.RecalcularSaldos(1, -1);
-        d.ActualizarCuenta(1);
-        ASSERT_FALSE(d.FalloRecalculo);
+        tServicioApuntes(d).RecalcularCuenta(1);
         r.Confirmar();
         duracion = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio);
     }
 
     std::mt19937 azar(77);
-    int confirmadas = 0;
-    for (int vuelta = 0; vuelta < 8; ++vuelta) {
+    int enMedio = 0; // vueltas que mataron al hijo tras alguna confirmación y dentro de otra transacción
+    for (int vuelta = 0; vuelta < 8 || (enMedio == 0 && vuelta < 30); ++vuelta) {
         tConexion db(QStringLiteral("Comprobacion"));
         db.FijarCarpeta(datos.Carpeta());
         db.FijarTablas(TablasConexionPrincipal());
@@ -213,37 +228,48 @@ TEST(CaidaDuranteRecalculo, TrasMatarElProcesoCadaFicheroEstaIntactoYEnUnEstadoC
         const pid_t hijo = ::fork();
         ASSERT_GE(hijo, 0);
         if (hijo == 0) {
-            // Hijo: sube el saldo inicial y recalcula toda la cuenta, una transacción tras otra.
+            // Hijo: sube el saldo inicial en k y recalcula toda la cuenta, una transacción
+            // tras otra; anota en el tubo cada transacción empezada y cada confirmada.
             ::close(tubo[0]);
             TFormDatos d;
             d.FijarCarpetaDatos(datos.Carpeta());
-            bool avisado = false;
+            auto anotar = [&](char marca, qint64 k) {
+                char buf[1 + sizeof k];
+                buf[0] = marca;
+                std::memcpy(buf + 1, &k, sizeof k);
+                if (::write(tubo[1], buf, sizeof buf) != qint64(sizeof buf))
+                    ::_exit(4);
+            };
             for (qint64 k = 1;; ++k) {
                 tTransaccion t(d.DbVelquin);
+                anotar('B', k);
                 d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdCuentas SET SaldoInicial = SaldoInicial + ?1 "
                                                     "WHERE IndCuenta = 1"),
                                      {k});
-                if (!avisado) {
-                    (void)!::write(tubo[1], "x", 1);
-                    avisado = true;
-                }
-                d.RecalcularSaldos(1, -1);
-                d.ActualizarCuenta(1);
-                if (d.FalloRecalculo)
+                try {
+                    tServicioApuntes(d).RecalcularCuenta(1);
+                } catch (...) {
                     ::_exit(3);
+                }
                 t.Confirmar();
+                anotar('C', k);
             }
         }
         ::close(tubo[1]);
-        char c;
-        ASSERT_EQ(::read(tubo[0], &c, 1), 1); // el hijo ya está dentro de la primera transacción
-        ::close(tubo[0]);
-        // Muerte en cualquier punto de las dos o tres transacciones siguientes.
-        ::usleep(useconds_t(std::uniform_int_distribution<qint64>(0, 3 * duracion.count())(azar)));
+        // Se espera a que el hijo confirme 1, 2 o 3 transacciones y se le mata en algún punto
+        // de la siguiente o de la otra.
+        const qint64 esperar = 1 + vuelta % 3;
+        Anotaciones notas;
+        while (notas.confirmada < esperar)
+            ASSERT_TRUE(notas.Leer(tubo[0])) << "el hijo terminó antes de tiempo";
+        ::usleep(useconds_t(std::uniform_int_distribution<qint64>(0, 2 * duracion.count())(azar)));
         ::kill(hijo, SIGKILL);
         int estado = 0;
         ::waitpid(hijo, &estado, 0);
         ASSERT_TRUE(WIFSIGNALED(estado)) << "el hijo terminó solo: " << WEXITSTATUS(estado);
+        while (notas.Leer(tubo[0])) {
+        }
+        ::close(tubo[0]);
 
         // Al abrir de nuevo, SQLite deshace con los diarios lo que quedó a medias.
         db.FijarCarpeta(datos.Carpeta());
@@ -258,19 +284,24 @@ TEST(CaidaDuranteRecalculo, TrasMatarElProcesoCadaFicheroEstaIntactoYEnUnEstadoC
             }
         }
         const Estado despues = LeerEstado(db);
-        // Cuenta y apuntes en el estado de la última transacción confirmada, nunca mezclados:
-        // el saldo inicial es el de antes más 1 + 2 + ... + k, y todos los saldos cuadran con él.
+        // El saldo inicial es el de antes más 1 + 2 + ... + k: k transacciones confirmadas.
         qint64 k = 0, suma = 0;
         while (suma < despues.saldoInicial - antes.saldoInicial)
             suma += ++k;
-        EXPECT_EQ(suma, despues.saldoInicial - antes.saldoInicial) << "vuelta " << vuelta;
+        ASSERT_EQ(suma, despues.saldoInicial - antes.saldoInicial) << "vuelta " << vuelta;
+        // Todo lo confirmado y anotado sigue ahí; como mucho, una más que no llegó a anotarse.
+        EXPECT_GE(k, notas.confirmada) << "vuelta " << vuelta;
+        EXPECT_LE(k, notas.confirmada + 1) << "vuelta " << vuelta;
+        // Cuenta y apuntes en el estado de esa transacción, nunca mezclados.
         EXPECT_TRUE(SaldosCuadran(db, despues.saldoInicial)) << "vuelta " << vuelta;
         EXPECT_EQ(despues.saldoCuenta - despues.saldoInicial, antes.saldoCuenta - antes.saldoInicial);
         EXPECT_EQ(despues.sumaSaldos - antes.sumaSaldos, (despues.saldoInicial - antes.saldoInicial) * kApuntes);
-        confirmadas += int(k);
+        // Muerto dentro de una transacción empezada tras alguna confirmada, que no llegó a quedar.
+        if (notas.confirmada >= 1 && notas.empezada == notas.confirmada + 1 && k == notas.confirmada)
+            ++enMedio;
         db.Cerrar();
     }
-    RecordProperty("transacciones_confirmadas", confirmadas);
+    EXPECT_GT(enMedio, 0) << "ninguna vuelta mató al hijo a mitad de una transacción";
 }
 
 } // namespace
