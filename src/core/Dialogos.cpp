@@ -11,13 +11,15 @@ ServicioDialogos &Servicio()
     return servicio;
 }
 
-QString Pedir(int tipo, const QString &titulo, const QString &inicial, const QString &filtro)
+QString Pedir(int tipo, const QString &titulo, const QString &inicial, const QString &filtro,
+              QString *filtroElegido = nullptr)
 {
     PeticionDialogo p;
     p.tipo = tipo;
     p.titulo = titulo;
     p.inicial = inicial;
     p.filtro = filtro;
+    p.filtroElegido = filtroElegido;
     return Servicio()(p);
 }
 
@@ -44,6 +46,14 @@ QString ElegirFicheroAbrir(const QString &titulo, const QString &inicial, const 
 QString ElegirFicheroGuardar(const QString &titulo, const QString &inicial, const QString &filtro)
 {
     return Pedir(DialogoGuardarFichero, titulo, inicial, filtro);
+}
+
+QString ElegirFicheroGuardar(const QString &titulo, const QString &inicial, const QString &filtros,
+                             QString *filtroElegido)
+{
+    if (filtroElegido)
+        filtroElegido->clear();
+    return Pedir(DialogoGuardarFichero, titulo, inicial, filtros, filtroElegido);
 }
 
 } // namespace velquin

@@ -13,6 +13,9 @@ struct PeticionDialogo {
     QString titulo;
     QString inicial;   // carpeta o fichero propuesto
     QString filtro;    // p. ej. "Copias de seguridad (*.bck)"
+    // Guardar con varios filtros (separados por ";;"): dónde dejar el elegido. Un
+    // servicio que no lo sabe lo deja vacío.
+    QString *filtroElegido = nullptr;
 };
 
 // Devuelve la ruta elegida, o un texto vacío si se canceló.
@@ -23,5 +26,7 @@ ServicioDialogos InstalarServicioDialogos(ServicioDialogos servicio);
 QString ElegirCarpeta(const QString &titulo, const QString &inicial);
 QString ElegirFicheroAbrir(const QString &titulo, const QString &inicial, const QString &filtro);
 QString ElegirFicheroGuardar(const QString &titulo, const QString &inicial, const QString &filtro);
+QString ElegirFicheroGuardar(const QString &titulo, const QString &inicial, const QString &filtros,
+                             QString *filtroElegido);
 
 } // namespace velquin

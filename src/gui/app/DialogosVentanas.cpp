@@ -17,7 +17,7 @@ void InstalarDialogosVentanas()
         case DialogoAbrirFichero:
             return QFileDialog::getOpenFileName(padre, p.titulo, p.inicial, p.filtro);
         default:
-            return QFileDialog::getSaveFileName(padre, p.titulo, p.inicial, p.filtro);
+            return QFileDialog::getSaveFileName(padre, p.titulo, p.inicial, p.filtro, p.filtroElegido);
         }
     });
 }

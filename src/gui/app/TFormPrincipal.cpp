@@ -41,6 +41,7 @@
 #include "gui/catalogues/TFormCuentas.h"
 #include "gui/catalogues/TFormGrupos.h"
 #include "gui/journal/TFormBuscarTexto.h"
+#include "gui/reports/TFormQRepPreview.h"
 
 namespace velquin {
 
@@ -108,10 +109,15 @@ TFormPrincipal::TFormPrincipal(QWidget *padre) : QMainWindow(padre)
     m_pnlHora->setFixedWidth(qMax(anchoHora, m_pnlHora->fontMetrics().horizontalAdvance(
                                                  HoraATexto(QTime(23, 59, 59))) + 12));
     TFormAvisos::FijarColorPanel(QColor(208, 213, 217));
+    // Tras cada vista previa de un informe vuelve el menú de apuntes.
+    TFormQRepPreview::FijarAvisoAlCerrar([this] { MezclarMenuApuntes(); });
     AccProgramaExecute();
 }
 
-TFormPrincipal::~TFormPrincipal() = default;
+TFormPrincipal::~TFormPrincipal()
+{
+    TFormQRepPreview::FijarAvisoAlCerrar({});
+}
 
 QAction *TFormPrincipal::CrearAccion(const char *nombre, const QString &texto, const QString &pista,
                                      std::initializer_list<const char *> iconos)

@@ -19,6 +19,8 @@ tDefCatalogo DefClases()
     d.eliminar = QStringLiteral("Eliminar clase");
     d.editar = QStringLiteral("Editar clase");
     d.buscar = QStringLiteral("&Buscar clase");
+    d.imprimir = QStringLiteral("Imprimir clases");
+    d.listado = tListadoCatalogo::Clases;
     d.tituloEditar = QStringLiteral("Editar Clase");
     d.tituloEliminar = QStringLiteral("Eliminar Clase");
     d.ayuda = TFormClases::kAyuda;

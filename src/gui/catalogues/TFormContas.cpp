@@ -18,6 +18,8 @@ tDefCatalogo DefContas()
     d.eliminar = QStringLiteral("Eliminar contabilidad de trabajo");
     d.editar = QStringLiteral("Editar contabilidad de trabajo");
     d.buscar = QStringLiteral("&Buscar contabilidad");
+    d.imprimir = QStringLiteral("Imprimir contabilidades");
+    d.listado = tListadoCatalogo::Contas;
     d.tituloEditar = QStringLiteral("Editar Contabilidad");
     d.tituloEliminar = QStringLiteral("Eliminar Contabilidad");
     d.ayuda = TFormContas::kAyuda;

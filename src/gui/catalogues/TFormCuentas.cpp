@@ -23,6 +23,8 @@ tDefCatalogo DefCuentas()
     d.eliminar = QStringLiteral("Eliminar cuenta");
     d.editar = QStringLiteral("Editar cuenta");
     d.buscar = QStringLiteral("&Buscar cuenta");
+    d.imprimir = QStringLiteral("Imprimir cuentas");
+    d.listado = tListadoCatalogo::Cuentas;
     d.tituloEditar = QStringLiteral("Editar Cuenta");
     d.tituloEliminar = QStringLiteral("Eliminar Cuenta");
     d.ayuda = TFormCuentas::kAyuda;

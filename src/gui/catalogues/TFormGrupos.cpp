@@ -32,6 +32,8 @@ tDefCatalogo DefGrupos()
     d.eliminar = QStringLiteral("Eliminar grupo");
     d.editar = QStringLiteral("Editar grupo");
     d.buscar = QStringLiteral("&Buscar grupo");
+    d.imprimir = QStringLiteral("Imprimir grupos");
+    d.listado = tListadoCatalogo::Grupos;
     d.tituloEditar = QStringLiteral("Editar Grupo");
     d.tituloEliminar = QStringLiteral("Eliminar Grupo");
     d.ayuda = TFormGrupos::kAyuda;

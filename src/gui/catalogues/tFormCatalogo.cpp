@@ -28,6 +28,7 @@
 #include "gui/app/UtilVentanas.h"
 #include "gui/catalogues/tFormEdCatalogo.h"
 #include "gui/journal/TFormBuscarTexto.h"
+#include "gui/reports/TFormQRepPreview.h"
 
 namespace velquin {
 
@@ -124,6 +125,12 @@ void tFormCatalogo::CrearAcciones()
     editar->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     connect(editar, &QAction::triggered, this, &tFormCatalogo::AccEditarExecute);
 
+    if (!m_def.imprimir.isEmpty()) {
+        auto *imprimir = CrearAccion("AccImprimir", m_def.imprimir, QString(), {"document-print"});
+        imprimir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+        connect(imprimir, &QAction::triggered, this, &tFormCatalogo::AccImprimirExecute);
+    }
+
     auto *buscar = CrearAccion("AccBuscar", m_def.buscar, QString(), {"edit-find", "system-search"});
     buscar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(buscar, &QAction::triggered, this, &tFormCatalogo::AccBuscarExecute);
@@ -163,6 +170,10 @@ void tFormCatalogo::CrearBarras()
     m_toolBar2->addAction(Accion(QStringLiteral("AccEliminar")));
     m_toolBar2->addAction(Accion(QStringLiteral("AccEditar")));
     m_toolBar2->addSeparator();
+    if (QAction *imprimir = Accion(QStringLiteral("AccImprimir"))) {
+        m_toolBar2->addAction(imprimir);
+        m_toolBar2->addSeparator();
+    }
     m_toolBar2->addAction(Accion(QStringLiteral("AccBuscar")));
     m_toolBar2->addAction(Accion(QStringLiteral("AccRepBuscar")));
     m_toolBar2->addSeparator();
@@ -236,6 +247,10 @@ void tFormCatalogo::CrearMenus()
         m->addAction(Accion(QStringLiteral("AccEliminar")));
         m->addAction(Accion(QStringLiteral("AccEditar")));
         m->addSeparator();
+        if (QAction *imprimir = Accion(QStringLiteral("AccImprimir"))) {
+            m->addAction(imprimir);
+            m->addSeparator();
+        }
         m->addAction(Accion(QStringLiteral("AccBuscar")));
         m->addAction(Accion(QStringLiteral("AccRepBuscar")));
         m->addSeparator();
@@ -368,6 +383,21 @@ void tFormCatalogo::AccEliminarExecute()
     if (!PermitirEliminar())
         return;
     EjecutarEditor(ModoEliminar);
+}
+
+void tFormCatalogo::AccImprimirExecute()
+{
+    const tDatosListadoCatalogo datos = DatosListadoCatalogo(m_def.listado);
+    if (m_tabla.RecordCount() == 0) {
+        MostrarAviso(datos.tituloAviso, QStringLiteral("No hay registros de datos disponibles."), AvisoError);
+        return;
+    }
+    // El listado recorre la tabla tal como la muestra la ventana (orden y filtro).
+    const std::unique_ptr<tInformePrograma> listado = CrearListadoCatalogo(
+        m_def.listado, m_tabla, NotasEnListado(m_def.listado, Opciones()), Opciones().PresentarMonedaAlternativa());
+    TFormQRepPreview::Previsualizar(*listado, true, true, this);
+    activateWindow();
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void tFormCatalogo::Buscar(bool repetir)

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "core/Opciones.h"
+#include "core/informes/ListadosCatalogos.h"
 #include "gui/app/RejillaDatos.h"
 #include "gui/catalogues/ModoEdicion.h"
 
@@ -52,6 +53,8 @@ struct tDefCatalogo {
     QString eliminar;
     QString editar;
     QString buscar;
+    QString imprimir;         // acción de imprimir el listado (vacía: sin listado)
+    tListadoCatalogo listado = tListadoCatalogo::Contas;
     QString tituloEditar;     // títulos de los avisos ("Editar Contabilidad")
     QString tituloEliminar;
     int ayuda = 0;            // contexto de ayuda de la ventana
@@ -90,6 +93,7 @@ public Q_SLOTS:
     void AccAnadirExecute();
     void AccEditarExecute();
     void AccEliminarExecute();
+    void AccImprimirExecute();
     void AccBuscarExecute();
     void AccRepBuscarExecute();
 

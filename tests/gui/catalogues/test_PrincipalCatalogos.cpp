@@ -69,7 +69,7 @@ private Q_SLOTS:
                                       QStringLiteral("&Salir del programa")}));
     }
 
-    // Cada acción abre su ventana (sin impresión por ahora); al cerrar la de grupos su filtro desaparece.
+    // Cada acción abre su ventana, con su listado; al cerrar la de grupos su filtro desaparece.
     void ventanasDesdeLaPrincipal()
     {
         EntornoCatalogos e;
@@ -77,7 +77,7 @@ private Q_SLOTS:
         auto abrir = [&](const char *accion, auto *tipo) {
             using T = std::remove_pointer_t<decltype(tipo)>;
             return ConVentanaModal<T>([&] { v.Accion(QString::fromLatin1(accion))->trigger(); }, [&](T *w) {
-                QVERIFY(!w->Accion(QStringLiteral("AccImprimir")));
+                QVERIFY(w->Accion(QStringLiteral("AccImprimir")));
                 QCOMPARE(w->windowTitle(), QStringLiteral("Velquin Casa 2.40"));
                 if constexpr (std::is_same_v<T, TFormGrupos>)
                     w->LuClase()->FijarClave(1);

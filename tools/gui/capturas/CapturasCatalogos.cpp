@@ -40,8 +40,9 @@ qint64 Ind(TFormDatos &d, const QString &sql, const QVariantList &p = {})
     return d.DbVelquin.ValorUnico(sql, p).toLongLong();
 }
 
-// Contabilidades, cuentas, clases, grupos y tres meses de apuntes de una familia.
-void DatosDeEjemplo(TFormDatos &d)
+} // namespace
+
+void capturas::DatosDeEjemplo(TFormDatos &d)
 {
     Sql(d, QStringLiteral("UPDATE BdContas SET mNotas = ?1 WHERE IndConta = 1"),
         {QStringLiteral("Gastos e ingresos del día a día de la casa.")});
@@ -120,6 +121,8 @@ void DatosDeEjemplo(TFormDatos &d)
         t->Refresh();
 }
 
+namespace {
+
 // Ventana de edición en un modo, con el registro actual de su tabla.
 template <typename T, typename... Args>
 void Editor(int modo, const QString &nombre, const std::function<void(T &)> &rellenar, Args... args)
@@ -145,7 +148,7 @@ VELQUIN_CAPTURAS(Catalogos)
     modulo->FijarCarpetaDatos(datos);
     modulo->Iniciar();
     TFormDatos &d = *modulo;
-    DatosDeEjemplo(d);
+    capturas::DatosDeEjemplo(d);
     const QStringList sufijos = {QStringLiteral("_anadir"), QStringLiteral("_editar"), QStringLiteral("_eliminar")};
 
     {

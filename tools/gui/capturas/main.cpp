@@ -46,6 +46,17 @@ void Guardar(QWidget *w, const QString &nombre)
     w->hide();
 }
 
+void GuardarImagen(const QImage &imagen, const QString &nombre)
+{
+    const QString ruta = g_carpeta + QLatin1Char('/') + nombre + QStringLiteral(".png");
+    if (imagen.save(ruta)) {
+        ++g_guardadas;
+        std::printf("%s\n", qUtf8Printable(ruta));
+    } else {
+        std::fprintf(stderr, "No se pudo guardar %s\n", qUtf8Printable(ruta));
+    }
+}
+
 QString CarpetaDatosDemo()
 {
     static QString carpeta;

@@ -1,0 +1,124 @@
+// Acción de imprimir de las ventanas de catálogo: aviso con la tabla vacía y
+// vista previa del listado de las filas que muestra la ventana.
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+
+#include "core/informes/DocumentoInforme.h"
+#include "gui/catalogues/ApoyoCatalogos.h"
+#include "gui/catalogues/TFormClases.h"
+#include "gui/catalogues/TFormContas.h"
+#include "gui/catalogues/TFormCuentas.h"
+#include "gui/catalogues/TFormGrupos.h"
+#include "gui/reports/TFormQRepPreview.h"
+
+using namespace velquin;
+using namespace velquin::pruebas;
+
+namespace {
+
+// Textos de todas las páginas del informe que se ve en la vista previa.
+QStringList Textos(const tDocumentoInforme &doc)
+{
+    QStringList r;
+    for (int i = 0; i < doc.NumPaginas(); ++i)
+        for (const tElementoPagina &e : doc.Pagina(i).Elementos())
+            if (e.tipo == tElementoPagina::Texto)
+                r << e.texto;
+    return r;
+}
+
+// Lanza la impresión de la ventana y devuelve los textos del informe que se previsualizó.
+QStringList Imprimir(tFormCatalogo &v, bool *abierta = nullptr)
+{
+    QStringList textos;
+    const bool vista = ConVentanaModal<TFormQRepPreview>(
+        [&] { v.Accion(QStringLiteral("AccImprimir"))->trigger(); },
+        [&](TFormQRepPreview *p) {
+            QTRY_VERIFY_WITH_TIMEOUT(!p->Generando(), 30000);
+            textos = Textos(*p->Documento());
+            p->close();
+        });
+    if (abierta)
+        *abierta = vista;
+    return textos;
+}
+
+} // namespace
+
+class PruebaListadosCatalogos : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { PrepararAplicacion(); }
+
+    void accionesDeImprimir()
+    {
+        EntornoCatalogos e;
+        const struct {
+            std::function<tFormCatalogo *()> crear;
+            const char *texto;
+        } ventanas[] = {
+            {[] { return new TFormContas; }, "Imprimir contabilidades"},
+            {[] { return new TFormCuentas; }, "Imprimir cuentas"},
+            {[] { return new TFormClases; }, "Imprimir clases"},
+            {[] { return new TFormGrupos; }, "Imprimir grupos"},
+        };
+        for (const auto &c : ventanas) {
+            std::unique_ptr<tFormCatalogo> v(c.crear());
+            QAction *a = v->Accion(QStringLiteral("AccImprimir"));
+            QVERIFY2(a, c.texto);
+            QCOMPARE(a->text(), QString::fromUtf8(c.texto));
+            QCOMPARE(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+            QVERIFY(v->ToolBar2()->actions().contains(a));
+            QVERIFY(v->MenuVentana()->actions().contains(a));
+            QVERIFY(v->PopMenu()->actions().contains(a));
+        }
+    }
+
+    void tablaVaciaYListadoDeCuentas()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        TFormCuentas v;
+        v.show();
+        // Sin cuentas: el aviso y ninguna vista previa.
+        r.Responder();
+        bool abierta = true;
+        Imprimir(v, &abierta);
+        QVERIFY(!abierta);
+        QCOMPARE(r.Ultimo().titulo, QStringLiteral("Imprimir Cuentas"));
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("No hay registros de datos disponibles."));
+        QCOMPARE(r.Ultimo().tipo, int(AvisoError));
+
+        AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero::DesdeUnidades(100));
+        AnadirCuenta(e.d(), QStringLiteral("Tarjeta"), Dinero::DesdeUnidades(-40));
+        e.d().TblCuentas.Refresh();
+        const QStringList textos = Imprimir(v, &abierta);
+        QVERIFY(abierta);
+        QVERIFY(textos.contains(QStringLiteral("Listado de Cuentas")));
+        const int suma = int(textos.indexOf(QStringLiteral("Suma Saldos")));
+        QVERIFY(suma > 0);
+        QCOMPARE(textos.value(suma + 1), QStringLiteral("60,00 €"));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // El listado de grupos sigue el filtro por clase de la ventana.
+    void gruposConElFiltroDeLaVentana()
+    {
+        EntornoCatalogos e;
+        e.Ejecutar(QStringLiteral("INSERT INTO BdClases (Clase, ClaseAbrev, IndClase) VALUES ('Taller', 'Taller', 9)"));
+        e.Ejecutar(QStringLiteral("INSERT INTO BdGrupos (pClase, Grupo, GrupoAbrev, IndGrupo) VALUES "
+                                  "(9, 'Hornos', 'Horno', 90), (9, 'Arcilla', 'Arcilla', 91)"));
+        TFormGrupos v(9);
+        v.show();
+        const QStringList textos = Imprimir(v);
+        QCOMPARE(textos.filter(QStringLiteral("Grupos de la clase")), QStringList{QStringLiteral("Grupos de la clase Taller")});
+        QVERIFY(textos.contains(QStringLiteral("Hornos")));
+        QVERIFY(textos.contains(QStringLiteral("Arcilla")));
+        QVERIFY(!textos.contains(QStringLiteral("Traspasos")));
+        QCOMPARE(e.d().TblGrupos.RecordCount(), 2); // la tabla sigue filtrada como estaba
+    }
+};
+
+QTEST_MAIN(PruebaListadosCatalogos)
+#include "test_ListadosCatalogos.moc"
