@@ -1,12 +1,14 @@
 // Tabla de las órdenes del programa. Cada orden vive en su propio fichero y se
 // añade aquí con una línea.
 #include "cli/Orden.h"
+#include "cli/OrdenListado.h"
 
 namespace velquin::cli {
 
 const QList<tOrden> &OrdenesPrograma()
 {
     static const QList<tOrden> ordenes = {
+        OrdenListado(),
     };
     return ordenes;
 }

@@ -1,6 +1,6 @@
 // Programa de pruebas de la línea de órdenes.
 #include <gtest/gtest.h>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 
 int main(int argc, char **argv)
@@ -9,7 +9,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("VELQUIN_LOCALE"))
         qputenv("VELQUIN_LOCALE", "es_ES");
-    QCoreApplication app(argc, argv);
+    // Con pintura: algunas pruebas preparan en el propio proceso las páginas de un listado.
+    QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
