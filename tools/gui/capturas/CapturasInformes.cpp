@@ -2,6 +2,7 @@
 // previa con un informe, sobre los datos de ejemplo de los catálogos.
 #include <memory>
 #include <QDateTime>
+#include <QRadioButton>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -14,6 +15,7 @@
 #include "core/informes/ListadosCatalogos.h"
 #include "gui/reports/PintorInforme.h"
 #include "gui/reports/TFormQRepPreview.h"
+#include "gui/reports/TFormSelInforme.h"
 
 using namespace velquin;
 
@@ -133,6 +135,15 @@ VELQUIN_CAPTURAS(Informes)
         capturas::GuardarPagina(listado, QString::fromLatin1(a.nombre));
     }
     Opciones().FijarPresentarMonedaAlternativa(false);
+
+    // La ventana de selección de los listados de apuntes, con un filtro por cuenta.
+    {
+        TFormSelInforme v;
+        v.Preparar(true, true, true);
+        v.RbDetallado()->setChecked(true);
+        v.RbOrden(2)->setChecked(true);
+        capturas::Guardar(&v, QStringLiteral("TFormSelInforme"));
+    }
 
     // La vista previa con el listado de cuentas, ya preparado.
     {
