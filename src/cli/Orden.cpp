@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -211,7 +212,8 @@ QString CarpetaDatosOrden(const tArgumentos &args)
         const QString c = args.Valor(QStringLiteral("carpeta"));
         if (c.trimmed().isEmpty())
             throw EErrorUso(QStringLiteral("La opción --carpeta necesita una carpeta."));
-        return c;
+        // Abrir los datos cambia la carpeta actual: una ruta relativa se fija antes.
+        return QFileInfo(c).absoluteFilePath();
     }
     return Opciones().CarpetaDatos();
 }

@@ -80,9 +80,10 @@ int EjecutarListado(const tArgumentos &args)
     const bool csv = args.Tiene(QStringLiteral("csv"));
     if (pdf == csv)
         throw EErrorUso(QStringLiteral("Indique dónde escribir el listado: --pdf FICHERO o --csv FICHERO (solo uno)."));
-    const QString destino = args.Valor(pdf ? QStringLiteral("pdf") : QStringLiteral("csv"));
-    if (destino.trimmed().isEmpty())
+    if (args.Valor(pdf ? QStringLiteral("pdf") : QStringLiteral("csv")).trimmed().isEmpty())
         throw EErrorUso(QStringLiteral("Falta el nombre del fichero del listado."));
+    // Abrir los datos cambia la carpeta actual: la ruta del fichero se fija antes.
+    const QString destino = QFileInfo(args.Valor(pdf ? QStringLiteral("pdf") : QStringLiteral("csv"))).absoluteFilePath();
 
     tOpcionesListadoApuntes op;
     op.detallado = args.Tiene(QStringLiteral("detallado"));
@@ -177,7 +178,7 @@ int EjecutarListado(const tArgumentos &args)
     else
         doc.GuardarCsv(destino);
     Escribir(QStringLiteral("%1: %2 apuntes, %3 %4.")
-                 .arg(QFileInfo(destino).absoluteFilePath())
+                 .arg(destino)
                  .arg(apuntes)
                  .arg(doc.NumPaginas())
                  .arg(doc.NumPaginas() == 1 ? QStringLiteral("página") : QStringLiteral("páginas")));

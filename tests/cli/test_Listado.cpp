@@ -204,6 +204,22 @@ TEST_F(Listado, ElCsvTieneUnaFilaPorApunte)
         EXPECT_TRUE(l.contains(QStringLiteral(";G;"))) << l.toStdString();
 }
 
+// Las rutas relativas son las de la carpeta desde la que se llama.
+TEST_F(Listado, LasRutasRelativasSonDeLaCarpetaActual)
+{
+    const QString antes = QDir::currentPath();
+    QDir().mkpath(salida.filePath(QStringLiteral("trabajo")));
+    QFile::link(CarpetaDemo(), salida.filePath(QStringLiteral("trabajo/Datos")));
+    QDir::setCurrent(salida.filePath(QStringLiteral("trabajo")));
+    const ResultadoOrden r = EjecutarVelquin({QStringLiteral("listado"), QStringLiteral("--carpeta"), QStringLiteral("Datos"),
+                                              QStringLiteral("--csv"), QStringLiteral("todo.csv")},
+                                             home.path());
+    QDir::setCurrent(antes);
+    EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+    EXPECT_TRUE(QFile::exists(salida.filePath(QStringLiteral("trabajo/todo.csv"))));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("todo.csv"))));
+}
+
 TEST_F(Listado, LosErroresSeExplican)
 {
     const QString pdf = Fichero(QStringLiteral("x.pdf"));
