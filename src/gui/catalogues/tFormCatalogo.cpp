@@ -28,7 +28,7 @@
 #include "gui/app/UtilVentanas.h"
 #include "gui/catalogues/tFormEdCatalogo.h"
 #include "gui/journal/TFormBuscarTexto.h"
-#include "gui/reports/TFormQRepPreview.h"
+#include "gui/reports/ImprimirCatalogo.h"
 
 namespace velquin {
 
@@ -387,15 +387,8 @@ void tFormCatalogo::AccEliminarExecute()
 
 void tFormCatalogo::AccImprimirExecute()
 {
-    const tDatosListadoCatalogo datos = DatosListadoCatalogo(m_def.listado);
-    if (m_tabla.RecordCount() == 0) {
-        MostrarAviso(datos.tituloAviso, QStringLiteral("No hay registros de datos disponibles."), AvisoError);
-        return;
-    }
     // El listado recorre la tabla tal como la muestra la ventana (orden y filtro).
-    const std::unique_ptr<tInformePrograma> listado = CrearListadoCatalogo(
-        m_def.listado, m_tabla, NotasEnListado(m_def.listado, Opciones()), Opciones().PresentarMonedaAlternativa());
-    TFormQRepPreview::Previsualizar(*listado, true, true, this);
+    ImprimirListadoCatalogo(m_def.listado, m_tabla, this);
     activateWindow();
     m_grid->setFocus(Qt::OtherFocusReason);
 }

@@ -1,6 +1,7 @@
 // Informe preparado: elementos de las páginas, fichero ".qrp" (ida y vuelta,
 // ficheros dañados, cortados o ajenos) y CSV de las filas de detalle.
 #include <gtest/gtest.h>
+#include <random>
 #include <zlib.h>
 #include <QFile>
 #include <QTemporaryDir>
@@ -186,6 +187,30 @@ TEST(DocumentoInforme, RechazaFicherosDanadosCortadosOAjenos)
     } catch (const ErrorVelquin &e) {
         EXPECT_TRUE(e.Mensaje().contains(QStringLiteral("no-existe.qrp"))) << e.what();
     }
+}
+
+// Ficheros bien firmados con bytes cambiados al azar: se cargan o se rechazan, nunca otra cosa.
+TEST(DocumentoInforme, LosBytesCambiadosNuncaRompenLaCarga)
+{
+    const QByteArray bueno = Documento().Serializar();
+    std::mt19937 azar(7);
+    int rechazados = 0;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray d = bueno;
+        const int cambios = 1 + int(azar() % 4);
+        for (int k = 0; k < cambios; ++k)
+            d[14 + int(azar() % uint32_t(d.size() - 14))] = char(azar() & 0xff);
+        try {
+            const tDocumentoInforme cargado = tDocumentoInforme::Deserializar(ConCrc(d));
+            for (int p = 0; p < cargado.NumPaginas(); ++p)
+                for (const tElementoPagina &e : cargado.Pagina(p).Elementos())
+                    ASSERT_LT(e.estilo, cargado.estilos.size() + (e.tipo == tElementoPagina::Texto ? 0 : 256));
+            (void)cargado.Csv();
+        } catch (const ErrorVelquin &) {
+            ++rechazados;
+        }
+    }
+    EXPECT_GT(rechazados, 0);
 }
 
 TEST(DocumentoInforme, ElCsvLlevaUnaFilaPorRegistroDeDetalle)

@@ -10,6 +10,7 @@
 #include "gui/catalogues/TFormContas.h"
 #include "gui/catalogues/TFormCuentas.h"
 #include "gui/catalogues/TFormGrupos.h"
+#include "gui/reports/ImprimirCatalogo.h"
 #include "gui/reports/TFormQRepPreview.h"
 
 using namespace velquin;
@@ -28,12 +29,12 @@ QStringList Textos(const tDocumentoInforme &doc)
     return r;
 }
 
-// Lanza la impresión de la ventana y devuelve los textos del informe que se previsualizó.
-QStringList Imprimir(tFormCatalogo &v, bool *abierta = nullptr)
+// Lanza la impresión y devuelve los textos del informe que se previsualizó.
+QStringList Imprimir(const std::function<void()> &lanzar, bool *abierta = nullptr)
 {
     QStringList textos;
     const bool vista = ConVentanaModal<TFormQRepPreview>(
-        [&] { v.Accion(QStringLiteral("AccImprimir"))->trigger(); },
+        lanzar,
         [&](TFormQRepPreview *p) {
             QTRY_VERIFY_WITH_TIMEOUT(!p->Generando(), 30000);
             textos = Textos(*p->Documento());
@@ -42,6 +43,11 @@ QStringList Imprimir(tFormCatalogo &v, bool *abierta = nullptr)
     if (abierta)
         *abierta = vista;
     return textos;
+}
+
+QStringList Imprimir(tFormCatalogo &v, bool *abierta = nullptr)
+{
+    return Imprimir([&] { v.Accion(QStringLiteral("AccImprimir"))->trigger(); }, abierta);
 }
 
 } // namespace
@@ -99,6 +105,38 @@ private Q_SLOTS:
         const int suma = int(textos.indexOf(QStringLiteral("Suma Saldos")));
         QVERIFY(suma > 0);
         QCOMPARE(textos.value(suma + 1), QStringLiteral("60,00 €"));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Los periódicos (apuntes y traspasos) con la misma impresión que los catálogos.
+    void periodicos()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        e.d().TblTiposPeriodicos.Abrir();
+        e.d().TblPeriodicos.Abrir();
+        e.d().TblTraspasosPer.Abrir();
+        r.Responder().Responder();
+        bool abierta = true;
+        Imprimir([&] { ImprimirListadoCatalogo(tListadoCatalogo::Periodicos, e.d().TblPeriodicos); }, &abierta);
+        QVERIFY(!abierta);
+        Imprimir([&] { ImprimirListadoCatalogo(tListadoCatalogo::TraspasosPer, e.d().TblTraspasosPer); }, &abierta);
+        QVERIFY(!abierta);
+        QCOMPARE(r.Textos(), (QStringList{QStringLiteral("No hay registros de datos disponibles."),
+                                          QStringLiteral("No hay registros de datos disponibles.")}));
+        QCOMPARE(r.Avisos().value(0).titulo, QStringLiteral("Listar apuntes periódicos"));
+        QCOMPARE(r.Avisos().value(1).titulo, QStringLiteral("Listar traspasos periódicos"));
+
+        e.Ejecutar(QStringLiteral("INSERT INTO BdPeriodicos (pTipoPeriodico, FechaInicio, FechaFin, fActivo, Frecuencia, "
+                                  "Descripcion, pConta, pCuenta, pTipoOperacion, pClase, pGrupo, Concepto, Importe) "
+                                  "VALUES (30, '2024-01-01', '2024-12-01', 1, 1, 'Luz', 1, 1, 1, 1, 1, 'Recibo', 300000)"));
+        e.d().TblPeriodicos.Refresh();
+        const QStringList textos =
+            Imprimir([&] { ImprimirListadoCatalogo(tListadoCatalogo::Periodicos, e.d().TblPeriodicos); }, &abierta);
+        QVERIFY(abierta);
+        QVERIFY(textos.contains(QStringLiteral("Listado de Apuntes Periódicos")));
+        QVERIFY(textos.contains(QStringLiteral("Periódico Meses")));
+        QVERIFY(textos.contains(QStringLiteral("-30,00 €")));
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
