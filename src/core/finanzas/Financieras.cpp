@@ -70,7 +70,8 @@ std::optional<tFactorAnualidad> AnnuityFactor(long double r, int n, int t)
     }
     if (t == PagoInicio)
         f.A *= 1 + r;
-    if (!std::isfinite(double(f.C)) || !std::isfinite(double(f.A)))
+    // Un factor que desborda es infinito: quien llama usa entonces la renta perpetua.
+    if (std::isnan(f.C) || std::isnan(f.A))
         return std::nullopt;
     return f;
 }

@@ -40,6 +40,7 @@
 #include "gui/catalogues/TFormContas.h"
 #include "gui/catalogues/TFormCuentas.h"
 #include "gui/catalogues/TFormGrupos.h"
+#include "gui/finance/TFormCalculosFinancieros.h"
 #include "gui/journal/TFormBuscarTexto.h"
 #include "gui/reports/TFormQRepPreview.h"
 
@@ -215,6 +216,17 @@ void TFormPrincipal::CrearAccionesCatalogos()
                                QStringLiteral("Grupos|Gestión de los grupos de ingresos y gastos"),
                                {"view-list-tree", "tag-folder"});
     connect(grupos, &QAction::triggered, this, &TFormPrincipal::AccGruposExecute);
+
+    auto *financieros = CrearAccion("AccFinancieros", QStringLiteral("&Financ."),
+                                    QStringLiteral("Cálculos financieros|Cálculos financieros"),
+                                    {"office-chart-line", "accessories-calculator"});
+    connect(financieros, &QAction::triggered, this, &TFormPrincipal::AccFinancierosExecute);
+}
+
+void TFormPrincipal::AccFinancierosExecute()
+{
+    TFormCalculosFinancieros ventana(this);
+    ventana.exec();
 }
 
 void TFormPrincipal::AccContasExecute()
@@ -327,6 +339,13 @@ void TFormPrincipal::CrearMenus()
     anadir(utilidades, "AccUtilIconizar2");
     utilidades->addSeparator();
     anadir(utilidades, "AccUtilCalculadora");
+    // Los cálculos financieros llevan en el menú su propio texto.
+    if (QAction *financieros = Accion(QStringLiteral("AccFinancieros"))) {
+        auto *opFinancieros = utilidades->addAction(financieros->icon(), QStringLiteral("&Cálculos Financieros"));
+        opFinancieros->setObjectName(QStringLiteral("opFinancieros"));
+        opFinancieros->setStatusTip(financieros->statusTip());
+        connect(opFinancieros, &QAction::triggered, financieros, &QAction::trigger);
+    }
     utilidades->addSeparator();
     for (const char *a : {"AccUtilBlocNotas", "AccUtilCalcWin", "AccUtilEmail", "AccUtilNavegador"})
         anadir(utilidades, a);
@@ -369,6 +388,8 @@ void TFormPrincipal::CrearBarraBotones()
     boton("BtnCuentas", "AccCuentas");
     boton("BtnBasesDatos", "AccClases");
     boton("BtnGrupos", "AccGrupos");
+    m_toolBar->addSeparator();
+    boton("BtnFinancieros", "AccFinancieros");
     m_toolBar->addSeparator();
     boton("BtnOpciones", "AccOpciones", QStringLiteral("&Opcion."));
     m_toolBar->addSeparator();

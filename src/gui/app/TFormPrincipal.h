@@ -73,6 +73,7 @@ public Q_SLOTS:
     void AccCuentasExecute();
     void AccClasesExecute();
     void AccGruposExecute();
+    void AccFinancierosExecute();
 
 protected:
     bool event(QEvent *e) override;

@@ -229,7 +229,9 @@ bool tClaseAux::eventFilter(QObject *objeto, QEvent *evento)
         if (!caja || !caja->property(kFiltroNumerico).toBool())
             break;
         auto *k = static_cast<QKeyEvent *>(evento);
-        if (k->text().isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        // Alt con una letra que no es atajo de nada llegaría a la caja como texto:
+        // pasa por el mismo filtro que el resto de teclas.
+        if (k->text().isEmpty() || (k->modifiers() & Qt::ControlModifier))
             break;
         const QChar tecla = k->text().at(0);
         const int cursor = caja->hasSelectedText() ? caja->selectionStart() : caja->cursorPosition();
@@ -455,6 +457,19 @@ void MantenerEnMonitor(QWidget *ventana)
     if (ventana->isMaximized() || ventana->isMinimized())
         return;
     ventana->setGeometry(CalcularDentroDeMonitor(ventana->geometry(), MonitorDe(ventana)));
+}
+
+void GuardarGeometriaVentana(const QWidget *ventana, tBloqueVentana &bloque)
+{
+    const bool maximizada = ventana->isMaximized();
+    bloque.FijarEstado(maximizada ? 2 : 0);
+    if (maximizada)
+        return;
+    const QRect g = ventana->geometry();
+    bloque.FijarAncho(quint16(qBound(0, g.width(), 65535)));
+    bloque.FijarAlto(quint16(qBound(0, g.height(), 65535)));
+    bloque.FijarIzquierda(quint16(qBound(0, g.left(), 65535)));
+    bloque.FijarArriba(quint16(qBound(0, g.top(), 65535)));
 }
 
 void GuardarColumnas(QHeaderView *cabecera, tBloqueVentana &bloque)

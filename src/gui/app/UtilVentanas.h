@@ -110,6 +110,9 @@ QRect CalcularDentroDeMonitor(const QRect &ventana, const QRect &monitor);
 void AjustarAMonitor(QWidget *ventana, int porcentaje);
 void MantenerEnMonitor(QWidget *ventana);
 
+// Estado de la ventana en su bloque (0 normal, 2 maximizada) y, si no está
+// maximizada, su ancho, alto, izquierda y arriba.
+void GuardarGeometriaVentana(const QWidget *ventana, tBloqueVentana &bloque);
 // Anchos de las columnas de una rejilla en la parte de rejilla de un bloque de ventana.
 void GuardarColumnas(QHeaderView *cabecera, tBloqueVentana &bloque);
 // Aplica los anchos guardados (los de 0 se saltan); nada si nunca se guardaron.

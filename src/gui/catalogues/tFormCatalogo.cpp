@@ -287,15 +287,7 @@ void tFormCatalogo::GuardarDisposicion()
     bloque.FijarGuardado(true);
     bloque.FijarAltoPanelInfo(quint16(qBound(0, m_pnlInfo->height(), 65535)));
     GuardarColumnas(m_grid->horizontalHeader(), bloque);
-    const bool maximizada = isMaximized();
-    bloque.FijarEstado(maximizada ? 2 : 0);
-    if (!maximizada) {
-        const QRect g = geometry();
-        bloque.FijarAncho(quint16(qBound(0, g.width(), 65535)));
-        bloque.FijarAlto(quint16(qBound(0, g.height(), 65535)));
-        bloque.FijarIzquierda(quint16(qBound(0, g.left(), 65535)));
-        bloque.FijarArriba(quint16(qBound(0, g.top(), 65535)));
-    }
+    GuardarGeometriaVentana(this, bloque);
 }
 
 void tFormCatalogo::showEvent(QShowEvent *e)

@@ -312,6 +312,10 @@ TEST(Financieras, RechazosYFactores)
     EXPECT_FALSE(FutureValue(-2, 12, 100, 0, 0));
     EXPECT_FALSE(NumberOfPeriods(-1, 100, -1000, 0, 0));
     EXPECT_FALSE(InterestRate(0, 100, -1000, 0, 0));
+    // Un factor que desborda se trata como la renta perpetua.
+    EXPECT_DOUBLE_EQ(*Payment(0.5, 100000, 1000, 0, 0), -500);
+    EXPECT_DOUBLE_EQ(*PresentValue(0.5, 100000, 500, 0, 1), -1500);
+    EXPECT_FALSE(FutureValue(0.5, 100000, 500, 0, 0));
     // Sin periodos no hay cuota.
     EXPECT_FALSE(Payment(0.01, 0, 1000, 0, 0));
     // Potencias negativas: el inverso.

@@ -97,6 +97,9 @@ private Q_SLOTS:
         v.a->setFocus();
         QTest::keyClicks(v.a, "-12.5+x.3");
         QCOMPARE(v.a->text(), QStringLiteral("-12,53"));
+        // Una letra con Alt que no es atajo tampoco entra.
+        QTest::keyClick(v.a, Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(v.a->text(), QStringLiteral("-12,53"));
     }
 
     void fechaEnCajaConMascara()

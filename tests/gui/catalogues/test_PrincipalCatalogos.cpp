@@ -47,15 +47,17 @@ private Q_SLOTS:
         }
         QCOMPARE(v.Accion(QStringLiteral("AccGrupos"))->statusTip(),
                  QStringLiteral("Gestión de los grupos de ingresos y gastos"));
-        // Barra: portada, separador, los cuatro catálogos, separador, opciones, separador, salir.
+        // Barra: portada, separador, los cuatro catálogos, separador, cálculos financieros,
+        // separador, opciones, separador, salir.
         QStringList orden;
         for (QAction *a : v.ToolBarPrincipal()->actions()) {
             QWidget *w = v.ToolBarPrincipal()->widgetForAction(a);
             orden << (a->isSeparator() ? QStringLiteral("-") : (w ? w->objectName() : QString()));
         }
-        QCOMPARE(orden.mid(0, 10), (QStringList{QStringLiteral("BtnPrograma"), QStringLiteral("-"),
+        QCOMPARE(orden.mid(0, 12), (QStringList{QStringLiteral("BtnPrograma"), QStringLiteral("-"),
                                                 QStringLiteral("BtnContas"), QStringLiteral("BtnCuentas"),
                                                 QStringLiteral("BtnBasesDatos"), QStringLiteral("BtnGrupos"),
+                                                QStringLiteral("-"), QStringLiteral("BtnFinancieros"),
                                                 QStringLiteral("-"), QStringLiteral("BtnOpciones"),
                                                 QStringLiteral("-"), QStringLiteral("BtnSalir")}));
         // Menú Ficheros: las contabilidades con su propio texto y después cuentas, clases y grupos.
