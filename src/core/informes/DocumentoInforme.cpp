@@ -149,7 +149,7 @@ QString CeldaCsv(QString texto, QChar separador)
 
 // ------------------------------------------------------------------ Página
 
-void tPaginaInforme::Anadir(const tElementoPagina &e)
+void tPaginaInforme::Anadir(const tElementoPagina &e, double dx, double dy)
 {
     // Los 18 bytes fijos se componen aparte y se añaden de una vez.
     char b[kBytesElemento + 2];
@@ -165,8 +165,8 @@ void tPaginaInforme::Anadir(const tElementoPagina &e)
     const quint32 registro = quint32(e.registro);
     for (int i = 0; i < 4; ++i)
         b[6 + i] = char((registro >> (8 * i)) & 0xff);
-    u16(10, Medida(e.x));
-    u16(12, Medida(e.y));
+    u16(10, Medida(e.x + dx));
+    u16(12, Medida(e.y + dy));
     // Las líneas pueden ir hacia arriba o a la izquierda: su extensión lleva signo.
     if (e.tipo == tElementoPagina::Linea) {
         u16(14, quint16(qint16(std::lround(qBound(-327.0, e.ancho, 327.0) * kResolucionMm))));

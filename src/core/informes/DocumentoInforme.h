@@ -59,8 +59,8 @@ constexpr double kMaximoMm = 655.35;
 
 class tPaginaInforme {
 public:
-    // Añade un elemento; las medidas se redondean a la centésima de milímetro.
-    void Anadir(const tElementoPagina &e);
+    // Añade un elemento, desplazado (dx, dy) mm; las medidas se redondean a la centésima de milímetro.
+    void Anadir(const tElementoPagina &e, double dx = 0, double dy = 0);
     int NumElementos() const { return m_num; }
     QVector<tElementoPagina> Elementos() const;
     const QByteArray &Datos() const { return m_datos; }

@@ -22,6 +22,7 @@ tLienzoBanda::tLienzoBanda(tMedidorTexto &medidor, const QVector<tEstiloTexto> &
                            tBanda banda)
     : m_medidor(medidor), m_estilos(estilos), m_anchoUtil(anchoUtil), m_banda(banda)
 {
+    m_elementos.reserve(16);
 }
 
 double tLienzoBanda::AltoLinea(int estilo) const
@@ -237,11 +238,8 @@ const tProductorInforme::tBandaHecha *tProductorInforme::Mirar(size_t cual)
 
 void tProductorInforme::Colocar(tPaginaInforme &pagina, const tBandaHecha &b, double &y)
 {
-    for (tElementoPagina e : b.elementos) {
-        e.x += m_margenes.izquierda;
-        e.y += y;
-        pagina.Anadir(e);
-    }
+    for (const tElementoPagina &e : b.elementos)
+        pagina.Anadir(e, m_margenes.izquierda, y);
     y += b.alto;
 }
 

@@ -76,9 +76,13 @@ tMedidorFuentes::tMedidorFuentes(const QString &familia) : m_familia(familia) {}
 tMedidorFuentes::tMedidas &tMedidorFuentes::Medidas(const tEstiloTexto &estilo)
 {
     const quint32 clave = ClaveEstilo(estilo);
+    // Casi siempre se mide seguido con el mismo estilo.
+    if (m_ultima && clave == m_claveUltima)
+        return *m_ultima;
+    m_claveUltima = clave;
     auto it = m_medidas.find(clave);
     if (it != m_medidas.end())
-        return *it->second;
+        return *(m_ultima = it->second.get());
     auto nuevas = std::make_unique<tMedidas>();
     tMedidas *m = nuevas.get();
     // El tamaño no importa: se mide a 1000 píxeles por em y se escala.
@@ -87,6 +91,7 @@ tMedidorFuentes::tMedidas &tMedidorFuentes::Medidas(const tEstiloTexto &estilo)
     const QFontMetricsF fm(m->fuente);
     m->alto = (fm.ascent() + fm.descent()) / kTamanoMedida;
     m_medidas.emplace(clave, std::move(nuevas));
+    m_ultima = m;
     return *m;
 }
 

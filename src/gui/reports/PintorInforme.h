@@ -40,6 +40,8 @@ private:
 
     QString m_familia;
     std::unordered_map<quint32, std::unique_ptr<tMedidas>> m_medidas;
+    tMedidas *m_ultima = nullptr;
+    quint32 m_claveUltima = 0;
 };
 
 // Medidor compartido de los informes del programa.
