@@ -12,6 +12,7 @@
 
 #include "core/Reloj.h"
 #include "core/bd/ModeloTabla.h"
+#include "core/datos/EstructuraApuntes.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ServicioApuntes.h"
 
@@ -286,8 +287,33 @@ void BM_DiarioTrasAlta(benchmark::State &estado)
     }
 }
 
+// Conversión de una carpeta con la tabla de apuntes de la estructura anterior (la nombra
+// VELQUIN_CARPETA_V3, p. ej. la carpeta de demostración de una versión anterior): ocurre
+// una vez, en el primer arranque tras actualizar el programa.
+void BM_ConvertirEstructuraAnterior(benchmark::State &estado)
+{
+    const QString origen = qEnvironmentVariable("VELQUIN_CARPETA_V3");
+    if (origen.isEmpty()) {
+        estado.SkipWithError("VELQUIN_CARPETA_V3 no nombra ninguna carpeta");
+        return;
+    }
+    const QString copia = QStringLiteral(VELQUIN_CARPETA_BENCH "/conversion_v3");
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        QDir(copia).removeRecursively();
+        QDir().mkpath(copia);
+        for (const QString &f : QDir(origen).entryList(QDir::Files))
+            QFile::copy(origen + QLatin1Char('/') + f, copia + QLatin1Char('/') + f);
+        estado.ResumeTiming();
+        if (!ConvertirApuntesAgrupadosPorCuenta(copia))
+            estado.SkipWithError("la carpeta no tiene la estructura anterior");
+    }
+    QDir(copia).removeRecursively();
+}
+
 } // namespace
 
+BENCHMARK(BM_ConvertirEstructuraAnterior)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AbrirModuloDatos)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CambioFiltroYSumas)->Unit(benchmark::kMillisecond)->DenseRange(0, 4)->Iterations(5);
 BENCHMARK(BM_PaginaRejilla)->Unit(benchmark::kMillisecond);

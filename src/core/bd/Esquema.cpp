@@ -31,20 +31,23 @@ QList<DefTabla> ConstruirEsquema()
     QList<DefTabla> t;
     const DefCampo id = C("IdRegistro", T::AutoInc, 0, nullptr, true);
 
-    t.append({QStringLiteral("BdApuntes"), 3,
+    // Versión 4: los apuntes agrupados por cuenta (clave pCuenta, Fecha, IdRegistro); un
+    // cambio de saldos toca solo las páginas de su cuenta. La 3 guardaba por IdRegistro.
+    t.append({QStringLiteral("BdApuntes"), 4,
               {id, C("pConta", T::Entero), C("pCuenta", T::Entero), C("pClase", T::Entero),
                C("pGrupo", T::Entero), C("pTipoOperacion", T::Entero), C("Fecha", T::Fecha),
                C("Concepto", T::Texto, 50), C("Importe", T::Importe), C("Saldo", T::Importe),
                C("fConciliado", T::Logico, 0, "Conciliado"), C("mNotas", T::Memo, 0, "Notas")},
+              // Los índices ordenados llevan IdRegistro: el orden del mismo día sale del índice.
               {I("IndRegistro", QStringLiteral("IdRegistro"), true),
-               I("IndApuntesFechas", QStringLiteral("Fecha")),
-               I("IndApuntesClases", QStringLiteral("pClase;Fecha")),
-               I("IndApuntesGrupos", QStringLiteral("pClase;pGrupo;Fecha"))},
-              // Cubren los filtros del diario, las sumas y el recálculo de saldos sin leer las filas.
-              {I("AuxApuntesCuentas", QStringLiteral("pCuenta;Fecha;IdRegistro;pTipoOperacion;Importe;pConta;pClase;pGrupo")),
-               I("AuxApuntesContas", QStringLiteral("pConta;Fecha;IdRegistro;pCuenta;pClase;pGrupo;pTipoOperacion;Importe"))},
-              // Páginas grandes: un recálculo de saldos reescribe filas repartidas por toda la tabla.
-              16384});
+               I("IndApuntesFechas", QStringLiteral("Fecha;IdRegistro")),
+               I("IndApuntesClases", QStringLiteral("pClase;Fecha;IdRegistro")),
+               I("IndApuntesGrupos", QStringLiteral("pClase;pGrupo;Fecha;IdRegistro"))},
+              // Cubre los filtros por contabilidad del diario y sus sumas sin leer las filas; los de
+              // cuenta van por la clave.
+              {I("AuxApuntesContas", QStringLiteral("pConta;Fecha;IdRegistro;pCuenta;pClase;pGrupo;pTipoOperacion;Importe"))},
+              16384,
+              {QStringLiteral("pCuenta"), QStringLiteral("Fecha"), QStringLiteral("IdRegistro")}});
 
     t.append({QStringLiteral("BdContas"), 3,
               {id, C("Conta", T::Texto, 50, "Contabilidad"), C("ContaAbrev", T::Texto, 10),
@@ -303,23 +306,60 @@ QStringList SqlCrearRecuentos(const QString &esquema)
 
 QStringList SqlCrearTabla(const DefTabla &def, const QString &esquema)
 {
+    const bool agrupada = !def.clavePrimaria.isEmpty();
     QStringList columnas;
     for (const DefCampo &c : def.campos) {
-        QString col = Identificador(c.nombre) + QLatin1Char(' ') + TipoSql(c);
-        if (c.requerido && c.tipo != T::AutoInc)
+        const bool enClave = def.clavePrimaria.contains(c.nombre);
+        QString col = Identificador(c.nombre) + QLatin1Char(' ') +
+                      (agrupada && c.tipo == T::AutoInc ? QStringLiteral("INTEGER") : TipoSql(c));
+        if ((c.requerido && c.tipo != T::AutoInc) || enClave || (agrupada && c.tipo == T::AutoInc))
             col += QStringLiteral(" NOT NULL");
         columnas << col;
     }
+    QString sufijo;
+    if (agrupada) {
+        QStringList clave;
+        for (const QString &c : def.clavePrimaria)
+            clave << Identificador(c);
+        columnas << QStringLiteral("PRIMARY KEY (%1)").arg(clave.join(QStringLiteral(", ")));
+        sufijo = QStringLiteral(" WITHOUT ROWID");
+    }
     QStringList ordenes;
-    ordenes << QStringLiteral("CREATE TABLE %1%2 (%3)")
-                   .arg(Prefijo(esquema), Identificador(def.nombre), columnas.join(QStringLiteral(", ")));
+    ordenes << QStringLiteral("CREATE TABLE %1%2 (%3)%4")
+                   .arg(Prefijo(esquema), Identificador(def.nombre), columnas.join(QStringLiteral(", ")), sufijo);
     for (const DefIndice &i : def.indices)
         ordenes << SqlIndice(def, i, esquema, false);
     for (const DefIndice &i : def.auxiliares)
         ordenes << SqlIndice(def, i, esquema, false);
     if (def.nombre == QStringLiteral("BdApuntes"))
         ordenes << SqlCrearRecuentos(esquema);
+    if (agrupada)
+        ordenes << SqlCrearContador(def, esquema);
     return ordenes;
+}
+
+QStringList SqlCrearContador(const DefTabla &def, const QString &esquema)
+{
+    const QString e = Prefijo(esquema);
+    const QString tabla = Identificador(def.nombre);
+    const QString nombre = QLatin1Char('\'') + def.nombre + QLatin1Char('\'');
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1\"AuxContador\" (\"Tabla\" TEXT NOT NULL PRIMARY KEY, "
+                       "\"Ultimo\" INTEGER NOT NULL) WITHOUT ROWID")
+            .arg(e),
+        QStringLiteral("INSERT OR REPLACE INTO %1\"AuxContador\" VALUES (%2, (SELECT max(ifnull(max(\"IdRegistro\"), 0), "
+                       "ifnull((SELECT \"Ultimo\" FROM %1\"AuxContador\" WHERE \"Tabla\" = %2), 0)) FROM %1%3))")
+            .arg(e, nombre, tabla),
+        QStringLiteral("CREATE TRIGGER %1\"AuxContador%2\" AFTER INSERT ON %3 WHEN NEW.\"IdRegistro\" > "
+                       "(SELECT \"Ultimo\" FROM \"AuxContador\" WHERE \"Tabla\" = %4) BEGIN UPDATE \"AuxContador\" "
+                       "SET \"Ultimo\" = NEW.\"IdRegistro\" WHERE \"Tabla\" = %4; END")
+            .arg(e, def.nombre, tabla, nombre),
+    };
+}
+
+QString SqlSiguienteId()
+{
+    return QStringLiteral("SELECT \"Ultimo\" + 1 FROM \"AuxContador\" WHERE \"Tabla\" = ?1");
 }
 
 QString SqlIndiceAuxiliar(const DefTabla &def, const DefIndice &indice, const QString &esquema)

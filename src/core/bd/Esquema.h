@@ -30,6 +30,10 @@ struct DefTabla {
     QList<DefIndice> indices;     // índices con nombre de la tabla
     QList<DefIndice> auxiliares;  // índices internos del motor (rendimiento)
     int tamanoPagina = 0;         // bytes por página del fichero (0: el de SQLite)
+    // Clave primaria agrupada (WITHOUT ROWID): las filas se guardan en ese orden e
+    // IdRegistro, único por su índice, se toma de un contador ("AuxContador").
+    // Vacía: IdRegistro es la clave (autoincremental).
+    QStringList clavePrimaria = {};
 
     int IndiceCampo(const QString &campo) const;  // -1 si no existe (sin distinguir mayúsculas)
     const DefCampo *Campo(const QString &campo) const;
@@ -63,6 +67,12 @@ QString SqlIndiceAuxiliar(const DefTabla &def, const DefIndice &indice, const QS
 QStringList SqlCrearRecuentos(const QString &esquema = QString());
 // Clave con que se cuentan los apuntes sin contabilidad o sin cuenta.
 constexpr qint64 kClaveRecuentoNula = -9223372036854775807LL;
+
+// Contador de IdRegistro de una tabla agrupada: tabla, llenado inicial con el mayor
+// IdRegistro presente y disparador que lo sube con cada alta que lo supere.
+QStringList SqlCrearContador(const DefTabla &def, const QString &esquema = QString());
+// Siguiente IdRegistro de una tabla agrupada (orden con un parámetro: el nombre de la tabla).
+QString SqlSiguienteId();
 
 // Nombre entre comillas dobles para SQL.
 QString Identificador(const QString &nombre);

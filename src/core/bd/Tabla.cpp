@@ -755,6 +755,9 @@ void tTabla::Post()
     const QString tabla = Identificador(m_def->nombre);
     const int n = int(m_def->campos.size());
     if (m_estado == Insercion) {
+        // En una tabla agrupada el IdRegistro nuevo sale de su contador.
+        if (!m_def->clavePrimaria.isEmpty() && (m_bufer[0].isNull() || !m_bufer[0].isValid()))
+            m_bufer[0] = QVariant(m_conexion.ValorUnico(SqlSiguienteId(), {m_def->nombre}).toLongLong());
         QStringList cols, marcas;
         QVariantList valores;
         for (int i = 0; i < n; ++i) {
@@ -773,9 +776,12 @@ void tTabla::Post()
             s.Enlazar(valores);
             s.Ejecutar();
         }
-        const qint64 id = sqlite3_last_insert_rowid(m_conexion.Manejador());
-        if (m_def->campos.first().tipo == TipoCampo::AutoInc)
-            m_bufer[0] = QVariant(id);
+        qint64 id = m_bufer[0].toLongLong();
+        if (m_def->clavePrimaria.isEmpty()) {
+            id = sqlite3_last_insert_rowid(m_conexion.Manejador());
+            if (m_def->campos.first().tipo == TipoCampo::AutoInc)
+                m_bufer[0] = QVariant(id);
+        }
         const tFila fila = m_bufer;
         m_estado = Navegacion;
         m_bufer.clear();

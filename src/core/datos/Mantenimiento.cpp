@@ -280,12 +280,20 @@ tFicheroReparado RehacerFichero(const QString &ruta, const DefTabla &def)
         db.Lanzar(OperacionBd::Apertura);
     db.Ejecutar(QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL"));
 
-    QStringList campos, marcas;
+    QStringList campos, marcas, leidos;
     for (int i = 0; i < def.campos.size(); ++i) {
-        campos << Id(def.campos[i].nombre);
+        const DefCampo &c = def.campos[i];
+        campos << Id(c.nombre);
         marcas << QStringLiteral("?%1").arg(i + 1);
+        // La clave de una tabla agrupada no admite nulos (una fila sin cuenta va a la cuenta 0).
+        if (def.clavePrimaria.contains(c.nombre) && c.tipo != TipoCampo::AutoInc)
+            leidos << QStringLiteral("ifnull(%1, %2)").arg(Id(c.nombre), c.tipo == TipoCampo::Entero ? QStringLiteral("0")
+                                                                                                       : QStringLiteral("''"));
+        else
+            leidos << Id(c.nombre);
     }
     const QString lista = campos.join(QStringLiteral(", "));
+    const QString lectura = leidos.join(QStringLiteral(", "));
     const QString tabla = Id(def.nombre);
 
     sqlite3_stmt *escribir = nullptr;
@@ -315,7 +323,7 @@ tFicheroReparado RehacerFichero(const QString &ruta, const DefTabla &def)
     bool completo = false;
     sqlite3_stmt *todo = nullptr;
     if (sqlite3_prepare_v2(lector.db,
-                           QStringLiteral("SELECT %2 FROM %1 ORDER BY IdRegistro").arg(tabla, lista).toUtf8().constData(),
+                           QStringLiteral("SELECT %2 FROM %1 ORDER BY IdRegistro").arg(tabla, lectura).toUtf8().constData(),
                            -1, &todo, nullptr) == SQLITE_OK) {
         int paso;
         while ((paso = sqlite3_step(todo)) == SQLITE_ROW) {
@@ -340,7 +348,7 @@ tFicheroReparado RehacerFichero(const QString &ruta, const DefTabla &def)
         }
         sqlite3_stmt *leer = nullptr;
         sqlite3_prepare_v2(lector.db,
-                           QStringLiteral("SELECT %2 FROM %1 WHERE IdRegistro = ?1").arg(tabla, lista).toUtf8().constData(),
+                           QStringLiteral("SELECT %2 FROM %1 WHERE IdRegistro = ?1").arg(tabla, lectura).toUtf8().constData(),
                            -1, &leer, nullptr);
         for (qint64 id = ultimo + 1; leer && id <= mayor; ++id) {
             sqlite3_reset(leer);
@@ -362,10 +370,23 @@ tFicheroReparado RehacerFichero(const QString &ruta, const DefTabla &def)
         sqlite3_finalize(st);
     }
     sqlite3_finalize(escribir);
-    // Los identificadores nuevos siguen después del mayor conocido.
-    db.Ejecutar(QStringLiteral("INSERT OR REPLACE INTO sqlite_sequence (name, seq) VALUES ('%1', %2)")
-                    .arg(def.nombre)
-                    .arg(mayor));
+    // Los identificadores nuevos siguen después del mayor conocido (también el contador del dañado).
+    if (def.clavePrimaria.isEmpty()) {
+        db.Ejecutar(QStringLiteral("INSERT OR REPLACE INTO sqlite_sequence (name, seq) VALUES ('%1', %2)")
+                        .arg(def.nombre)
+                        .arg(mayor));
+    } else {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(lector.db,
+                               QStringLiteral("SELECT Ultimo FROM AuxContador WHERE Tabla = '%1'").arg(def.nombre).toUtf8().constData(),
+                               -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            mayor = qMax(mayor, sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        db.Ejecutar(QStringLiteral("UPDATE AuxContador SET Ultimo = max(Ultimo, %2) WHERE Tabla = '%1'")
+                        .arg(def.nombre)
+                        .arg(mayor));
+    }
     if (db.Ejecutar(QStringLiteral("COMMIT")) != SQLITE_OK) {
         const int codigo = db.Codigo();
         const QString detalle = db.Error();
@@ -402,6 +423,36 @@ tFicheroReparado RehacerFichero(const QString &ruta, const DefTabla &def)
     SincronizarCarpeta(carpeta);
     QDir(trabajo).removeRecursively();
     return r;
+}
+
+// Saldos acumulados de todas las cuentas y estadísticas de cuentas y contabilidades,
+// calculados de nuevo desde los apuntes, en una transacción.
+void RehacerSaldos(const QString &carpeta)
+{
+    if (!QFile::exists(carpeta + QStringLiteral("/BdContas.dat")) || !QFile::exists(carpeta + QStringLiteral("/BdCuentas.dat")))
+        return;
+    tConexion db(QStringLiteral("ReparacionSaldos"));
+    db.FijarCarpeta(carpeta);
+    db.FijarTablas({QStringLiteral("BdApuntes"), QStringLiteral("BdContas"), QStringLiteral("BdCuentas")});
+    tUsoConexion uso(db);
+    tTransaccion t(db);
+    const QString hoy = Hoy().toString(Qt::ISODate);
+    db.Ejecutar(QStringLiteral(
+        "UPDATE BdApuntes SET Saldo = n.nuevo FROM (SELECT IdRegistro AS id, "
+        "ifnull((SELECT SaldoInicial FROM BdCuentas WHERE IndCuenta = a.pCuenta ORDER BY Cuenta, IdRegistro LIMIT 1), 0) + "
+        "SUM(CASE WHEN ifnull(pTipoOperacion, 0) = 0 THEN ifnull(Importe, 0) ELSE -ifnull(Importe, 0) END) "
+        "OVER (PARTITION BY pCuenta ORDER BY Fecha, IdRegistro ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS nuevo "
+        "FROM BdApuntes a) AS n WHERE BdApuntes.IdRegistro = n.id AND BdApuntes.Saldo IS NOT n.nuevo"));
+    db.Ejecutar(QStringLiteral(
+                    "UPDATE BdCuentas SET NumApuntes = (SELECT count(*) FROM BdApuntes WHERE pCuenta = IndCuenta), "
+                    "UltFecha = ifnull((SELECT max(Fecha) FROM BdApuntes WHERE pCuenta = IndCuenta), ?1), "
+                    "Saldo = ifnull((SELECT Saldo FROM BdApuntes WHERE pCuenta = IndCuenta ORDER BY Fecha DESC, "
+                    "IdRegistro DESC LIMIT 1), SaldoInicial)"),
+                {hoy});
+    db.Ejecutar(QStringLiteral("UPDATE BdContas SET NumApuntes = (SELECT count(*) FROM BdApuntes WHERE pConta = IndConta), "
+                               "UltFecha = ifnull((SELECT max(Fecha) FROM BdApuntes WHERE pConta = IndConta), ?1)"),
+                {hoy});
+    t.Confirmar();
 }
 
 } // namespace
@@ -464,6 +515,7 @@ bool Reparar_Tablas(const QString &carpeta, const QString &mascara, const Progre
     QStringList rutas;
     if (!ListarTablas(carpeta, mascara, rutas))
         return false;
+    bool saldosPorRehacer = false;
     for (int i = 0; i < rutas.size(); ++i) {
         Avanzar(progreso, i, int(rutas.size()));
         const QString tabla = NombreTablaDe(rutas[i]);
@@ -480,8 +532,19 @@ bool Reparar_Tablas(const QString &carpeta, const QString &mascara, const Progre
                 throw EErrorMotor(CodigoMotor::ErrorLectura, despues);
             if (reparados)
                 reparados->append(r);
+            if (r.tabla == QStringLiteral("BdApuntes") || r.tabla == QStringLiteral("BdCuentas"))
+                saldosPorRehacer = true;
         } catch (const std::exception &e) {
             ReportarError(e, QStringLiteral("Error al reparar el fichero \"%1\"").arg(tabla));
+            return false;
+        }
+    }
+    // Con apuntes o cuentas rehechos, los saldos y las estadísticas se calculan de nuevo.
+    if (saldosPorRehacer) {
+        try {
+            RehacerSaldos(carpeta);
+        } catch (const std::exception &e) {
+            ReportarError(e, QStringLiteral("Error al actualizar saldos."));
             return false;
         }
     }

@@ -12,6 +12,7 @@
 #include "core/Reloj.h"
 #include "core/TextosFijos.h"
 #include "core/bd/Filtro.h"
+#include "core/datos/EstructuraApuntes.h"
 #include "core/datos/ModuloDatos2.h"
 #include "core/datos/RutinasTablas.h"
 
@@ -237,6 +238,12 @@ void TFormDatos::Iniciar()
     QDir::setCurrent(CarpetaPrograma());
     if (ComprobacionEstructura)
         ComprobacionEstructura(m_carpeta);
+    // Una carpeta con la tabla de apuntes de la estructura anterior se convierte una vez.
+    try {
+        ConvertirApuntesAgrupadosPorCuenta(m_carpeta);
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al convertir la tabla de apuntes."));
+    }
     ComprobarRegistrosEspeciales();
     LeerConfiguracion();
     AbrirTablas();

@@ -152,11 +152,16 @@ static void EntrarEnSaldos(TFormDatos &d, tConexion &db, const tApunte &a, void 
 
 qint64 tServicioApuntes::Insertar(const tApunte &a)
 {
+    // IdRegistro del contador de la tabla (nunca se repite, aunque se borre el último).
+    const qint64 id = m_db.ValorUnico(SqlSiguienteId(), {kApuntes}).toLongLong();
+    if (id <= 0)
+        throw ErrorVelquin(QStringLiteral("La tabla de apuntes no tiene contador de registros."));
     tSentencia s(m_db,
                  QStringLiteral("INSERT INTO BdApuntes (pConta, pCuenta, pClase, pGrupo, pTipoOperacion, Fecha, "
-                                "Concepto, Importe, Saldo, fConciliado, mNotas) "
-                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10)"),
+                                "Concepto, Importe, Saldo, fConciliado, mNotas, IdRegistro) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10, ?11)"),
                  m_db.RutaTabla(kApuntes));
+    s.EnlazarEntero(11, id);
     s.EnlazarEntero(1, a.conta);
     s.EnlazarEntero(2, a.cuenta);
     s.EnlazarEntero(3, a.clase);
@@ -171,7 +176,7 @@ qint64 tServicioApuntes::Insertar(const tApunte &a)
     else
         s.EnlazarTexto(10, a.notas);
     s.Ejecutar();
-    return sqlite3_last_insert_rowid(m_db.Manejador());
+    return id;
 }
 
 void tServicioApuntes::Estadisticas(const QList<qint64> &cuentas, const QList<qint64> &contas)

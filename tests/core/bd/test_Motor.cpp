@@ -297,8 +297,9 @@ TEST_F(MotorTest, ListasAlDiaSinReleerTrasCambiosDeOtroCursor)
             editor.Append();
             editor.FijarEntero(QStringLiteral("pConta"), entre(1, 2));
             editor.FijarEntero(QStringLiteral("pClase"), entre(0, 3) == 0 ? 0 : entre(1, 3));
-            if (entre(0, 9) > 0)
-                editor.FijarFecha(QStringLiteral("Fecha"), QDate(2024, 1, 1).addDays(entre(0, 10)));
+            // Cuenta y fecha forman la clave de los apuntes: siempre tienen valor.
+            editor.FijarEntero(QStringLiteral("pCuenta"), entre(1, 3));
+            editor.FijarFecha(QStringLiteral("Fecha"), QDate(2024, 1, 1).addDays(entre(0, 10)));
             editor.Post();
             vivos << editor.IdActual();
         } else if (op < 7) {
@@ -357,7 +358,7 @@ TEST_F(MotorTest, RecuentosInternosSeRehacenSoloCuandoFaltan)
         tUsoConexion uso(db);
         for (const char *o : {"DROP TRIGGER AuxApuntesAlta", "DROP TRIGGER AuxApuntesBaja",
                               "DROP TRIGGER AuxApuntesCambio", "DROP TABLE AuxRecuentos",
-                              "DROP INDEX AuxApuntesCuentas"})
+                              "DROP INDEX AuxApuntesContas"})
             db.Ejecutar(QString::fromLatin1(o));
     }
     tUsoConexion uso(db);
@@ -365,7 +366,7 @@ TEST_F(MotorTest, RecuentosInternosSeRehacenSoloCuandoFaltan)
     EXPECT_EQ(db.ValorUnico(QStringLiteral("SELECT group_concat(Clase || ':' || Clave || '=' || Apuntes) FROM "
                                            "AuxRecuentos")).toString(),
               QStringLiteral("0:1=5,1:1=2,1:2=3"));
-    EXPECT_EQ(db.ValorUnico(QStringLiteral("SELECT count(*) FROM pragma_index_info('AuxApuntesCuentas')")).toInt(), 8);
+    EXPECT_EQ(db.ValorUnico(QStringLiteral("SELECT count(*) FROM pragma_index_info('AuxApuntesContas')")).toInt(), 8);
 }
 
 TEST_F(MotorTest, OrdenEspanolDeLosNombres)

@@ -139,10 +139,18 @@ TEST_F(MantenimientoTest, CompactarYRepararUnFicheroDanado)
     Conta(QStringLiteral("Casa"), 1);
     {
         tTransaccion t(d.DbVelquin);
-        for (int i = 0; i < 3000; ++i)
-            d.DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdApuntes (pConta, pCuenta, pTipoOperacion, Fecha, Concepto, "
-                                                "Importe, Saldo) VALUES (1, ?1, 1, '2024-01-02', ?2, 10000, 0)"),
-                                 {cuenta, QStringLiteral("Apunte número %1 con un concepto largo").arg(i)});
+        tLoteApuntes lote(d);
+        for (int i = 0; i < 3000; ++i) {
+            tApunte a;
+            a.conta = 1;
+            a.cuenta = cuenta;
+            a.tipo = 1;
+            a.fecha = QDate(2024, 1, 2).addDays(i / 100);
+            a.concepto = QStringLiteral("Apunte número %1 con un concepto largo").arg(i);
+            a.importe = Dinero::DesdeUnidades(1);
+            lote.Anadir(a);
+        }
+        lote.Terminar();
         t.Confirmar();
     }
     d.CerrarBaseDatos();
@@ -170,6 +178,8 @@ TEST_F(MantenimientoTest, CompactarYRepararUnFicheroDanado)
     ASSERT_NO_THROW(otro.Iniciar());
     EXPECT_EQ(otro.DbVelquin.ValorUnico(QStringLiteral("SELECT count(*) FROM BdApuntes")).toLongLong(),
               reparados[0].recuperados);
+    // Sin los apuntes perdidos, los saldos y estadísticas que quedan se calcularon de nuevo.
+    EXPECT_EQ(Discrepancia(otro.DbVelquin), QString());
     // Una segunda reparación no encuentra nada que hacer.
     otro.CerrarBaseDatos();
     reparados.clear();

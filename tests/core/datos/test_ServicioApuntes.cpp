@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <functional>
+#include <QDir>
+#include <QFile>
+#include <sqlite3.h>
 
 #include "ApoyoDatos.h"
 #include "core/Excepcion.h"
 #include "core/Reloj.h"
+#include "core/datos/EstructuraApuntes.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
@@ -297,8 +301,9 @@ TEST_F(ServicioApuntesTest, ElDiarioColocaCadaCambioSinReleerSuLista)
     // servicio no avisa (escrita a mano) y que solo aparecería al releer.
     {
         tTransaccion t(d.DbVelquin);
-        d.DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdApuntes (pConta, pCuenta, Fecha, Importe, pTipoOperacion) "
-                                            "VALUES (1, ?1, '2024-01-02', 10000, 0)"),
+        d.DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdApuntes (IdRegistro, pConta, pCuenta, Fecha, Importe, "
+                                            "pTipoOperacion) VALUES ((SELECT Ultimo + 1 FROM AuxContador), 1, ?1, "
+                                            "'2024-01-02', 10000, 0)"),
                              {A});
         t.Confirmar();
     }
@@ -366,6 +371,134 @@ TEST_F(ServicioApuntesTest, TransaccionQueNoPuedeEmpezarNoDejaLaConexionEnUso)
     }
     // Soltada la última transacción, la conexión se cierra: nadie se quedó con un uso de más.
     EXPECT_FALSE(db.Abierta());
+}
+
+} // namespace
+
+namespace {
+
+// Tabla de apuntes tal como la escribía la estructura 3 (filas por IdRegistro).
+void EscribirApuntesEstructura3(const QString &ruta, qint64 secuencia)
+{
+    QFile::remove(ruta);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
+    const char *sql =
+        "PRAGMA page_size = 16384;"
+        "CREATE TABLE \"BdApuntes\" (\"IdRegistro\" INTEGER PRIMARY KEY AUTOINCREMENT, \"pConta\" INTEGER, "
+        "\"pCuenta\" INTEGER, \"pClase\" INTEGER, \"pGrupo\" INTEGER, \"pTipoOperacion\" INTEGER, \"Fecha\" TEXT, "
+        "\"Concepto\" TEXT, \"Importe\" INTEGER, \"Saldo\" INTEGER, \"fConciliado\" INTEGER, \"mNotas\" TEXT);"
+        "CREATE UNIQUE INDEX \"IndRegistro\" ON \"BdApuntes\"(\"IdRegistro\");"
+        "CREATE INDEX \"IndApuntesFechas\" ON \"BdApuntes\"(\"Fecha\");"
+        "CREATE INDEX \"IndApuntesClases\" ON \"BdApuntes\"(\"pClase\", \"Fecha\");"
+        "CREATE INDEX \"IndApuntesGrupos\" ON \"BdApuntes\"(\"pClase\", \"pGrupo\", \"Fecha\");"
+        "CREATE INDEX \"AuxApuntesCuentas\" ON \"BdApuntes\"(\"pCuenta\", \"Fecha\", \"IdRegistro\", "
+        "\"pTipoOperacion\", \"Importe\", \"pConta\", \"pClase\", \"pGrupo\");"
+        "CREATE TABLE \"AuxRecuentos\" (\"Clase\" INTEGER NOT NULL, \"Clave\" INTEGER NOT NULL, "
+        "\"Apuntes\" INTEGER NOT NULL, PRIMARY KEY (\"Clase\", \"Clave\")) WITHOUT ROWID;"
+        "CREATE TRIGGER \"AuxApuntesAlta\" AFTER INSERT ON \"BdApuntes\" BEGIN SELECT 1; END;"
+        "INSERT INTO BdApuntes VALUES (3, 1, 2, 1, 1, 1, '2024-01-05', 'Luz', 450000, -450000, 1, 'Nota');"
+        "INSERT INTO BdApuntes VALUES (5, 1, 1, 1, 1, 0, '2024-01-01', 'Nómina', 15000000, 15000000, 0, NULL);"
+        "INSERT INTO BdApuntes VALUES (9, 2, 2, 1, 2, 0, '2024-01-03', 'Regalo', 100000, 100000, 0, NULL);"
+        "INSERT INTO BdApuntes VALUES (12, 1, 1, 1, 1, 1, '2024-01-01', 'Pan', 12345, 14987655, 0, NULL);"
+        "INSERT INTO BdApuntes VALUES (13, 1, NULL, 1, 1, 1, NULL, 'Sin cuenta', 100, NULL, 0, NULL);"
+        "PRAGMA user_version = 3;";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    const QByteArray seq = QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'BdApuntes'")
+                               .arg(secuencia)
+                               .toUtf8();
+    ASSERT_EQ(sqlite3_exec(db, seq.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST(ConversionApuntes, CarpetaDeLaEstructuraAnteriorSeConvierteSinPerderNada)
+{
+    RelojFijo reloj;
+    Respondedor resp;
+    DatosTemporales datos;
+    const QString ruta = datos.Ruta(QStringLiteral("BdApuntes"));
+    EscribirApuntesEstructura3(ruta, 20); // el 14..20 se dieron y se borraron
+    auto filas = [&](tConexion &db) {
+        tUsoConexion uso(db);
+        QStringList l;
+        tSentencia s(db, QStringLiteral("SELECT IdRegistro, pConta, pCuenta, pClase, pGrupo, pTipoOperacion, "
+                                        "ifnull(Fecha, ''), Concepto, Importe, Saldo, fConciliado, mNotas "
+                                        "FROM BdApuntes ORDER BY IdRegistro"));
+        while (s.Paso()) {
+            QStringList f;
+            for (int i = 0; i < s.Columnas(); ++i)
+                f << (s.EsNulo(i) ? QStringLiteral("-") : s.Texto(i));
+            l << f.join(QLatin1Char('|'));
+        }
+        return l;
+    };
+    tConexion vieja(QStringLiteral("Vieja"));
+    vieja.FijarCarpeta(datos.Carpeta());
+    vieja.FijarTablas({QStringLiteral("BdApuntes")});
+    vieja.FijarComprobacionTablas(false);
+    QStringList antes = filas(vieja);
+    vieja.Cerrar();
+    antes.replaceInStrings(QStringLiteral("13|1|-|"), QStringLiteral("13|1|0|")); // sin cuenta: la cuenta 0
+
+    // Al iniciar el módulo de datos la tabla queda en la estructura nueva con todo lo tecleado.
+    TFormDatos d;
+    d.FijarCarpetaDatos(datos.Carpeta());
+    d.Iniciar();
+    EXPECT_EQ(d.DbVelquin.VersionEstructura(QStringLiteral("BdApuntes")), kVersionApuntesAgrupados);
+    EXPECT_EQ(filas(d.DbVelquin), antes);
+    EXPECT_FALSE(QDir(datos.Carpeta() + QStringLiteral("/.copia-conversion")).exists());
+    {
+        tUsoConexion uso(d.DbVelquin);
+        EXPECT_EQ(d.DbVelquin.ValorUnico(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'BdApuntes'"))
+                      .toString()
+                      .contains(QStringLiteral("WITHOUT ROWID")),
+                  true);
+        // Recuentos de nuevo al día.
+        EXPECT_EQ(d.DbVelquin.ValorUnico(QStringLiteral("SELECT Apuntes FROM AuxRecuentos WHERE Clase = 1 AND Clave = 2"))
+                      .toLongLong(),
+                  2);
+    }
+    // El diario lee los apuntes en su orden y el servicio sigue numerando tras el mayor dado.
+    d.TblApuntes.AplicarFiltro(QString());
+    EXPECT_EQ(d.TblApuntes.RecordCount(), 5);
+    d.TblApuntes.First();
+    EXPECT_EQ(d.TblApuntes.IdActual(), 13);
+    d.TblApuntes.Next();
+    EXPECT_EQ(d.TblApuntes.IdActual(), 5);
+    qint64 id = 0;
+    {
+        tTransaccion t(d.DbVelquin);
+        tApunte a;
+        a.conta = a.cuenta = a.clase = a.grupo = 1;
+        a.fecha = QDate(2024, 1, 2);
+        a.importe = Dinero::DesdeUnidades(1);
+        id = tServicioApuntes(d).Anadir(a);
+        t.Confirmar();
+    }
+    EXPECT_EQ(id, 21);
+    // Una segunda vez no hay nada que convertir.
+    EXPECT_FALSE(ConvertirApuntesAgrupadosPorCuenta(datos.Carpeta()));
+}
+
+TEST(ConversionApuntes, UnFalloDejaElFicheroComoEstaba)
+{
+    DatosTemporales datos;
+    const QString ruta = datos.Ruta(QStringLiteral("BdApuntes"));
+    EscribirApuntesEstructura3(ruta, 13);
+    // Una tabla que estorba al paso intermedio: la conversión falla a medias y se deshace.
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE BdApuntesAnterior (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray antes = f.readAll();
+    f.close();
+    EXPECT_THROW(ConvertirApuntesAgrupadosPorCuenta(datos.Carpeta()), std::exception);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/Reloj.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
+#include "core/datos/ServicioApuntes.h"
 #include "core/bd/ApoyoBd.h"
 #include "gui/app/Arranque.h"
 #include "gui/app/TFormReindexarBd.h"
@@ -17,6 +18,23 @@
 
 using namespace velquin;
 using velquin::pruebas::Respondedor;
+
+namespace {
+
+// Gasto de 1 en la cuenta 1, como lo graba el editor de apuntes.
+tApunte Apunte(qint64 conta, const QString &concepto)
+{
+    tApunte a;
+    a.conta = conta;
+    a.cuenta = 1;
+    a.tipo = 1;
+    a.fecha = QDate(2024, 1, 2);
+    a.concepto = concepto;
+    a.importe = Dinero::DesdeUnidades(1);
+    return a;
+}
+
+} // namespace
 
 class PruebaReindexar : public QObject {
     Q_OBJECT
@@ -54,9 +72,11 @@ private Q_SLOTS:
             db.Ejecutar(QStringLiteral("INSERT INTO BdContas (Conta, ContaAbrev, IndConta, IndContaAnt, NumApuntes) "
                                        "VALUES (?1, ?1, ?2, ?2, 0)"),
                         {QString::fromLatin1(n), ind});
-            db.Ejecutar(QStringLiteral("INSERT INTO BdApuntes (pConta, pCuenta, pTipoOperacion, Fecha, Concepto, Importe, "
-                                       "Saldo) VALUES (?1, 1, 1, '2024-01-02', ?2, 10000, 0)"),
-                        {ind, QString::fromLatin1(n)});
+            {
+                tTransaccion t(db);
+                tServicioApuntes(*m_modulo).Anadir(Apunte(ind, QString::fromLatin1(n)));
+                t.Confirmar();
+            }
             ++ind;
         }
         m_modulo->TblContas.Refresh();
@@ -119,10 +139,10 @@ private Q_SLOTS:
         tConexion &db = m_modulo->DbVelquin;
         {
             tTransaccion t(db);
+            tLoteApuntes lote(*m_modulo);
             for (int i = 0; i < 3000; ++i)
-                db.Ejecutar(QStringLiteral("INSERT INTO BdApuntes (pConta, pCuenta, pTipoOperacion, Fecha, Concepto, "
-                                           "Importe, Saldo) VALUES (1, 1, 1, '2024-01-03', ?1, 10000, 0)"),
-                            {QStringLiteral("Apunte número %1 con un texto largo de relleno").arg(i)});
+                lote.Anadir(Apunte(1, QStringLiteral("Apunte número %1 con un texto largo de relleno").arg(i)));
+            lote.Terminar();
             t.Confirmar();
         }
         m_modulo->CerrarBaseDatos();

@@ -156,8 +156,9 @@ private Q_SLOTS:
         Respondedor r;
         e.Ejecutar(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-            "INSERT INTO BdApuntes (pConta, pCuenta, pClase, pGrupo, pTipoOperacion, Fecha, Importe, Saldo, Concepto) "
-            "SELECT 1, 1, 1, 1, 1, date('2000-01-01', '+' || (i / 20) || ' days'), i * 100, 0, 'Compra ' || i FROM n"));
+            "INSERT INTO BdApuntes (IdRegistro, pConta, pCuenta, pClase, pGrupo, pTipoOperacion, Fecha, Importe, "
+            "Saldo, Concepto) SELECT (SELECT Ultimo FROM AuxContador) + i, 1, 1, 1, 1, 1, "
+            "date('2000-01-01', '+' || (i / 20) || ' days'), i * 100, 0, 'Compra ' || i FROM n"));
         tTabla &t = e.d().TblApuntes;
         t.First();
         const int antes = t.RecNo();
