@@ -1,5 +1,7 @@
 #include "gui/finance/TFormDesarrolloCalculos.h"
 
+#include <memory>
+
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QGridLayout>
@@ -14,10 +16,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/Avisos.h"
 #include "core/Opciones.h"
 #include "core/TextosFijos.h"
+#include "core/finanzas/ListadosFinancieros.h"
 #include "gui/app/Iconos.h"
 #include "gui/app/UtilVentanas.h"
+#include "gui/reports/TFormQRepPreview.h"
 
 namespace velquin {
 
@@ -103,6 +108,10 @@ TFormDesarrolloCalculos::TFormDesarrolloCalculos(QWidget *padre) : QDialog(padre
     auto *ultimo = CrearAccion("AccRegUltimo", QStringLiteral("Ult"), QStringLiteral("Último registro"),
                                {"go-last", "go-bottom"});
     connect(ultimo, &QAction::triggered, this, &TFormDesarrolloCalculos::AccRegUltimoExecute);
+    auto *imprimir = CrearAccion("AccImprimir", QStringLiteral("Imp"), QStringLiteral("Imprimir tabla de desarrollo"),
+                                 {"document-print", "printer"});
+    imprimir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(imprimir, &QAction::triggered, this, &TFormDesarrolloCalculos::AccImprimirExecute);
     auto *salir = CrearAccion("AccSalir", QStringLiteral("Sal"), QStringLiteral("Salir"),
                               {"application-exit", "window-close"});
     salir->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -117,6 +126,8 @@ TFormDesarrolloCalculos::TFormDesarrolloCalculos(QWidget *padre) : QDialog(padre
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     for (QAction *a : {primero, anterior, siguiente, ultimo})
         m_toolBar->addAction(a);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(imprimir);
     m_toolBar->addSeparator();
     m_toolBar->addAction(salir);
 
@@ -318,6 +329,47 @@ void TFormDesarrolloCalculos::AccRegUltimoExecute()
 {
     if (m_tabla.Filas() > 0)
         IrAFila(m_tabla.Filas() - 1);
+}
+
+void TFormDesarrolloCalculos::AccImprimirExecute()
+{
+    if (FilasRejilla() <= 1) {
+        MostrarAviso(QStringLiteral("Cálculos financieros"), QStringLiteral("No hay registros de datos disponibles."),
+                     AvisoError);
+        return;
+    }
+    // El listado lee las filas de la rejilla tal como se ven.
+    const tCeldaRejilla celda = [this](int fila, int columna) {
+        return m_grid->model()->index(fila - 1, columna).data().toString();
+    };
+    auto dato = [this](int i) { return m_pnlDatos[i]->text(); };
+    std::unique_ptr<tListadoDesarrollo> listado;
+    if (TipoTabla() == TablaPrestamo) {
+        auto l = std::make_unique<TFormRptPrestamos>(celda);
+        l->LblCuotaSol = dato(0);
+        l->LblIntSol = dato(1);
+        l->LblAniosSol = dato(2);
+        l->LblCapSol = dato(3);
+        listado = std::move(l);
+    } else if (TipoTabla() == TablaInversion) {
+        auto l = std::make_unique<TFormRptInversiones>(celda);
+        l->LblCuotaTitulo = dato(0);
+        l->LblInteres = dato(1);
+        l->LblAnios = dato(2);
+        l->LblCapInicial = dato(3);
+        l->LblCapFinal = dato(4);
+        listado = std::move(l);
+    } else {
+        auto l = std::make_unique<TFormRptDepreciaciones>(celda);
+        l->LblValorInicialTitulo = dato(0);
+        l->LblValorFinalTitulo = dato(1);
+        l->LblAniosUtil = dato(2);
+        l->LblAniosCalculados = dato(3);
+        listado = std::move(l);
+    }
+    listado->NumFilas = FilasRejilla();
+    listado->LblTitulo = m_pnlInfoDesarrollo->text();
+    TFormQRepPreview::Previsualizar(*listado, true, true, this);
 }
 
 void TFormDesarrolloCalculos::showEvent(QShowEvent *e)

@@ -5,6 +5,8 @@
 //
 // Uso (desde la ventana de cálculos): TFormDesarrolloCalculos v(this);
 //      v.FijarTabla(calculo, tabla, resumen); v.exec();
+// "Imp" la imprime con su listado (TFormRptPrestamos, TFormRptInversiones o
+// TFormRptDepreciaciones) en la vista previa.
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -55,6 +57,8 @@ public Q_SLOTS:
     void AccRegAnteriorExecute();
     void AccRegSiguienteExecute();
     void AccRegUltimoExecute();
+    // Vista previa del listado de la tabla.
+    void AccImprimirExecute();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -1,5 +1,6 @@
 // Tabla de desarrollo: cabeceras y colores por tipo de tabla, títulos,
-// navegación (también sin filas) y geometría recordada en las opciones.
+// navegación (también sin filas), geometría recordada en las opciones y la
+// impresión de la tabla en la vista previa.
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,8 +11,11 @@
 #include "core/Opciones.h"
 #include "core/Reloj.h"
 #include "core/TextosFijos.h"
+#include "core/informes/DocumentoInforme.h"
 #include "gui/app/Arranque.h"
+#include "gui/catalogues/ApoyoCatalogos.h"
 #include "gui/finance/TFormDesarrolloCalculos.h"
+#include "gui/reports/TFormQRepPreview.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
@@ -26,6 +30,17 @@ tTablaDesarrollo TablaDePrestamo(int cuotas)
     p.cuotas = cuotas;
     p.cuota = cuotas > 0 ? 12000.0 / cuotas : 0;
     return tTablaDesarrollo::DePrestamo(FilasPrestamo(p, QDate(2026, 1, 31)));
+}
+
+// Textos de todas las páginas del informe.
+QStringList Textos(const tDocumentoInforme &doc)
+{
+    QStringList r;
+    for (int i = 0; i < doc.NumPaginas(); ++i)
+        for (const tElementoPagina &e : doc.Pagina(i).Elementos())
+            if (e.tipo == tElementoPagina::Texto)
+                r << e.texto;
+    return r;
 }
 
 QColor Fondo(const TFormDesarrolloCalculos &v, int fila, int col)
@@ -118,7 +133,7 @@ private Q_SLOTS:
         QStringList barra;
         for (QAction *a : v.findChild<QToolBar *>()->actions())
             barra << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(barra.join(QLatin1Char(' ')), QStringLiteral("Pri Ant Sig Ult - Sal"));
+        QCOMPARE(barra.join(QLatin1Char(' ')), QStringLiteral("Pri Ant Sig Ult - Imp - Sal"));
         v.Accion(QStringLiteral("AccRegUltimo"))->trigger();
         QCOMPARE(v.FilaActual(), 35);
         v.Accion(QStringLiteral("AccRegSiguiente"))->trigger();
@@ -141,6 +156,67 @@ private Q_SLOTS:
         vacia.Accion(QStringLiteral("AccRegUltimo"))->trigger();
         vacia.Accion(QStringLiteral("AccRegPrimero"))->trigger();
         QCOMPARE(vacia.FilaActual(), -1);
+    }
+
+    void imprimir()
+    {
+        QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_P),
+                 TFormDesarrolloCalculos().Accion(QStringLiteral("AccImprimir"))->shortcut());
+        // Sin filas: el aviso y ninguna vista previa.
+        {
+            pruebas::Respondedor resp;
+            resp.Responder();
+            TFormDesarrolloCalculos vacia;
+            vacia.FijarTabla(CalcPresCuota, TablaDePrestamo(0), {});
+            const bool abierta = pruebas::ConVentanaModal<TFormQRepPreview>(
+                [&] { vacia.Accion(QStringLiteral("AccImprimir"))->trigger(); }, [](TFormQRepPreview *) {});
+            QVERIFY(!abierta);
+            QCOMPARE(resp.Avisos().size(), 1);
+            QCOMPARE(resp.Ultimo().titulo, QStringLiteral("Cálculos financieros"));
+            QCOMPARE(resp.Ultimo().texto, QStringLiteral("No hay registros de datos disponibles."));
+            QCOMPARE(resp.Ultimo().tipo, int(AvisoError));
+        }
+        // Cada tabla sale con su título, los datos del resumen y las filas de la rejilla.
+        tValoresDepreciacion dep;
+        dep.valorInicial = 1000;
+        dep.aniosUtil = 4;
+        dep.aniosCalculo = 6;
+        const struct {
+            int calculo;
+            tTablaDesarrollo tabla;
+            QStringList resumen;
+        } casos[] = {
+            {CalcPresCuota, TablaDePrestamo(12), {"Cuota:", "1.000,00", "Nª Cuotas:", "12", "Capital:"}},
+            {CalcDepLineal,
+             tTablaDesarrollo::DeDepreciacion(FilasDepreciacion(dep, CalcDepLineal, QDate(2026, 1, 1))),
+             {"Valor Inicial:", "1.000,00", "Años vida útil:", "4", "Años cálculo:", "6"}},
+        };
+        for (const auto &c : casos) {
+            TFormDesarrolloCalculos v;
+            v.FijarTabla(c.calculo, c.tabla, c.calculo == CalcPresCuota ? QList<QPair<QString, QString>>{
+                {"Cuota", "1.000,00"}, {"Interés", "0 %"}, {"Nº Cuotas", "12"}, {"Capital", "12.000,00"}}
+                : QList<QPair<QString, QString>>{{"Valor inicial", "1.000,00"}, {"Valor final", "0,00"},
+                                                 {"Años vida útil", "4"}, {"Años cálculo", "6"}});
+            v.show();
+            QVERIFY(QTest::qWaitForWindowActive(&v));
+            QStringList textos;
+            const bool abierta = pruebas::ConVentanaModal<TFormQRepPreview>(
+                [&] { QTest::keyClick(&v, Qt::Key_P, Qt::ControlModifier); },
+                [&](TFormQRepPreview *p) {
+                    QTRY_VERIFY_WITH_TIMEOUT(!p->Generando(), 30000);
+                    textos = Textos(*p->Documento());
+                    QCOMPARE(p->TituloInforme(), TituloPrograma());
+                    p->close();
+                });
+            QVERIFY(abierta);
+            QVERIFY(textos.contains(v.PnlInfoDesarrollo()->text().trimmed()));
+            for (const QString &t : c.resumen)
+                QVERIFY2(textos.contains(t), qPrintable(t));
+            // La última fila de la rejilla, celda a celda.
+            const int ultima = c.tabla.Filas() - 1;
+            for (int col = 0; col < c.tabla.Columnas(); ++col)
+                QVERIFY(textos.contains(c.tabla.Texto(ultima, col)));
+        }
     }
 
     void geometriaRecordada()

@@ -1,5 +1,5 @@
 // Capturas de los cálculos financieros: cada página tras un cálculo, cada
-// tabla de desarrollo y la página de ayuda.
+// tabla de desarrollo con la primera página de su listado y la página de ayuda.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +12,8 @@
 #include "gui/app/Ayuda.h"
 #include "gui/finance/TFormCalculosFinancieros.h"
 #include "gui/finance/TFormDesarrolloCalculos.h"
+#include "gui/reports/PintorInforme.h"
+#include "gui/reports/TFormQRepPreview.h"
 
 using namespace velquin;
 using velquin::capturas::Guardar;
@@ -23,16 +25,27 @@ void Escribir(TFormCalculosFinancieros &v, const char *campo, const char *texto)
     v.Campo(QString::fromLatin1(campo))->setText(QString::fromLatin1(texto));
 }
 
-// Guarda la tabla de desarrollo en cuanto se abre y la cierra.
-void CapturarDesarrollo(TFormCalculosFinancieros &v, const QString &nombre)
+// Guarda la tabla de desarrollo en cuanto se abre, la imprime, guarda la
+// primera página de su listado y la cierra.
+void CapturarDesarrollo(TFormCalculosFinancieros &v, const QString &nombre, const QString &listado)
 {
-    QTimer::singleShot(0, [nombre] {
+    QTimer::singleShot(0, [nombre, listado] {
         auto *t = qobject_cast<TFormDesarrolloCalculos *>(QApplication::activeModalWidget());
         if (!t)
             return;
         t->AccRegUltimoExecute();
         t->AccRegPrimeroExecute();
         Guardar(t, nombre);
+        QTimer::singleShot(0, [listado] {
+            auto *p = qobject_cast<TFormQRepPreview *>(QApplication::activeModalWidget());
+            if (!p)
+                return;
+            while (p->Generando())
+                QCoreApplication::processEvents();
+            capturas::GuardarImagen(ImagenPagina(*p->Documento(), 0, 100), listado);
+            p->close();
+        });
+        t->AccImprimirExecute();
         t->reject();
     });
     v.Accion(QStringLiteral("AccDesarrollar"))->trigger();
@@ -52,7 +65,7 @@ VELQUIN_CAPTURAS(Finanzas)
     v.AccCalcularExecute();
     Guardar(&v, QStringLiteral("TFormCalculosFinancieros_prestamos"));
     v.show();
-    CapturarDesarrollo(v, QStringLiteral("TFormDesarrolloCalculos_prestamo"));
+    CapturarDesarrollo(v, QStringLiteral("TFormDesarrolloCalculos_prestamo"), QStringLiteral("QRPrestamos"));
 
     v.PcCalculos()->setCurrentIndex(1);
     v.Lista(QStringLiteral("CbInvCalculos"))->setCurrentIndex(3);
@@ -64,7 +77,7 @@ VELQUIN_CAPTURAS(Finanzas)
     v.AccCalcularExecute();
     Guardar(&v, QStringLiteral("TFormCalculosFinancieros_inversiones"));
     v.show();
-    CapturarDesarrollo(v, QStringLiteral("TFormDesarrolloCalculos_inversion"));
+    CapturarDesarrollo(v, QStringLiteral("TFormDesarrolloCalculos_inversion"), QStringLiteral("QRInversiones"));
 
     v.PcCalculos()->setCurrentIndex(2);
     v.Lista(QStringLiteral("CbDepCalculos"))->setCurrentIndex(2);
@@ -76,7 +89,8 @@ VELQUIN_CAPTURAS(Finanzas)
     v.AccCalcularExecute();
     Guardar(&v, QStringLiteral("TFormCalculosFinancieros_depreciaciones"));
     v.show();
-    CapturarDesarrollo(v, QStringLiteral("TFormDesarrolloCalculos_depreciacion"));
+    CapturarDesarrollo(v, QStringLiteral("TFormDesarrolloCalculos_depreciacion"),
+                       QStringLiteral("QRDepreciaciones"));
     v.hide();
 
     // Su página de ayuda, con la imagen.
