@@ -1,6 +1,7 @@
 // Tabla de las órdenes del programa. Cada orden vive en su propio fichero y se
 // añade aquí con una línea.
 #include "cli/Orden.h"
+#include "cli/OrdenCalcular.h"
 #include "cli/OrdenListado.h"
 
 namespace velquin::cli {
@@ -8,6 +9,7 @@ namespace velquin::cli {
 const QList<tOrden> &OrdenesPrograma()
 {
     static const QList<tOrden> ordenes = {
+        OrdenCalcular(),
         OrdenListado(),
     };
     return ordenes;
