@@ -337,6 +337,9 @@ TEST(Calcular, UnCalculoRechazadoEscribeElAvisoDeLaVentanaYSaleCon2)
          "El valor final debe ser menor o igual que el valor inicial."},
         {{"depreciacion", "doble", "--valor-inicial", "100", "--valor-final", "0", "--vida", "0", "--anios", "1"},
          "El número de años de vida útil debe ser mayor que cero."},
+        // La ventana deja las cajas a cero sin aviso; la orden no lo da por bueno.
+        {{"inversion", "capital-final", "--cuota", "100", "--interes", "25", "--cuotas", "100000"},
+         "El cálculo no tiene solución con estos datos."},
         {{"prestamo", "cuota", "--capital", "1000", "--cuotas", "200000", "--tabla"},
          "La tabla de desarrollo tendría 200000 filas y no se puede presentar.\nComo máximo se desarrollan 100000 "
          "filas."},
