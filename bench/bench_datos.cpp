@@ -136,6 +136,7 @@ void BM_CambioFiltroYSumas(benchmark::State &estado)
         QStringLiteral("(pconta = 1) and (pcuenta = 4)"),
         QStringLiteral("(fecha >= '%1-01-01') and (fecha <= '%1-12-31')").arg(Hoy().year() - 3),
         QString(),
+        QStringLiteral("(fecha >= '%1-01-01')").arg(Hoy().year() - 10),
     };
     const int i = int(estado.range(0));
     const QString otro = QStringLiteral("(pconta = 2)");
@@ -315,7 +316,7 @@ void BM_ConvertirEstructuraAnterior(benchmark::State &estado)
 
 BENCHMARK(BM_ConvertirEstructuraAnterior)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AbrirModuloDatos)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CambioFiltroYSumas)->Unit(benchmark::kMillisecond)->DenseRange(0, 4)->Iterations(5);
+BENCHMARK(BM_CambioFiltroYSumas)->Unit(benchmark::kMillisecond)->DenseRange(0, 5)->Iterations(5);
 BENCHMARK(BM_PaginaRejilla)->Unit(benchmark::kMillisecond);
 // Argumentos: confirmar (escritura forzada en disco), colocar el diario en el apunte nuevo.
 BENCHMARK(BM_AnadirAlFinalDeLaCuenta)->Unit(benchmark::kMillisecond)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Iterations(20);

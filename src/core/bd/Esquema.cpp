@@ -43,9 +43,11 @@ QList<DefTabla> ConstruirEsquema()
                I("IndApuntesFechas", QStringLiteral("Fecha;IdRegistro")),
                I("IndApuntesClases", QStringLiteral("pClase;Fecha;IdRegistro")),
                I("IndApuntesGrupos", QStringLiteral("pClase;pGrupo;Fecha;IdRegistro"))},
-              // Cubre los filtros por contabilidad del diario y sus sumas sin leer las filas; los de
+              // Cubren los filtros por contabilidad y por fechas del diario y sus sumas sin leer las
+              // filas (las filas de unas fechas están repartidas por todas las cuentas); los de
               // cuenta van por la clave.
-              {I("AuxApuntesContas", QStringLiteral("pConta;Fecha;IdRegistro;pCuenta;pClase;pGrupo;pTipoOperacion;Importe"))},
+              {I("AuxApuntesContas", QStringLiteral("pConta;Fecha;IdRegistro;pCuenta;pClase;pGrupo;pTipoOperacion;Importe")),
+               I("AuxApuntesFechas", QStringLiteral("Fecha;IdRegistro;pTipoOperacion;Importe;pConta;pClase;pGrupo"))},
               16384,
               {QStringLiteral("pCuenta"), QStringLiteral("Fecha"), QStringLiteral("IdRegistro")}});
 
