@@ -503,15 +503,22 @@ void tCalculadora::Convertir(bool aDivisa)
         m_e.operando1 = Fmt(m_e.a);
         m_e.b = m_monedas.factor;
         m_e.operando2.clear();
+        // El resultado lleva los decimales de la moneda a la que se convierte.
+        auto redondear = [](double v, int decimales) {
+            if (decimales < 0)
+                return v;
+            const double escala = std::pow(10.0, decimales);
+            return Comprobado(std::round(v * escala) / escala);
+        };
         if (aDivisa) {
-            m_e.a = Comprobado(m_e.a * m_e.b);
+            m_e.a = redondear(Comprobado(m_e.a * m_e.b), m_monedas.decimalesDivisa);
             m_e.operacion = m_monedas.simbolo3;
             m_e.pantalla = Fmt(m_e.a);
             m_e.operacionNueva = m_monedas.simbolo4;
         } else {
             if (m_e.b == 0)
                 throw DivisionPorCero{};
-            m_e.a = Comprobado(m_e.a / m_e.b);
+            m_e.a = redondear(Comprobado(m_e.a / m_e.b), m_monedas.decimalesPropia);
             m_e.operacion = m_monedas.simbolo4;
             m_e.pantalla = Fmt(m_e.a);
             m_e.operacionNueva = m_monedas.simbolo3;
@@ -547,6 +554,11 @@ bool tCalculadora::Tecla(QChar tecla)
     const char c = tecla.toLatin1();
     if (c >= '0' && c <= '9') {
         Digito(tecla);
+        return true;
+    }
+    // Donde el separador decimal es la coma, la coma lo escribe como el punto.
+    if (tecla == m_sep) {
+        Punto();
         return true;
     }
     switch (c) {

@@ -9,10 +9,13 @@ namespace velquin {
 
 // Monedas de la conversión: textos 1 y 3, símbolo de la moneda propia; 2 y 4, el
 // de la divisa; importe propio × factor = importe en divisa. Todos vacíos y
-// factor 1 cuando no hay divisa configurada.
+// factor 1 cuando no hay divisa configurada. Los decimales de cada moneda
+// redondean el resultado de una conversión (-1: sin redondeo).
 struct tMonedasCalculadora {
     QString simbolo1, simbolo2, simbolo3, simbolo4;
     double factor = 1.0;
+    int decimalesPropia = -1;
+    int decimalesDivisa = -1;
     bool Disponible() const
     {
         return !simbolo1.isEmpty() || !simbolo2.isEmpty() || !simbolo3.isEmpty() || !simbolo4.isEmpty();
@@ -64,8 +67,8 @@ public:
     void ConvertirADivisa();
     void ConvertirAMonedaPropia();
 
-    // Tecla escrita: cifras, ".", espacio (signo), + - * / %, "=" o "\r", "\b".
-    // Devuelve false para las que no son de la calculadora (la coma, letras...).
+    // Tecla escrita: cifras, "." o el separador decimal, espacio (signo), + - * / %,
+    // "=" o "\r", "\b". Devuelve false para las que no son de la calculadora (letras...).
     bool Tecla(QChar tecla);
 
     // Cajas de la ventana.

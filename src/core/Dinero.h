@@ -4,30 +4,62 @@
 #include <cmath>
 #include <compare>
 #include <cstdint>
+#include <limits>
 #include <QString>
 
 namespace velquin {
 
+// Una suma o resta de importes que no cabe en el tipo: lanza ErrorVelquin.
+[[noreturn]] void DesbordamientoDinero();
+
 class Dinero {
 public:
     static constexpr int64_t kEscala = 10000;
+    static constexpr int kDecimales = 4;
 
     constexpr Dinero() = default;
     static constexpr Dinero DesdeDiezmilesimas(int64_t v) { Dinero d; d.m_v = v; return d; }
     static constexpr Dinero DesdeCentimos(int64_t c) { return DesdeDiezmilesimas(c * 100); }
     static constexpr Dinero DesdeUnidades(int64_t u) { return DesdeDiezmilesimas(u * kEscala); }
-    // Redondea a la diezmilésima más próxima (mitades lejos de cero).
+    // Redondea a la diezmilésima más próxima (mitades lejos de cero). El valor
+    // debe caber en el tipo: los valores de fuera pasan por DesdeDoubleComprobado.
     static Dinero DesdeDouble(double v) { return DesdeDiezmilesimas(std::llround(v * double(kEscala))); }
+    // Como DesdeDouble; false, sin tocar `valor`, si no es finito o no cabe en el tipo.
+    static bool DesdeDoubleComprobado(double v, Dinero *valor);
+
+    // Límites del tipo (simétricos): ±922.337.203.685.477,5807.
+    static constexpr Dinero Maximo() { return DesdeDiezmilesimas(std::numeric_limits<int64_t>::max()); }
+    static constexpr Dinero Minimo() { return DesdeDiezmilesimas(-std::numeric_limits<int64_t>::max()); }
+
+    // Lectura exacta de un importe escrito: signo "-" opcional, cifras con o sin
+    // separador de miles bien colocado y, tras el separador decimal, decimales.
+    // `decimales` recibe los decimales significativos (sin los ceros finales),
+    // aunque pasen de cuatro; en ese caso `valor` queda sin tocar.
+    enum class Lectura { Correcta, NoEsNumero, FueraDeLimites, DemasiadosDecimales };
+    static Lectura DesdeTexto(const QString &texto, QChar separadorDecimal, QChar separadorMiles, Dinero *valor,
+                              int *decimales = nullptr);
 
     constexpr int64_t Diezmilesimas() const { return m_v; }
     double ADouble() const { return double(m_v) / double(kEscala); }
     constexpr bool EsCero() const { return m_v == 0; }
 
-    constexpr Dinero operator+(Dinero o) const { return DesdeDiezmilesimas(m_v + o.m_v); }
-    constexpr Dinero operator-(Dinero o) const { return DesdeDiezmilesimas(m_v - o.m_v); }
+    Dinero operator+(Dinero o) const
+    {
+        int64_t r;
+        if (__builtin_add_overflow(m_v, o.m_v, &r) || r == std::numeric_limits<int64_t>::min())
+            DesbordamientoDinero();
+        return DesdeDiezmilesimas(r);
+    }
+    Dinero operator-(Dinero o) const
+    {
+        int64_t r;
+        if (__builtin_sub_overflow(m_v, o.m_v, &r) || r == std::numeric_limits<int64_t>::min())
+            DesbordamientoDinero();
+        return DesdeDiezmilesimas(r);
+    }
     constexpr Dinero operator-() const { return DesdeDiezmilesimas(-m_v); }
-    constexpr Dinero &operator+=(Dinero o) { m_v += o.m_v; return *this; }
-    constexpr Dinero &operator-=(Dinero o) { m_v -= o.m_v; return *this; }
+    Dinero &operator+=(Dinero o) { return *this = *this + o; }
+    Dinero &operator-=(Dinero o) { return *this = *this - o; }
     // Producto por un factor (cambio de moneda), redondeado a la diezmilésima.
     Dinero PorFactor(double factor) const { return DesdeDouble(ADouble() * factor); }
 

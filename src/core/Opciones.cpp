@@ -491,6 +491,11 @@ tFormatoMoneda FormatoMonedaSistema()
     return FormatoMonedaSistema(LocalePrograma());
 }
 
+int DecimalesMonedaSistema()
+{
+    return qBound(0, FormatoMonedaSistema().decimales, Dinero::kDecimales);
+}
+
 namespace {
 
 // Un símbolo con caracteres del patrón va entre comillas.
@@ -713,6 +718,8 @@ void ReconstruirInfoCalculadora(const tOpciones &opciones, const QString &simbol
         info.texto3 = simboloSistema;
         info.texto4 = alternativa;
         info.factor = opciones.FactorMonedaAlternativa();
+        info.decimales1 = DecimalesMonedaSistema();
+        info.decimales2 = qBound(0, opciones.DecimalesMonedaAlternativa(), Dinero::kDecimales);
     }
     InfoCalculadora() = info;
 }

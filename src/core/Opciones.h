@@ -481,6 +481,8 @@ tMonedaAlternativa DetectarMonedaAlternativa();
 // Símbolo, decimales y posición del símbolo de la moneda de una configuración regional.
 tFormatoMoneda FormatoMonedaSistema(const QLocale &locale);
 tFormatoMoneda FormatoMonedaSistema();
+// Decimales que admiten los importes en la moneda del sistema (de 0 a 4).
+int DecimalesMonedaSistema();
 
 // Patrón de presentación de importes: "#,##0." y tantos ceros como decimales,
 // con el símbolo colocado según la moneda del sistema cuando se pide.
@@ -504,6 +506,8 @@ struct trInfoCalculadora {
     QString texto3; // moneda principal
     QString texto4; // moneda alternativa
     double factor = 1.0;
+    int decimales1 = -1; // de la moneda principal (-1: sin moneda alternativa)
+    int decimales2 = -1; // de la moneda alternativa
 };
 
 trInfoCalculadora &InfoCalculadora();

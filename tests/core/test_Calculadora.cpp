@@ -227,14 +227,47 @@ TEST(Calculadora, LecturaDeNumeros)
     EXPECT_DOUBLE_EQ(v, -1.5e-7);
 }
 
+// Donde el separador decimal es la coma, la coma del teclado lo escribe; donde es
+// el punto, la coma no es de la calculadora.
+TEST(Calculadora, ComaDecimal)
+{
+    tCalculadora c(kComa);
+    for (QChar t : QStringLiteral("1250,75+350,5\r"))
+        EXPECT_TRUE(c.Tecla(t));
+    EXPECT_EQ(c.Pantalla().toStdString(), "1601,25");
+    tCalculadora punto(QLatin1Char('.'));
+    EXPECT_FALSE(punto.Tecla(QLatin1Char(',')));
+    for (QChar t : QStringLiteral("2.5*2\r"))
+        EXPECT_TRUE(punto.Tecla(t));
+    EXPECT_EQ(punto.Pantalla().toStdString(), "5");
+}
+
+// El resultado de una conversión lleva los decimales de la moneda de destino.
+TEST(Calculadora, ConversionConLosDecimalesDeLaMoneda)
+{
+    tMonedasCalculadora m = Pesetas();
+    m.decimalesPropia = 2;
+    m.decimalesDivisa = 0;
+    tCalculadora c(kComa);
+    c.FijarMonedas(m);
+    Teclear(c, "3.5 →D");
+    EXPECT_EQ(c.Pantalla().toStdString(), "582");
+    Teclear(c, "1000 →P");
+    EXPECT_EQ(c.Pantalla().toStdString(), "6,01");
+    // Sin decimales conocidos no se redondea.
+    tCalculadora d(kComa);
+    d.FijarMonedas(Pesetas());
+    Teclear(d, "3.5 →D");
+    EXPECT_EQ(d.Pantalla().toStdString(), "582,351");
+}
+
 TEST(Calculadora, TecladoDeLaVentana)
 {
     tCalculadora c(kComa);
     for (QChar t : QStringLiteral("12.5*2\r"))
         EXPECT_TRUE(c.Tecla(t));
     EXPECT_EQ(c.Pantalla().toStdString(), "25");
-    // La coma y las letras no hacen nada; el espacio cambia el signo.
-    EXPECT_FALSE(c.Tecla(QLatin1Char(',')));
+    // Las letras no hacen nada; el espacio cambia el signo.
     EXPECT_FALSE(c.Tecla(QLatin1Char('a')));
     EXPECT_TRUE(c.Tecla(QLatin1Char(' ')));
     EXPECT_EQ(c.Pantalla().toStdString(), "-25");

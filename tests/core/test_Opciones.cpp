@@ -673,10 +673,14 @@ TEST_F(OpcionesTest, InformacionParaLaCalculadora)
     o.FijarMonedaIniciada(true);
     o.FijarSimboloMonedaAlternativa(QStringLiteral("Pta"));
     o.FijarFactorMonedaAlternativa(166.386);
+    o.FijarDecimalesMonedaAlternativa(0);
     ReconstruirInfoCalculadora(o, QStringLiteral("€"));
     const trInfoCalculadora &i = InfoCalculadora();
     EXPECT_EQ(QStringList({i.texto1, i.texto2, i.texto3, i.texto4}), QStringList({"€", "Pta", "€", "Pta"}));
     EXPECT_EQ(i.factor, 166.386);
+    // Los decimales de cada moneda: los del euro del sistema y los de la peseta.
+    EXPECT_EQ(i.decimales1, 2);
+    EXPECT_EQ(i.decimales2, 0);
 
     // Sin factor, sin símbolo o sin la sección iniciada: vacía y factor 1.
     const std::vector<std::function<void(tOpciones &)>> quitar = {

@@ -66,19 +66,27 @@ void FilasDeFabrica(tConexion &c, const QString &tabla)
                                   "VALUES (?1, ?2, ?3, 0, 1, 1)"),
                    {QStringLiteral("Contabilidad familiar"), QStringLiteral("Familiar"), hoy});
     } else if (tabla == QStringLiteral("BdClases")) {
-        c.Ejecutar(QStringLiteral("INSERT INTO BdClases (Clase, ClaseAbrev, IndClase, IndClaseAnt) VALUES (?1, ?2, 1, 1)"),
-                   {QStringLiteral("Ingresos y Gastos"), QStringLiteral("Ingr/Gtos")});
+        // Con la clase reservada (la que el módulo de datos añadiría al arrancar), y
+        // todas numeradas en el orden de su nombre: ningún catálogo nace desordenado.
+        c.Ejecutar(QStringLiteral("INSERT INTO BdClases (Clase, ClaseAbrev, IndClase, IndClaseAnt) "
+                                  "VALUES (?1, ?2, 1, 1), (?3, ?4, 2, 2)"),
+                   {QStringLiteral("Grupos Especiales"), QStringLiteral("Grupos Esp"), QStringLiteral("Ingresos y Gastos"),
+                    QStringLiteral("Ingr/Gtos")});
     } else if (tabla == QStringLiteral("BdGrupos")) {
-        // Numerados en el orden de su nombre, como los deja la reordenación.
+        // El grupo reservado "Traspasos" (clase 1) y, después, los de "Ingresos y Gastos"
+        // (clase 2) en el orden de su nombre, como los deja la reordenación.
+        c.Ejecutar(QStringLiteral("INSERT INTO BdGrupos (pClase, Grupo, GrupoAbrev, IndGrupo, IndGrupoAnt) "
+                                  "VALUES (1, ?1, ?1, 1, 1)"),
+                   {QStringLiteral("Traspasos")});
         QStringList nombres;
         for (const GrupoFabrica &g : kGrupos)
             nombres << U(g.nombre);
         std::sort(nombres.begin(), nombres.end(),
                   [](const QString &a, const QString &b) { return CompararTextoEsp(a, b) < 0; });
         for (const GrupoFabrica &g : kGrupos) {
-            const qint64 ind = nombres.indexOf(U(g.nombre)) + 1;
+            const qint64 ind = nombres.indexOf(U(g.nombre)) + 2;
             c.Ejecutar(QStringLiteral("INSERT INTO BdGrupos (pClase, Grupo, GrupoAbrev, IndGrupo, IndGrupoAnt) "
-                                      "VALUES (1, ?1, ?2, ?3, ?3)"),
+                                      "VALUES (2, ?1, ?2, ?3, ?3)"),
                        {U(g.nombre), U(g.abreviado), ind});
         }
     }

@@ -18,7 +18,8 @@ void CrearFicheroTabla(const QString &ruta, const DefTabla &def,
 
 // Crea la carpeta (si no existe) con las catorce tablas y las filas de fábrica:
 // tipos de operación, tipos de periodo, la fila de configuración, una
-// contabilidad y la clase "Ingresos y Gastos" con sus grupos. Falla sin tocar
+// contabilidad, la clase reservada "Grupos Especiales" con su grupo "Traspasos"
+// y la clase "Ingresos y Gastos" con sus grupos, todo en el orden de los nombres. Falla sin tocar
 // nada si alguno de los ficheros ya existe; si algo falla a medias, borra lo creado.
 // Una carpeta que no existía se prepara aparte y aparece completa de una vez.
 void CrearCarpetaDatosNueva(const QString &carpeta);

@@ -1,9 +1,12 @@
 #include "gui/app/Arranque.h"
 
 #include <cstdio>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QTranslator>
 #include <QTimer>
 
 #include "core/Avisos.h"
@@ -93,6 +96,14 @@ bool IniciarDatos(TFormDatos &datos, TFormDatos2 &datos2, const QString &carpeta
 
 void PrepararAplicacion()
 {
+    // Los diálogos y menús propios de Qt (carpetas, ficheros, menú de las cajas) en español.
+    static QTranslator *traduccionQt = nullptr;
+    if (!traduccionQt) {
+        traduccionQt = new QTranslator(qApp);
+        if (traduccionQt->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                               QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(traduccionQt);
+    }
     AplicarEstiloPrograma();
     PrepararTemaIconos();
     InstalarVentanaAvisos();
@@ -132,6 +143,9 @@ bool tArranque::Iniciar()
         return false;
 
     m_principal = std::make_unique<TFormPrincipal>();
+    // Cerrar la ventana principal (Salir, el cierre de la ventana, la bandeja) termina el programa.
+    QObject::connect(m_principal.get(), &TFormPrincipal::Terminado, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     auto *intro = new TFormIntro;
     intro->show();
     intro->repaint();

@@ -61,14 +61,56 @@ public:
     }
     void Abrir(const QString &pagina)
     {
+        // Una ventana modal abierta bloquea las demás: la ayuda pasa a depender de
+        // ella para poder usarse mientras siga abierta.
+        Colgar(QApplication::activeModalWidget());
         m_visor->setSource(QUrl(QStringLiteral("qrc:/ayuda/") + pagina));
         show();
         raise();
         activateWindow();
     }
 
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        // La ventana modal de la que depende se cierra: la ayuda sigue abierta sin ella.
+        if (o == m_modal && e->type() == QEvent::Hide && !e->spontaneous()) {
+            const bool visible = isVisible();
+            QWidget *siguiente = QApplication::activeModalWidget();
+            Colgar(siguiente == m_modal ? nullptr : siguiente);
+            if (visible)
+                show();
+        }
+        return QWidget::eventFilter(o, e);
+    }
+
 private:
+    void Colgar(QWidget *modal)
+    {
+        if (modal == this || modal == m_modal)
+            return;
+        if (m_modal)
+            m_modal->removeEventFilter(this);
+        m_modal = modal;
+        if (m_modal)
+            m_modal->installEventFilter(this);
+        const QRect geometria = geometry();
+        const bool colocada = testAttribute(Qt::WA_Moved);
+        setParent(modal, Qt::Window);
+        if (colocada)
+            setGeometry(geometria);
+    }
+
     QTextBrowser *m_visor;
+    QPointer<QWidget> m_modal;
 };
 
 QPointer<TFormAyuda> &Ventana()

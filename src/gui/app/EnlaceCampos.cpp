@@ -6,6 +6,7 @@
 
 #include "core/Entorno.h"
 #include "core/FormatosPrograma.h"
+#include "core/Opciones.h"
 #include "core/bd/Tabla.h"
 #include "gui/app/ComboBusqueda.h"
 #include "gui/app/UtilVentanas.h"
@@ -14,10 +15,28 @@ namespace velquin {
 
 namespace {
 
-// Texto de edición de un importe: sin separador de miles, con la coma del programa.
+constexpr const char *kTextoMostrado = "velquinTextoMostrado";
+
+// Texto de edición de un importe: sin separador de miles, con el separador decimal
+// del programa y los decimales de la moneda (más si el valor guardado los tiene).
 QString TextoEdicionImporte(const Dinero &d)
 {
-    return LocalePrograma().toString(d.ADouble(), 'f', 2).remove(LocalePrograma().groupSeparator());
+    int decimales = DecimalesMonedaSistema();
+    qint64 resto = d.Diezmilesimas() % Dinero::kEscala;
+    for (int k = Dinero::kDecimales; k > decimales; --k, resto /= 10)
+        if (resto % 10 != 0) {
+            decimales = k;
+            break;
+        }
+    const qint64 v = d.Diezmilesimas();
+    const quint64 absoluto = v < 0 ? quint64(0) - quint64(v) : quint64(v);
+    QString texto = QString::number(absoluto / quint64(Dinero::kEscala));
+    if (decimales > 0) {
+        const QString fraccion =
+            QStringLiteral("%1").arg(absoluto % quint64(Dinero::kEscala), Dinero::kDecimales, 10, QLatin1Char('0'));
+        texto += LocalePrograma().decimalPoint() + fraccion.left(decimales);
+    }
+    return v < 0 ? QLatin1Char('-') + texto : texto;
 }
 
 } // namespace
@@ -51,6 +70,11 @@ void tEnlaceCampos::Enlazar(QLineEdit *caja, const QString &campo)
         if (c.longitud > 0)
             caja->setMaxLength(c.longitud);
         connect(caja, &QLineEdit::textEdited, this, [this, caja, nombre = c.nombre] { EscribirTexto(caja, nombre); });
+        break;
+    case TipoCampo::Importe:
+        // El botón de la calculadora envía el resultado con estos decimales.
+        caja->setProperty("velquinDecimalesImporte", DecimalesMonedaSistema());
+        tClaseAux::Instancia().RegistrarValidacion(caja, [this, caja, nombre = c.nombre] { ValidarCaja(caja, nombre); });
         break;
     case TipoCampo::Fecha:
         caja->setInputMask(kMascaraFecha);
@@ -134,13 +158,19 @@ void tEnlaceCampos::ValidarCaja(QLineEdit *caja, const QString &campo)
         break;
     }
     case TipoCampo::Importe: {
-        double v = 0;
+        // Lo que el control mostraba sin que se tocara no se vuelve a escribir.
+        if (caja->text() == caja->property(kTextoMostrado).toString()) {
+            aux.FijarValidez(true);
+            break;
+        }
+        Dinero v;
         bool vacio = false;
-        if (aux.ComprobarReal(caja->text(), &v, &vacio)) {
+        if (aux.ComprobarImporte(caja->text(), c.Etiqueta(), &v, &vacio)) {
             if (vacio)
                 m_tabla.FijarNulo(campo);
             else
-                m_tabla.FijarImporte(campo, Dinero::DesdeDouble(v));
+                m_tabla.FijarImporte(campo, v);
+            caja->setProperty(kTextoMostrado, caja->text());
         }
         break;
     }
@@ -191,6 +221,7 @@ void tEnlaceCampos::MostrarEn(const Enlace &e)
         }
         if (caja->text() != texto)
             caja->setText(texto);
+        caja->setProperty(kTextoMostrado, texto);
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(e.control)) {
         const QString texto = valor.toString();
         if (memo->toPlainText() != texto)

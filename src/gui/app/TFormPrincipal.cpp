@@ -565,7 +565,7 @@ void TFormPrincipal::ActualizarMonedasCalculadora()
 {
     ReconstruirInfoCalculadora();
     const trInfoCalculadora &i = InfoCalculadora();
-    FijarMonedasCalculadora({i.texto1, i.texto2, i.texto3, i.texto4, i.factor});
+    FijarMonedasCalculadora({i.texto1, i.texto2, i.texto3, i.texto4, i.factor, i.decimales1, i.decimales2});
 }
 
 void TFormPrincipal::AccUtilCalculadoraExecute()
@@ -669,7 +669,8 @@ void TFormPrincipal::AccOpcionesExecute()
         // Los importes en moneda alternativa dependen del factor de las opciones.
         if (TFormDatos *datos = FormDatos())
             datos->FijarFactorConversion(Opciones().FactorMonedaAlternativa());
-        ReconstruirInfoCalculadora();
+        // Las calculadoras que se abran después convierten con la moneda nueva.
+        ActualizarMonedasCalculadora();
     }
     if (TFormDatos *datos = FormDatos()) {
         try {
@@ -792,7 +793,13 @@ void TFormPrincipal::closeEvent(QCloseEvent *e)
     }
     if (m_bandeja)
         m_bandeja->hide();
+    // Ninguna otra ventana (la ayuda, por ejemplo) mantiene vivo el programa.
+    const auto ventanas = QApplication::topLevelWidgets();
+    for (QWidget *w : ventanas)
+        if (w != this && w->isVisible())
+            w->close();
     e->accept();
+    Q_EMIT Terminado();
 }
 
 } // namespace velquin

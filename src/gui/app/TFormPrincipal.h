@@ -47,6 +47,9 @@ public:
 Q_SIGNALS:
     // Han pasado al menos los días del recordatorio desde la última copia de seguridad.
     void CopiaPendiente(int dias);
+    // El cierre se ha aceptado: las demás ventanas están cerradas y las opciones
+    // guardadas; el programa debe terminar.
+    void Terminado();
 
 public Q_SLOTS:
     void AccProgramaExecute();

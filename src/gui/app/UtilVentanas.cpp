@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QVariant>
 #include <QWindow>
+#include <cmath>
 
 #include "core/Avisos.h"
 #include "core/Entorno.h"
@@ -97,12 +98,17 @@ bool tClaseAux::LeerValidez()
     return v;
 }
 
-bool tClaseAux::FiltrarTecla(QChar tecla, const QString &texto, int cursor, int configuracion,
+bool tClaseAux::FiltrarTecla(QChar tecla, const QString &textoActual, int cursor, int seleccion, int configuracion,
                              QChar separadorDecimal, QChar *escribir)
 {
     *escribir = tecla;
-    if (tecla.unicode() < 32)
+    // Teclas de control (retroceso, Supr...): siempre pasan.
+    if (tecla.unicode() < 32 || tecla.unicode() == 127)
         return true;
+    // Lo elegido desaparece al escribir: se juzga el texto que queda.
+    QString texto = textoActual;
+    if (seleccion > 0)
+        texto.remove(cursor, seleccion);
     const bool decimales = configuracion % 10 != 0;
     const bool signo = configuracion >= 10;
     const bool tieneSigno = texto.contains(QLatin1Char('-')) || texto.contains(QLatin1Char('+'));
@@ -154,6 +160,53 @@ bool tClaseAux::ComprobarEntero(const QString &texto, qint64 *valor, bool *vacio
         return false;
     }
     *valor = v;
+    return true;
+}
+
+bool tClaseAux::ComprobarImporte(const QString &texto, const QString &campo, Dinero *valor, bool *vacio)
+{
+    *vacio = texto.trimmed().isEmpty();
+    m_valida = true;
+    if (*vacio)
+        return true;
+    const QLocale locale = LocalePrograma();
+    const QChar miles = locale.groupSeparator().isEmpty() ? QChar() : locale.groupSeparator().at(0);
+    Dinero leido;
+    int decimales = 0;
+    const Dinero::Lectura lectura = Dinero::DesdeTexto(texto, locale.decimalPoint().at(0), miles, &leido, &decimales);
+    const int admitidos = DecimalesMonedaSistema();
+    QString aviso;
+    switch (lectura) {
+    case Dinero::Lectura::NoEsNumero:
+        aviso = QStringLiteral("\"%1\" no es un valor real válido").arg(texto);
+        break;
+    case Dinero::Lectura::FueraDeLimites: {
+        const QString patron = QStringLiteral("#,##0.") + QString(admitidos, QLatin1Char('0'));
+        // El límite se muestra truncado a los decimales de la moneda: ese valor sí se admite.
+        const int64_t paso = int64_t(std::pow(10, Dinero::kDecimales - admitidos));
+        const Dinero limite = Dinero::DesdeDiezmilesimas(Dinero::Maximo().Diezmilesimas() / paso * paso);
+        aviso = QStringLiteral("El importe \"%1\" del campo \"%2\" está fuera de los límites admitidos "
+                               "(de -%3 a %3).")
+                    .arg(texto, campo, FormatearImporte(limite, patron, locale));
+        break;
+    }
+    case Dinero::Lectura::DemasiadosDecimales:
+    case Dinero::Lectura::Correcta:
+        if (decimales <= admitidos)
+            break;
+        aviso = admitidos == 0
+                    ? QStringLiteral("El importe \"%1\" del campo \"%2\" no admite decimales.").arg(texto, campo)
+                    : QStringLiteral("El importe \"%1\" del campo \"%2\" tiene más de %3 decimales.")
+                          .arg(texto, campo)
+                          .arg(admitidos);
+        break;
+    }
+    if (!aviso.isEmpty()) {
+        m_valida = false;
+        MostrarAviso(QStringLiteral("Error"), aviso, AvisoAtencion);
+        return false;
+    }
+    *valor = leido;
     return true;
 }
 
@@ -234,10 +287,12 @@ bool tClaseAux::eventFilter(QObject *objeto, QEvent *evento)
         if (k->text().isEmpty() || (k->modifiers() & Qt::ControlModifier))
             break;
         const QChar tecla = k->text().at(0);
-        const int cursor = caja->hasSelectedText() ? caja->selectionStart() : caja->cursorPosition();
+        const bool elegido = caja->hasSelectedText();
+        const int cursor = elegido ? caja->selectionStart() : caja->cursorPosition();
+        const int seleccion = elegido ? int(caja->selectedText().size()) : 0;
         QChar escribir;
         const QChar sep = LocalePrograma().decimalPoint().at(0);
-        if (!FiltrarTecla(tecla, caja->text(), cursor, caja->property(kTag).toInt(), sep, &escribir))
+        if (!FiltrarTecla(tecla, caja->text(), cursor, seleccion, caja->property(kTag).toInt(), sep, &escribir))
             return true; // se descarta en silencio
         if (escribir != tecla) {
             caja->insert(QString(escribir));

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 
+#include "core/Dinero.h"
+
 class QHeaderView;
 class QLineEdit;
 class QMenu;
@@ -44,13 +46,18 @@ public:
     void FijarValidez(bool valida) { m_valida = valida; }
 
     // Filtro de teclas numérico: decide si el carácter se acepta y cuál se escribe.
+    // El texto se juzga como quedará cuando la tecla sustituya a los `seleccion`
+    // caracteres elegidos desde `cursor`.
     // configuracion = d + 10 × s (d: decimales permitidos, s: signo permitido).
-    static bool FiltrarTecla(QChar tecla, const QString &texto, int cursor, int configuracion,
+    static bool FiltrarTecla(QChar tecla, const QString &texto, int cursor, int seleccion, int configuracion,
                              QChar separadorDecimal, QChar *escribir);
 
     // Comprobaciones de valores escritos en un campo; muestran el aviso y dejan la marca.
     bool ComprobarReal(const QString &texto, double *valor, bool *vacio);
     bool ComprobarEntero(const QString &texto, qint64 *valor, bool *vacio);
+    // Importe de un campo (`campo`: su nombre para el usuario): se lee exacto y se
+    // rechaza, con aviso, el que no cabe en el tipo o lleva más decimales que la moneda.
+    bool ComprobarImporte(const QString &texto, const QString &campo, Dinero *valor, bool *vacio);
     // Fecha de un campo enlazado (obligatoria).
     bool ComprobarFechaCampo(const QString &texto, QDate *fecha);
     // Fecha de una caja con máscara (puede quedar en blanco).

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTableView>
@@ -271,11 +272,40 @@ void tFormCatalogo::RestaurarDisposicion()
         m_altoInfoGuardado = bloque.AltoPanelInfo();
         return;
     }
-    QScreen *pantalla = QGuiApplication::primaryScreen();
+    m_anchoPorColumnas = true;
+    Centrar();
+}
+
+void tFormCatalogo::Centrar()
+{
+    QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
     if (pantalla) {
         QRect r = geometry();
         r.moveCenter(pantalla->availableGeometry().center());
         move(r.topLeft());
+    }
+}
+
+void tFormCatalogo::AjustarAnchoAColumnas()
+{
+    // Sin disposición guardada, la ventana se abre con sitio para todas las columnas
+    // visibles (y la barra de desplazamiento), sin pasar del ancho de la pantalla.
+    if (layout())
+        layout()->activate();
+    const QHeaderView *cabecera = m_grid->horizontalHeader();
+    int columnas = 0;
+    for (int i = 0; i < cabecera->count(); ++i)
+        if (!cabecera->isSectionHidden(i))
+            columnas += cabecera->sectionSize(i);
+    const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    const int alrededor = width() - m_grid->viewport()->width() +
+                          (m_grid->verticalScrollBar()->isVisible() ? 0 : barra);
+    QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int maximo = pantalla ? pantalla->availableGeometry().width() : 1024;
+    const int ancho = qMin(maximo, columnas + alrededor);
+    if (ancho > width()) {
+        resize(ancho, height());
+        Centrar();
     }
 }
 
@@ -296,6 +326,8 @@ void tFormCatalogo::showEvent(QShowEvent *e)
     if (m_mostrada)
         return;
     m_mostrada = true;
+    if (m_anchoPorColumnas)
+        AjustarAnchoAColumnas();
     if (m_altoInfoGuardado > 0) {
         if (layout())
             layout()->activate();
@@ -391,7 +423,7 @@ void tFormCatalogo::Buscar(bool repetir)
         return;
     TFormBuscarTexto *busqueda = FormBuscarTexto();
     busqueda->setProperty("contextoAyuda", m_def.ayudaBusqueda);
-    busqueda->Buscar(m_tabla, repetir);
+    busqueda->Buscar(m_tabla, repetir, m_grid);
     Accion(QStringLiteral("AccRepBuscar"))->setEnabled(busqueda->HayTexto());
     m_grid->SeleccionarActual();
     activateWindow();

@@ -123,6 +123,8 @@ private:
     void EjecutarEditor(int modo);
     void Buscar(bool repetir);
     void RestaurarDisposicion();
+    void Centrar();
+    void AjustarAnchoAColumnas();
     void GuardarDisposicion();
 
     tTabla &m_tabla;
@@ -142,6 +144,7 @@ private:
     QMenu *m_popMenu = nullptr;
     tNavegadorDatos *m_navegador = nullptr;
     bool m_mostrada = false;
+    bool m_anchoPorColumnas = false; // sin disposición guardada: ancho según las columnas
     int m_altoInfoGuardado = 0;
 };
 

@@ -12,12 +12,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/Avisos.h"
 #include "core/TextoEsp.h"
 #include "core/bd/ConjuntoDatos.h"
+#include "core/bd/ModeloTabla.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/app/Iconos.h"
 
@@ -152,35 +154,49 @@ bool TFormBuscarTexto::HayTexto() const
     return !m_cbTexto->currentText().isEmpty();
 }
 
-void TFormBuscarTexto::PrepararTabla(tConjuntoDatos &tabla)
+void TFormBuscarTexto::PrepararTabla(tConjuntoDatos &tabla, const QTableView *rejilla)
 {
-    if (m_tabla == &tabla)
-        return;
-    m_tabla = &tabla;
-    m_campos.clear();
-    m_cbCampo->clear();
-    m_cbCampo->addItem(QStringLiteral("En todos los campos"));
+    // Cada campo con el nombre que el usuario ve: el título de su columna en la
+    // rejilla o, si no está en ella, su etiqueta.
+    const auto *modelo = rejilla ? qobject_cast<const tModeloTabla *>(rejilla->model()) : nullptr;
+    QStringList campos, nombres;
     for (const tCampo &c : tabla.Campos()) {
         if (Excluido(tabla, c.nombre))
             continue;
-        m_campos << c.nombre;
-        m_cbCampo->addItem(c.Etiqueta());
+        QString nombre = c.Etiqueta();
+        if (modelo) {
+            const int columna = modelo->ColumnaDeCampo(c.nombre);
+            if (columna >= 0 && rejilla->isColumnHidden(columna))
+                continue;
+            if (columna >= 0)
+                nombre = modelo->headerData(columna, Qt::Horizontal, Qt::DisplayRole).toString();
+        }
+        campos << c.nombre;
+        nombres << nombre;
     }
+    if (m_tabla == &tabla && campos == m_campos && nombres == m_nombres)
+        return;
+    m_tabla = &tabla;
+    m_campos = campos;
+    m_nombres = nombres;
+    m_cbCampo->clear();
+    m_cbCampo->addItem(QStringLiteral("En todos los campos"));
+    m_cbCampo->addItems(nombres);
     m_cbCampo->setCurrentIndex(0);
 }
 
-void TFormBuscarTexto::Preparar(tConjuntoDatos &tabla, bool repetir)
+void TFormBuscarTexto::Preparar(tConjuntoDatos &tabla, bool repetir, const QTableView *rejilla)
 {
-    PrepararTabla(tabla);
+    PrepararTabla(tabla, rejilla);
     const QString titulo = TituloPorTabla(tabla.Nombre());
     if (!titulo.isEmpty())
         setWindowTitle(titulo);
     m_repetir = repetir;
 }
 
-void TFormBuscarTexto::Buscar(tConjuntoDatos &tabla, bool repetir)
+void TFormBuscarTexto::Buscar(tConjuntoDatos &tabla, bool repetir, const QTableView *rejilla)
 {
-    Preparar(tabla, repetir);
+    Preparar(tabla, repetir, rejilla);
     exec();
 }
 
@@ -249,6 +265,7 @@ void TFormBuscarTexto::BtnAceptarClick()
     int encontrada = -1;
     QElapsedTimer reloj;
     reloj.start();
+    bool primeraFila = true; // tras ella se atienden los eventos: Cancelar responde desde el principio
     for (int fila = qMax(0, inicio); fila < total && !m_cancelado; ++fila) {
         for (int i : std::as_const(indices)) {
             const QString valor = conMayusculas ? tabla.TextoEnFila(fila, i) : MayusculasEsp(tabla.TextoEnFila(fila, i));
@@ -259,7 +276,8 @@ void TFormBuscarTexto::BtnAceptarClick()
         }
         if (encontrada >= 0)
             break;
-        if (reloj.elapsed() >= kIntervaloEventos) {
+        if (primeraFila || reloj.elapsed() >= kIntervaloEventos) {
+            primeraFila = false;
             m_barra->setValue(fila + 1);
             QCoreApplication::processEvents();
             reloj.restart();

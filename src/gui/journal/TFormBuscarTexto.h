@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QProgressBar;
 class QPushButton;
+class QTableView;
 
 namespace velquin {
 
@@ -24,10 +25,11 @@ public:
 
     // Muestra la ventana y busca en la tabla; `repetir` repite la última búsqueda
     // desde la fila siguiente a la actual. Al volver, la tabla está en la fila
-    // encontrada o donde estaba.
-    void Buscar(tConjuntoDatos &tabla, bool repetir);
+    // encontrada o donde estaba. Con la rejilla de quien llama, los campos se
+    // nombran con los títulos de sus columnas y no se ofrecen los de columnas ocultas.
+    void Buscar(tConjuntoDatos &tabla, bool repetir, const QTableView *rejilla = nullptr);
     // Deja la ventana lista para buscar en la tabla (lista de campos y título), sin mostrarla.
-    void Preparar(tConjuntoDatos &tabla, bool repetir);
+    void Preparar(tConjuntoDatos &tabla, bool repetir, const QTableView *rejilla = nullptr);
     // true cuando la caja del texto buscado tiene texto.
     bool HayTexto() const;
     bool Buscando() const { return m_buscando; }
@@ -52,10 +54,11 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void PrepararTabla(tConjuntoDatos &tabla);
+    void PrepararTabla(tConjuntoDatos &tabla, const QTableView *rejilla);
 
     QPointer<tConjuntoDatos> m_tabla;
     QStringList m_campos; // nombres de los campos de la lista (tras "En todos los campos")
+    QStringList m_nombres; // lo que la lista muestra de cada uno
     bool m_repetir = false;
     bool m_buscando = false;
     bool m_cancelado = false;

@@ -1,5 +1,6 @@
 #include "gui/utilities/tBotonCalculadora.h"
 
+#include <cmath>
 #include <QLineEdit>
 
 #include "core/Avisos.h"
@@ -71,7 +72,16 @@ void tBotonCalculadora::AbrirCalculadora()
     if (calc.exec() != QDialog::Accepted || !campo || !EditComp())
         return;
     try {
-        const double valor = calc.Calculadora().ValorPantalla();
+        double valor = calc.Calculadora().ValorPantalla();
+        // Un campo de importe recibe el resultado con los decimales de la moneda, a la vista
+        // antes de aceptarlo.
+        const QVariant decimales = campo->property("velquinDecimalesImporte");
+        if (decimales.isValid()) {
+            const double escala = std::pow(10.0, decimales.toInt());
+            const double redondeado = std::round(valor * escala) / escala;
+            if (std::isfinite(redondeado))
+                valor = redondeado;
+        }
         campo->setText(tCalculadora::FormatearNumero(valor, calc.Calculadora().Separador()));
         Q_EMIT Enviado(valor);
     } catch (const std::exception &e) {

@@ -113,9 +113,13 @@ TEST_F(MotorTest, CarpetaNuevaConEstructuraVersionesYFilasDeFabrica)
               QStringLiteral("10=Días,20=Semanas,30=Meses,40=Años"));
     EXPECT_EQ(db.ValorUnico(QStringLiteral("SELECT count(*) FROM BdContas")).toInt(), 1);
     EXPECT_EQ(db.ValorUnico(QStringLiteral("SELECT UltFecha FROM BdContas")).toString(), QStringLiteral("2024-03-05"));
-    EXPECT_EQ(db.ValorUnico(QStringLiteral("SELECT Clase FROM BdClases")).toString(),
-              QStringLiteral("Ingresos y Gastos"));
-    EXPECT_GE(db.ValorUnico(QStringLiteral("SELECT count(*) FROM BdGrupos WHERE pClase = 1")).toInt(), 8);
+    // La clase y el grupo reservados vienen ya, y todo numerado en el orden de los nombres.
+    EXPECT_EQ(db.ValorUnico(QStringLiteral("SELECT group_concat(IndClase || '=' || Clase, ',') FROM "
+                                           "(SELECT * FROM BdClases ORDER BY IndClase)")).toString(),
+              QStringLiteral("1=Grupos Especiales,2=Ingresos y Gastos"));
+    EXPECT_EQ(db.ValorUnico(QStringLiteral("SELECT pClase || '/' || Grupo FROM BdGrupos WHERE IndGrupo = 1")).toString(),
+              QStringLiteral("1/Traspasos"));
+    EXPECT_GE(db.ValorUnico(QStringLiteral("SELECT count(*) FROM BdGrupos WHERE pClase = 2")).toInt(), 8);
 
     // Crear otra vez sobre la misma carpeta se rechaza sin tocar nada.
     EXPECT_THROW(CrearCarpetaDatosNueva(carpeta), ErrorVelquin);

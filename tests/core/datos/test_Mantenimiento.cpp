@@ -6,6 +6,7 @@
 #include "core/Excepcion.h"
 #include "core/Reloj.h"
 #include "core/datos/Mantenimiento.h"
+#include "core/datos/ModuloDatos2.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
@@ -56,6 +57,22 @@ protected:
     DatosTemporales datos;
     TFormDatos d;
 };
+
+// Una carpeta de datos nueva, con los registros especiales que el programa
+// garantiza al arrancar, no tiene ningún catálogo que reordenar.
+TEST(CarpetaNueva, NingunCatalogoDesordenado)
+{
+    Respondedor r;
+    DatosTemporales datos;
+    TFormDatos d;
+    d.FijarCarpetaDatos(datos.Carpeta());
+    d.Iniciar();
+    TFormDatos2 d2;
+    d2.FijarCarpetaDatos(datos.Carpeta());
+    for (const tCatalogo &c : CatalogosReordenables())
+        EXPECT_FALSE(CatalogoDesordenado(c.agenda ? d2.DbAgenda : d.DbVelquin, c)) << qPrintable(c.tabla);
+    EXPECT_TRUE(r.Completo()) << qPrintable(r.Informe());
+}
 
 TEST_F(MantenimientoTest, ReordenacionDeContabilidadesConSusApuntes)
 {

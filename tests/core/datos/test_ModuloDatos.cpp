@@ -59,12 +59,13 @@ protected:
 
 TEST_F(ModuloDatosTest, RegistrosEspecialesSeCreanUnaVezYVuelvenSiSeBorran)
 {
+    // Una carpeta nueva ya los trae, numerados en el orden de los nombres.
     EXPECT_EQ(Valor(QStringLiteral("SELECT ClaseAbrev || '/' || IndClase FROM BdClases WHERE Clase = "
                                    "'Grupos Especiales'")).toString(),
-              QStringLiteral("Grupos Esp/2"));
+              QStringLiteral("Grupos Esp/1"));
     const qint64 traspasos = d.IdGrupoTraspasos();
-    EXPECT_GT(traspasos, 0);
-    EXPECT_EQ(Valor(QStringLiteral("SELECT pClase FROM BdGrupos WHERE IndGrupo = ?1"), {traspasos}).toInt(), 2);
+    EXPECT_EQ(traspasos, 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT pClase FROM BdGrupos WHERE IndGrupo = ?1"), {traspasos}).toInt(), 1);
     d.ComprobarRegistrosEspeciales();
     EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) FROM BdGrupos WHERE Grupo = 'Traspasos'")).toInt(), 1);
 
@@ -247,6 +248,7 @@ TEST_F(ModuloDatosTest, CamposDeBusquedaCalculadosYFrecuencias)
 {
     const qint64 c = AnadirCuenta(d, QStringLiteral("Banco"), Dinero::DesdeUnidades(10));
     DatosApunte a = Apunte(c, QDate(2024, 1, 10), 1, 1250);
+    a.clase = 2;
     a.grupo = 3;
     const qint64 id = AnadirApunte(d, a);
     d.TblApuntes.Refresh();

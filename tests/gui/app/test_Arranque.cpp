@@ -1,7 +1,14 @@
 // Arranque: copia única, carpeta de datos incompleta y clave de acceso.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +20,7 @@
 #include "core/bd/CrearBaseDatos.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/app/Arranque.h"
+#include "gui/app/Ayuda.h"
 #include "gui/app/InstanciaUnica.h"
 #include "gui/app/TFormPassword.h"
 #include "gui/app/TFormPrincipal.h"
@@ -23,6 +31,15 @@ using velquin::pruebas::CarpetaProgramaTemporal;
 using velquin::pruebas::Respondedor;
 
 namespace {
+
+// La ventana de ayuda del programa, si está abierta o creada.
+QWidget *VentanaAyuda()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("FormAyuda"))
+            return w;
+    return nullptr;
+}
 
 QByteArray Leer(const QString &ruta)
 {
@@ -143,6 +160,72 @@ private Q_SLOTS:
         QVERIFY(arranque.Principal()->TimerIntro()->isActive());
         arranque.Principal()->TimerIntro()->stop();
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Salir (también con la ventana escondida en la bandeja) cierra las demás
+    // ventanas, guarda las opciones y termina el bucle de eventos del programa.
+    void salirTerminaElPrograma_data()
+    {
+        QTest::addColumn<bool>("ayuda");
+        QTest::addColumn<bool>("escondida");
+        QTest::newRow("con la ayuda abierta") << true << false;
+        QTest::newRow("desde la bandeja") << false << true;
+    }
+    void salirTerminaElPrograma()
+    {
+        QFETCH(bool, ayuda);
+        QFETCH(bool, escondida);
+        PrepararDatos();
+        QFile::remove(Opciones().FicheroOpciones());
+        Respondedor r;
+        r.Responder(true); // "¿Terminamos la ejecución del programa?"
+        tArranque arranque;
+        QVERIFY(arranque.Iniciar());
+        TFormPrincipal *principal = arranque.Principal();
+        principal->TimerIntro()->stop();
+        if (ayuda) {
+            MostrarAyuda(1020);
+            QVERIFY(VentanaAyuda() && VentanaAyuda()->isVisible());
+        }
+        if (escondida)
+            principal->hide();
+        QTimer::singleShot(0, principal, [principal] { principal->Accion(QStringLiteral("AccSalir"))->trigger(); });
+        // Si el programa no terminara, la prueba no se quedaría esperando para siempre.
+        QTimer limite;
+        limite.setSingleShot(true);
+        connect(&limite, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        limite.start(20000);
+        QCOMPARE(QApplication::exec(), 0);
+        limite.stop();
+        const auto ventanas = QApplication::topLevelWidgets();
+        for (QWidget *w : ventanas)
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        QCOMPARE(r.Textos(), QStringList{QStringLiteral("¿Terminamos la ejecución del programa?")});
+        QVERIFY(QFile::exists(Opciones().FicheroOpciones()));
+    }
+
+    // Los diálogos propios de Qt (la elección de carpeta) y el menú de las cajas de texto, en español.
+    void dialogosDeQtEnEspanol()
+    {
+        QFileDialog dialogo(nullptr, QStringLiteral("Localización de los datos del programa"));
+        dialogo.setOption(QFileDialog::DontUseNativeDialog);
+        dialogo.setFileMode(QFileDialog::Directory);
+        dialogo.setOption(QFileDialog::ShowDirsOnly);
+        QStringList textos;
+        for (QAbstractButton *b : dialogo.findChild<QDialogButtonBox *>()->buttons())
+            textos << b->text();
+        for (QLabel *l : dialogo.findChildren<QLabel *>())
+            textos << l->text();
+        QVERIFY2(textos.contains(QStringLiteral("&Seleccionar")), qPrintable(textos.join(QLatin1Char('|'))));
+        QVERIFY2(textos.contains(QStringLiteral("Cancelar")), qPrintable(textos.join(QLatin1Char('|'))));
+        QVERIFY2(textos.contains(QStringLiteral("Ver en:")), qPrintable(textos.join(QLatin1Char('|'))));
+        QLineEdit caja;
+        caja.setText(QStringLiteral("texto"));
+        std::unique_ptr<QMenu> menu(caja.createStandardContextMenu());
+        QStringList opciones;
+        for (QAction *a : menu->actions())
+            opciones << a->text().section(QLatin1Char('\t'), 0, 0);
+        QVERIFY2(opciones.contains(QStringLiteral("&Deshacer")), qPrintable(opciones.join(QLatin1Char('|'))));
     }
 
     void sinClaveNoSePregunta()

@@ -17,6 +17,40 @@
 using namespace velquin;
 using velquin::pruebas::Respondedor;
 
+namespace {
+
+// Tabla de cuentas en una carpeta nueva, con una caja de saldo inicial enlazada y
+// otro control al que pasar el foco.
+struct SaldoEnlazado {
+    pruebas::DatosTemporales datos;
+    tConexion db{QStringLiteral("DbVelquin")};
+    std::unique_ptr<tTabla> cuentas;
+    QWidget ventana;
+    QLineEdit *saldo = new QLineEdit(&ventana);
+    QPlainTextEdit *otro = new QPlainTextEdit(&ventana);
+    std::unique_ptr<tEnlaceCampos> enlace;
+    SaldoEnlazado()
+    {
+        db.FijarCarpeta(datos.Carpeta());
+        db.FijarTablas(TablasConexionPrincipal());
+        cuentas = std::make_unique<tTabla>(db, QStringLiteral("BdCuentas"), QStringLiteral("TblCuentas"));
+        cuentas->FijarIndice(QStringLiteral("IndCuentas"));
+        cuentas->Abrir();
+        auto *l = new QVBoxLayout(&ventana);
+        l->addWidget(saldo);
+        l->addWidget(otro);
+        enlace = std::make_unique<tEnlaceCampos>(*cuentas);
+        enlace->Enlazar(saldo, QStringLiteral("SaldoInicial"));
+        PrepararCampoNumerico(saldo, true, true);
+        ActivarResaltado(&ventana);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        cuentas->Append();
+    }
+};
+
+} // namespace
+
 class PruebaEnlace : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -95,6 +129,64 @@ private Q_SLOTS:
         cuentas.FijarImporte(QStringLiteral("Saldo"), Dinero());
         cuentas.Post();
         QCOMPARE(saldo->text(), QStringLiteral("-12,50"));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Lo que se teclea en un importe enlazado llega tal cual al campo o se rechaza
+    // con un aviso; nunca se guarda otra cosa en silencio.
+    void importeTecleado_data()
+    {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QString>("aviso");
+        QTest::addColumn<qint64>("guardado"); // diezmilésimas
+        QTest::newRow("normal") << "-350.5" << "" << qint64(-3505000);
+        QTest::newRow("fuera de límites")
+            << "999999999999999999999999"
+            << "El importe \"999999999999999999999999\" del campo \"Saldo Inicial\" está fuera de los límites "
+               "admitidos (de -922.337.203.685.477,58 a 922.337.203.685.477,58)."
+            << qint64(0);
+        // El punto de los miles se convierte en la coma decimal y la segunda coma no entra.
+        QTest::newRow("miles con punto") << "1.250,75" << "El importe \"1,25075\" del campo \"Saldo Inicial\" tiene más "
+                                                          "de 2 decimales."
+                                         << qint64(0);
+    }
+    void importeTecleado()
+    {
+        QFETCH(QString, teclas);
+        QFETCH(QString, aviso);
+        QFETCH(qint64, guardado);
+        Respondedor r;
+        if (!aviso.isEmpty())
+            r.Responder();
+        SaldoEnlazado f;
+        f.saldo->setFocus();
+        QTest::keyClicks(f.saldo, qPrintable(teclas));
+        f.otro->setFocus();
+        if (aviso.isEmpty()) {
+            QTRY_VERIFY(f.otro->hasFocus());
+            QCOMPARE(f.cuentas->Importe(QStringLiteral("SaldoInicial")).Diezmilesimas(), guardado);
+        } else {
+            QTRY_VERIFY(f.saldo->hasFocus());
+            QCOMPARE(r.Ultimo().texto, aviso);
+            QVERIFY(f.cuentas->EsNulo(QStringLiteral("SaldoInicial")));
+        }
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Un importe guardado con más decimales que la moneda se muestra entero y no
+    // cambia por pasar por la caja sin tocarlo.
+    void importeConDiezmilesimasNoSeRedondeaAlPasar()
+    {
+        Respondedor r;
+        SaldoEnlazado f;
+        f.cuentas->FijarImporte(QStringLiteral("SaldoInicial"), Dinero::DesdeDiezmilesimas(12508));
+        QCOMPARE(f.saldo->text(), QStringLiteral("1,2508"));
+        f.saldo->setFocus();
+        f.otro->setFocus();
+        QTRY_VERIFY(f.otro->hasFocus());
+        QCOMPARE(f.cuentas->Importe(QStringLiteral("SaldoInicial")).Diezmilesimas(), qint64(12508));
+        f.cuentas->FijarImporte(QStringLiteral("SaldoInicial"), Dinero::DesdeUnidades(-3));
+        QCOMPARE(f.saldo->text(), QStringLiteral("-3,00"));
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 

@@ -52,25 +52,53 @@ T *Hijo(QObject *padre, const char *nombre)
     return w;
 }
 
+// Ventana modal que una prueba espera ver aparecer.
+struct Espera {
+    const char *tipo = "";
+    bool atendida = false;
+    std::unique_ptr<QTimer> reloj = std::make_unique<QTimer>();
+};
+
+std::vector<std::shared_ptr<Espera>> &Esperas()
+{
+    static std::vector<std::shared_ptr<Espera>> esperas;
+    return esperas;
+}
+
 // Atiende la próxima ventana modal de tipo T que se abra (como lo haría el usuario).
+// La espera dura hasta que aparece o hasta el final de la prueba, que falla si no apareció.
 template <class T>
 void AlAparecer(std::function<void(T *)> accion)
 {
-    auto *temporizador = new QTimer;
-    auto intentos = std::make_shared<int>(0);
-    temporizador->setInterval(5);
-    QObject::connect(temporizador, &QTimer::timeout, [temporizador, accion, intentos] {
-        if (auto *v = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            temporizador->stop();
-            temporizador->deleteLater();
-            (void)QTest::qWaitForWindowActive(v);
-            accion(v);
-        } else if (++*intentos > 1000) {
-            temporizador->stop();
-            temporizador->deleteLater();
-        }
+    auto espera = std::make_shared<Espera>();
+    espera->tipo = T::staticMetaObject.className();
+    Espera *e = espera.get();
+    e->reloj->setInterval(5);
+    QObject::connect(e->reloj.get(), &QTimer::timeout, [e, accion] {
+        auto *v = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!v || e->atendida)
+            return;
+        e->atendida = true;
+        e->reloj->stop();
+        (void)QTest::qWaitForWindowActive(v);
+        accion(v);
     });
-    temporizador->start();
+    e->reloj->start();
+    Esperas().push_back(std::move(espera));
+}
+
+// Al final de cada prueba: ninguna espera sigue viva para la siguiente, y la
+// prueba falla si alguna ventana esperada no llegó a abrirse.
+QStringList TerminarEsperas()
+{
+    QStringList sinAbrir;
+    for (const auto &e : Esperas()) {
+        e->reloj->stop();
+        if (!e->atendida)
+            sinAbrir << QString::fromLatin1(e->tipo);
+    }
+    Esperas().clear();
+    return sinAbrir;
 }
 
 void TeclearClave(TFormPassword *v, const QString &clave)
@@ -135,6 +163,9 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        const QStringList sinAbrir = TerminarEsperas();
+        if (!sinAbrir.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("No llegó a abrirse: ") + sinAbrir.join(QStringLiteral(", "))));
         m_modulo2.reset();
         m_modulo.reset();
         m_datos.reset();
@@ -739,10 +770,23 @@ private Q_SLOTS:
         QVERIFY(!p.ToolBarPrincipal()->isVisible());
         QCOMPARE(m_modulo->FactorConversion(), 166.386);
         QCOMPARE(InfoCalculadora().factor, 166.386);
-        // Al salir, los catálogos de una carpeta nueva están desordenados: se ofrece reordenarlos.
-        AlAparecer<TFormReindexarBd>([](TFormReindexarBd *v) { v->BtnCancelar()->click(); });
+        // Al salir con un catálogo desordenado se ofrece reordenarlo, antes de la pregunta de salir.
+        {
+            tUsoConexion uso(m_modulo->DbVelquin);
+            m_modulo->DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdContas (Conta, ContaAbrev, UltFecha, NumApuntes, "
+                                                        "IndConta) VALUES ('Ahorro', 'Ahorro', '2024-03-05', 0, 2)"));
+        }
+        bool ofrecida = false;
+        AlAparecer<TFormReindexarBd>([&](TFormReindexarBd *v) {
+            ofrecida = true;
+            QVERIFY(r.Avisos().isEmpty());
+            QCOMPARE(v->windowTitle(), QStringLiteral("Reordenar las bases de datos"));
+            v->BtnCancelar()->click();
+        });
         r.Responder(true);
-        p.close();
+        QVERIFY(p.close());
+        QVERIFY(ofrecida);
+        QCOMPARE(r.Textos(), QStringList{QStringLiteral("¿Terminamos la ejecución del programa?")});
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 };

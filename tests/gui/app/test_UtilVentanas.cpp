@@ -59,47 +59,138 @@ private Q_SLOTS:
         QTest::addColumn<int>("config");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("seleccion");
         QTest::addColumn<QString>("tecla");
         QTest::addColumn<QString>("resultado"); // "" = rechazada
-        QTest::newRow("signo al principio") << 11 << "123" << 0 << "-" << "-";
-        QTest::newRow("cifra delante del signo") << 11 << "-123" << 0 << "5" << "";
-        QTest::newRow("cifra tras el signo") << 11 << "-123" << 1 << "5" << "5";
-        QTest::newRow("segundo separador") << 11 << "1,5" << 3 << "," << "";
-        QTest::newRow("punto se escribe coma") << 11 << "15" << 2 << "." << ",";
-        QTest::newRow("separador delante del signo") << 11 << "-15" << 0 << "," << "";
-        QTest::newRow("más siempre rechazado") << 11 << "" << 0 << "+" << "";
-        QTest::newRow("letra rechazada") << 11 << "" << 0 << "a" << "";
-        QTest::newRow("retroceso pasa") << 0 << "1" << 1 << "\b" << "\b";
-        QTest::newRow("sin decimales: coma") << 10 << "1" << 1 << "," << "";
-        QTest::newRow("sin decimales: punto") << 10 << "1" << 1 << "." << "";
-        QTest::newRow("sin signo: menos") << 1 << "" << 0 << "-" << "";
-        QTest::newRow("segundo signo") << 11 << "-1" << 0 << "-" << "";
-        QTest::newRow("signo no al principio") << 11 << "1" << 1 << "-" << "";
+        QTest::newRow("signo al principio") << 11 << "123" << 0 << 0 << "-" << "-";
+        QTest::newRow("cifra delante del signo") << 11 << "-123" << 0 << 0 << "5" << "";
+        QTest::newRow("cifra tras el signo") << 11 << "-123" << 1 << 0 << "5" << "5";
+        QTest::newRow("segundo separador") << 11 << "1,5" << 3 << 0 << "," << "";
+        QTest::newRow("punto se escribe coma") << 11 << "15" << 2 << 0 << "." << ",";
+        QTest::newRow("separador delante del signo") << 11 << "-15" << 0 << 0 << "," << "";
+        QTest::newRow("más siempre rechazado") << 11 << "" << 0 << 0 << "+" << "";
+        QTest::newRow("letra rechazada") << 11 << "" << 0 << 0 << "a" << "";
+        QTest::newRow("retroceso pasa") << 0 << "1" << 1 << 0 << "\b" << "\b";
+        QTest::newRow("supr pasa") << 11 << "-350,50" << 0 << 7 << "\x7f" << "\x7f";
+        QTest::newRow("sin decimales: coma") << 10 << "1" << 1 << 0 << "," << "";
+        QTest::newRow("sin decimales: punto") << 10 << "1" << 1 << 0 << "." << "";
+        QTest::newRow("sin signo: menos") << 1 << "" << 0 << 0 << "-" << "";
+        QTest::newRow("segundo signo") << 11 << "-1" << 0 << 0 << "-" << "";
+        QTest::newRow("signo no al principio") << 11 << "1" << 1 << 0 << "-" << "";
+        // Lo elegido se sustituye: se juzga el texto que queda.
+        QTest::newRow("cifra sobre todo, signo incluido") << 11 << "-350,50" << 0 << 7 << "2" << "2";
+        QTest::newRow("cifra sobre el signo elegido") << 11 << "-350,50" << 0 << 1 << "2" << "2";
+        QTest::newRow("signo sobre otro signo") << 11 << "-350,50" << 0 << 1 << "-" << "-";
+        QTest::newRow("separador sobre el separador") << 11 << "350,50" << 3 << 1 << "." << ",";
+        QTest::newRow("separador sobre parte sin él") << 11 << "350,50" << 0 << 2 << "," << "";
+        QTest::newRow("cifra ante el signo que queda") << 11 << "-350,50" << 0 << 0 << "2" << "";
     }
     void filtroDeTeclas()
     {
         QFETCH(int, config);
         QFETCH(QString, texto);
         QFETCH(int, cursor);
+        QFETCH(int, seleccion);
         QFETCH(QString, tecla);
         QFETCH(QString, resultado);
         QChar escribir;
-        const bool acepta = tClaseAux::FiltrarTecla(tecla.at(0), texto, cursor, config, QLatin1Char(','), &escribir);
+        const bool acepta =
+            tClaseAux::FiltrarTecla(tecla.at(0), texto, cursor, seleccion, config, QLatin1Char(','), &escribir);
         QCOMPARE(acepta, !resultado.isEmpty());
         if (acepta)
             QCOMPARE(QString(escribir), resultado);
     }
 
+    // Con teclas de verdad sobre la caja, también sobre un texto elegido.
+    void campoNumericoAlTeclear_data()
+    {
+        QTest::addColumn<QString>("inicial");
+        QTest::addColumn<int>("desde");
+        QTest::addColumn<int>("largo");
+        QTest::addColumn<QString>("teclas"); // "⌦" = Supr
+        QTest::addColumn<QString>("final");
+        QTest::newRow("tecleo libre") << "" << 0 << 0 << "-12.5+x.3" << "-12,53";
+        QTest::newRow("todo elegido, con signo") << "-350,50" << 0 << 7 << "200" << "200";
+        QTest::newRow("todo elegido y Supr") << "-350,50" << 0 << 7 << "⌦" << "";
+        QTest::newRow("el signo elegido") << "-350,50" << 0 << 1 << "4" << "4350,50";
+        QTest::newRow("signo nuevo sobre el número") << "350,50" << 0 << 6 << "-7" << "-7";
+    }
     void campoNumericoAlTeclear()
     {
+        QFETCH(QString, inicial);
+        QFETCH(int, desde);
+        QFETCH(int, largo);
+        QFETCH(QString, teclas);
+        QFETCH(QString, final);
         Ventana v;
         PrepararCampoNumerico(v.a, true, true);
         v.a->setFocus();
-        QTest::keyClicks(v.a, "-12.5+x.3");
-        QCOMPARE(v.a->text(), QStringLiteral("-12,53"));
+        v.a->setText(inicial);
+        v.a->setSelection(desde, largo);
+        for (QChar c : teclas) {
+            if (c == QChar(0x2326)) {
+                // Supr llega del sistema de ventanas con el carácter de borrado (127).
+                QTest::sendKeyEvent(QTest::Press, v.a, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, v.a, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+            } else {
+                QTest::keyClick(v.a, c.toLatin1());
+            }
+        }
+        QCOMPARE(v.a->text(), final);
         // Una letra con Alt que no es atajo tampoco entra.
         QTest::keyClick(v.a, Qt::Key_U, Qt::AltModifier);
-        QCOMPARE(v.a->text(), QStringLiteral("-12,53"));
+        QCOMPARE(v.a->text(), final);
+    }
+
+    // Un importe se lee exacto; el que no cabe o tiene más decimales que la moneda
+    // se rechaza con un aviso que nombra el campo, sin redondear en silencio.
+    void comprobacionDeImportes_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<qint64>("diezmilesimas");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("con decimales") << "-1250,75" << qint64(-12507500) << "";
+        QTest::newRow("miles bien puestos") << "1.250,75" << qint64(12507500) << "";
+        QTest::newRow("ceros de más") << "3,5000" << qint64(35000) << "";
+        QTest::newRow("el mayor") << "922337203685477,58" << qint64(9223372036854775800LL) << "";
+        QTest::newRow("demasiado grande")
+            << "999999999999999999999999" << qint64(0)
+            << "El importe \"999999999999999999999999\" del campo \"Saldo Inicial\" está fuera de los límites "
+               "admitidos (de -922.337.203.685.477,58 a 922.337.203.685.477,58).";
+        QTest::newRow("un céntimo de más")
+            << "-922337203685477,59" << qint64(0)
+            << "El importe \"-922337203685477,59\" del campo \"Saldo Inicial\" está fuera de los límites "
+               "admitidos (de -922.337.203.685.477,58 a 922.337.203.685.477,58).";
+        QTest::newRow("más decimales que la moneda")
+            << "1,25075" << qint64(0) << "El importe \"1,25075\" del campo \"Saldo Inicial\" tiene más de 2 decimales.";
+        QTest::newRow("tres decimales") << "0,125" << qint64(0)
+                                        << "El importe \"0,125\" del campo \"Saldo Inicial\" tiene más de 2 decimales.";
+        QTest::newRow("no es un número") << "1.5" << qint64(0) << "\"1.5\" no es un valor real válido";
+    }
+    void comprobacionDeImportes()
+    {
+        QFETCH(QString, texto);
+        QFETCH(qint64, diezmilesimas);
+        QFETCH(QString, aviso);
+        Respondedor r;
+        if (!aviso.isEmpty())
+            r.Responder();
+        tClaseAux &aux = tClaseAux::Instancia();
+        Dinero v = Dinero::DesdeUnidades(7);
+        bool vacio = true;
+        const bool bien = aux.ComprobarImporte(texto, QStringLiteral("Saldo Inicial"), &v, &vacio);
+        QCOMPARE(bien, aviso.isEmpty());
+        QCOMPARE(aux.LeerValidez(), aviso.isEmpty());
+        QVERIFY(!vacio);
+        if (bien) {
+            QCOMPARE(v.Diezmilesimas(), diezmilesimas);
+        } else {
+            QCOMPARE(v, Dinero::DesdeUnidades(7));
+            QCOMPARE(r.Ultimo().texto, aviso);
+            QCOMPARE(r.Ultimo().titulo, QStringLiteral("Error"));
+            QCOMPARE(r.Ultimo().tipo, int(AvisoAtencion));
+        }
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
     void fechaEnCajaConMascara()

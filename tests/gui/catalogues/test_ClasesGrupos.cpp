@@ -19,8 +19,8 @@ using namespace velquin::pruebas;
 
 namespace {
 
-const qint64 kIngresosYGastos = 1;
-const qint64 kEspeciales = 2;
+const qint64 kEspeciales = 1;
+const qint64 kIngresosYGastos = 2;
 
 qint64 NuevaClase(EntornoCatalogos &e, const QString &nombre, qint64 ind)
 {
@@ -95,8 +95,9 @@ private Q_SLOTS:
             QCOMPARE(r.Ultimo().titulo, QStringLiteral("Editar Grupo"));
             QCOMPARE(r.Ultimo().texto, QStringLiteral("No se pueden asignar grupos de la clase Grupos Especiales."));
         }
-        QCOMPARE(e.Contar(QStringLiteral("BdGrupos"), QStringLiteral("pClase = 2")), 1);
-        QCOMPARE(e.Valor(QStringLiteral("SELECT pClase FROM BdGrupos WHERE Grupo = 'Salud'")).toLongLong(), 1);
+        QCOMPARE(e.Contar(QStringLiteral("BdGrupos"), QStringLiteral("pClase = %1").arg(kEspeciales)), 1);
+        QCOMPARE(e.Valor(QStringLiteral("SELECT pClase FROM BdGrupos WHERE Grupo = 'Salud'")).toLongLong(),
+                 kIngresosYGastos);
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
@@ -219,10 +220,11 @@ private Q_SLOTS:
         const qint64 banco = AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero());
         NuevaClase(e, QStringLiteral("Negocio"), 3);
         const qint64 salud = e.Valor(QStringLiteral("SELECT IndGrupo FROM BdGrupos WHERE Grupo = 'Salud'")).toLongLong();
-        e.Apunte(1, banco, 1, salud, QDate(2024, 1, 3), 1, 2000);
-        e.Apunte(1, banco, 1, salud, QDate(2024, 1, 8), 1, 3000);
-        e.Apunte(1, banco, 1, 5, QDate(2024, 1, 9), 1, 1000);
+        e.Apunte(1, banco, kIngresosYGastos, salud, QDate(2024, 1, 3), 1, 2000);
+        e.Apunte(1, banco, kIngresosYGastos, salud, QDate(2024, 1, 8), 1, 3000);
+        e.Apunte(1, banco, kIngresosYGastos, 5, QDate(2024, 1, 9), 1, 1000);
         const QString deSalud = QStringLiteral("pGrupo = %1").arg(salud);
+        const QString enIngresosYGastos = QStringLiteral(" AND pClase = %1").arg(kIngresosYGastos);
         TFormGrupos v;
         v.show();
         auto editar = [&](qint64 clase, const QString &nombre) {
@@ -238,14 +240,14 @@ private Q_SLOTS:
         };
         editar(3, QStringLiteral("Salud"));
         QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), deSalud + QStringLiteral(" AND pClase = 3")), 2);
-        QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), QStringLiteral("pClase = 1")), 1);
+        QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), QStringLiteral("pClase = %1").arg(kIngresosYGastos)), 1);
         editar(kIngresosYGastos, QStringLiteral("Salud"));
-        QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), deSalud + QStringLiteral(" AND pClase = 1")), 2);
+        QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), deSalud + enIngresosYGastos), 2);
         // Sin cambio de clase los apuntes no se tocan (ni siquiera uno desparejado a propósito).
         e.Ejecutar(QStringLiteral("UPDATE BdApuntes SET pClase = 9 WHERE ") + deSalud);
         editar(kIngresosYGastos, QStringLiteral("Salud y farmacia"));
         QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), deSalud + QStringLiteral(" AND pClase = 9")), 2);
-        e.Ejecutar(QStringLiteral("UPDATE BdApuntes SET pClase = 1 WHERE ") + deSalud);
+        e.Ejecutar(QStringLiteral("UPDATE BdApuntes SET pClase = %1 WHERE ").arg(kIngresosYGastos) + deSalud);
 
         // Si los apuntes no se pueden cambiar, nada cambia y la ventana sigue abierta.
         e.Ejecutar(QStringLiteral("CREATE TEMP TRIGGER FallaApuntes BEFORE UPDATE OF pClase ON BdApuntes "
@@ -261,8 +263,9 @@ private Q_SLOTS:
                                                    QCOMPARE(ed->LuClase()->Clave(), qint64(3));
                                                }));
         QVERIFY(r.Ultimo().texto.startsWith(QStringLiteral("Error al actualizar apuntes.")));
-        QCOMPARE(e.Valor(QStringLiteral("SELECT pClase FROM BdGrupos WHERE IndGrupo = ?1"), {salud}).toLongLong(), 1);
-        QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), deSalud + QStringLiteral(" AND pClase = 1")), 2);
+        QCOMPARE(e.Valor(QStringLiteral("SELECT pClase FROM BdGrupos WHERE IndGrupo = ?1"), {salud}).toLongLong(),
+                 kIngresosYGastos);
+        QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), deSalud + enIngresosYGastos), 2);
         e.Ejecutar(QStringLiteral("DROP TRIGGER temp.FallaApuntes"));
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
@@ -273,9 +276,9 @@ private Q_SLOTS:
         Respondedor r;
         const qint64 banco = AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero::DesdeUnidades(10));
         const qint64 caja = AnadirCuenta(e.d(), QStringLiteral("Caja"), Dinero());
-        e.Apunte(1, banco, 1, 5, QDate(2024, 1, 3), 1, 2000);
-        e.Apunte(1, caja, 1, 5, QDate(2024, 1, 8), 0, 3000);
-        e.Apunte(1, banco, 1, 6, QDate(2024, 1, 9), 1, 1000);
+        e.Apunte(1, banco, kIngresosYGastos, 5, QDate(2024, 1, 3), 1, 2000);
+        e.Apunte(1, caja, kIngresosYGastos, 5, QDate(2024, 1, 8), 0, 3000);
+        e.Apunte(1, banco, kIngresosYGastos, 6, QDate(2024, 1, 9), 1, 1000);
         TFormGrupos v;
         v.show();
         QVERIFY(v.Tabla().Locate(QStringLiteral("IndGrupo"), 5));

@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include "gui/app/Ayuda.h"
 #include "gui/app/ComboBusqueda.h"
 #include "gui/app/TFormPrincipal.h"
 #include "gui/app/TFormReindexarBd.h"
@@ -18,6 +22,19 @@
 
 using namespace velquin;
 using namespace velquin::pruebas;
+
+namespace {
+
+// La ventana de ayuda del programa, si está abierta o creada.
+QWidget *VentanaAyuda()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("FormAyuda"))
+            return w;
+    return nullptr;
+}
+
+} // namespace
 
 class PruebaPrincipalCatalogos : public QObject {
     Q_OBJECT
@@ -91,6 +108,55 @@ private Q_SLOTS:
         QVERIFY(abrir("AccClases", static_cast<TFormClases *>(nullptr)));
         QVERIFY(abrir("AccGrupos", static_cast<TFormGrupos *>(nullptr)));
         QVERIFY(!e.d().TblGrupos.Filtrado());
+    }
+
+    // La ayuda abierta con F1 desde una ventana modal se puede usar mientras esta
+    // sigue abierta (Esc la cierra) y no se pierde cuando la modal se cierra.
+    void ayudaDesdeUnCatalogo()
+    {
+        EntornoCatalogos e;
+        TFormPrincipal v;
+        bool cerradaConEsc = false;
+        QString pagina;
+        QVERIFY(ConVentanaModal<TFormCuentas>([&] { v.Accion(QStringLiteral("AccCuentas"))->trigger(); },
+                                              [&](TFormCuentas *w) {
+                                                  QTest::keyClick(w->DBGrid(), Qt::Key_F1);
+                                                  QWidget *ayuda = VentanaAyuda();
+                                                  QVERIFY(ayuda && ayuda->isVisible());
+                                                  pagina = ayuda->findChild<QTextBrowser *>()->source().fileName();
+                                                  QVERIFY(QTest::qWaitForWindowExposed(ayuda));
+                                                  // Teclas de verdad, por el sistema de ventanas: una ventana
+                                                  // bloqueada por la modal no las recibiría.
+                                                  QTest::keyClick(ayuda->windowHandle(), Qt::Key_Escape);
+                                                  cerradaConEsc = !ayuda->isVisible();
+                                                  QVERIFY(w->isVisible());
+                                                  QTest::keyClick(w->DBGrid(), Qt::Key_F1);
+                                                  w->Accion(QStringLiteral("AccSalir"))->trigger();
+                                              }));
+        QCOMPARE(pagina, QStringLiteral("tema_%1.html").arg(TFormCuentas::kAyuda));
+        QVERIFY(cerradaConEsc);
+        QWidget *ayuda = VentanaAyuda();
+        QVERIFY(ayuda && ayuda->isVisible());
+        QVERIFY(ayuda->isWindow());
+        ayuda->close();
+    }
+
+    // Sin disposición guardada cada ventana se abre con sitio para sus columnas.
+    void ventanasConSitioParaSusColumnas()
+    {
+        EntornoCatalogos e;
+        TFormPrincipal v;
+        auto comprobar = [&](const char *accion, auto *tipo) {
+            using T = std::remove_pointer_t<decltype(tipo)>;
+            int sobra = -1;
+            QVERIFY(ConVentanaModal<T>([&] { v.Accion(QString::fromLatin1(accion))->trigger(); },
+                                       [&](T *w) { sobra = w->DBGrid()->horizontalScrollBar()->maximum(); }));
+            QVERIFY2(sobra == 0, accion);
+        };
+        comprobar("AccContas", static_cast<TFormContas *>(nullptr));
+        comprobar("AccCuentas", static_cast<TFormCuentas *>(nullptr));
+        comprobar("AccClases", static_cast<TFormClases *>(nullptr));
+        comprobar("AccGrupos", static_cast<TFormGrupos *>(nullptr));
     }
 
     // Identificadores desordenados: se reordena solo si la opción lo pide.

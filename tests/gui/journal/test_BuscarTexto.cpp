@@ -9,6 +9,8 @@
 #include <QTableView>
 
 #include "gui/catalogues/ApoyoCatalogos.h"
+#include "core/UtilSistema.h"
+#include "gui/catalogues/TFormContas.h"
 #include "gui/catalogues/TFormCuentas.h"
 #include "gui/journal/TFormBuscarTexto.h"
 
@@ -209,6 +211,38 @@ private Q_SLOTS:
         QCOMPARE(v.Tabla().Texto(QStringLiteral("Cuenta")), QStringLiteral("Caja"));
         QVERIFY(repetir->isEnabled());
         QCOMPARE(v.DBGrid()->currentIndex().row(), v.Tabla().RecNo());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Los campos se ofrecen con los títulos que muestra la rejilla, nunca con sus
+    // nombres internos; los de columnas ocultas no se ofrecen.
+    void camposConLosTitulosDeLaRejilla()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        auto campos = [](auto &ventana) {
+            QStringList l;
+            ConVentanaModal<TFormBuscarTexto>([&] { ventana.Accion(QStringLiteral("AccBuscar"))->trigger(); },
+                                              [&](TFormBuscarTexto *b) {
+                                                  for (int i = 0; i < b->CbCampoBusqueda()->count(); ++i)
+                                                      l << b->CbCampoBusqueda()->itemText(i);
+                                              });
+            return l;
+        };
+        TFormContas contas;
+        contas.show();
+        QCOMPARE(campos(contas), (QStringList{QStringLiteral("En todos los campos"), QStringLiteral("Contabilidad"),
+                                              QStringLiteral("Contab. Abrev."), QStringLiteral("Último Apunte"),
+                                              QStringLiteral("Apuntes"), QStringLiteral("Notas")}));
+        const QString moneda = MonedaSistema();
+        AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero());
+        TFormCuentas cuentas;
+        cuentas.show();
+        QCOMPARE(campos(cuentas),
+                 (QStringList{QStringLiteral("En todos los campos"), QStringLiteral("Cuenta"),
+                              QStringLiteral("Cuenta Abrev."), QStringLiteral("Último Apunte"),
+                              QStringLiteral("Apuntes"), QStringLiteral("Saldo Inicial (%1)").arg(moneda),
+                              QStringLiteral("Saldo (%1)").arg(moneda), QStringLiteral("Notas")}));
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 };

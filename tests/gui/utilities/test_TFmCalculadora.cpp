@@ -92,8 +92,8 @@ private Q_SLOTS:
         QCOMPARE(Caja(&c.v, "PnlOperando1"), QStringLiteral("12,5"));
         QCOMPARE(Caja(&c.v, "PnlOperacion"), QStringLiteral("x"));
         QCOMPARE(Caja(&c.v, "PnlOperando2"), QStringLiteral("2"));
-        // La coma y las letras no hacen nada; el espacio cambia el signo; "=" calcula.
-        QTest::keyClicks(&c.v, ",a");
+        // Las letras no hacen nada; el espacio cambia el signo; "=" calcula.
+        QTest::keyClicks(&c.v, "a");
         QCOMPARE(Caja(&c.v, "PnlDisplay"), QStringLiteral("25"));
         QTest::keyClick(&c.v, Qt::Key_Space);
         QCOMPARE(Caja(&c.v, "PnlDisplay"), QStringLiteral("-25"));
@@ -108,6 +108,11 @@ private Q_SLOTS:
         QTest::keyClick(&c.v, Qt::Key_Escape);
         QVERIFY(!c.v.isVisible());
         QCOMPARE(c.v.result(), int(QDialog::Rejected));
+        // La coma, separador decimal del programa, entra como el punto.
+        Calculadora d;
+        QTest::keyClicks(&d.v, "1250,75+350,5");
+        QTest::keyClick(&d.v, Qt::Key_Return);
+        QCOMPARE(Caja(&d.v, "PnlDisplay"), QStringLiteral("1601,25"));
     }
 
     void botonesYCajas()
@@ -251,6 +256,24 @@ private Q_SLOTS:
         QCOMPARE(f.importe->text(), QStringLiteral("1244,5"));
         QCOMPARE(enviado.count(), 1);
         QCOMPARE(enviado.first().first().toDouble(), 1244.5);
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // A un campo de importe el resultado llega con los decimales de la moneda.
+    void botonRedondeaAlEnviarAUnImporte()
+    {
+        Respondedor r;
+        Formulario f;
+        f.importe->setProperty("velquinDecimalesImporte", 2);
+        bool abierto = false;
+        AlAbrirse(&abierto, [&](TFmCalculadora *c) {
+            QTest::keyClicks(c, "10/3");
+            QTest::keyClick(c, Qt::Key_Return);
+            c->BtnEnviar()->click();
+        });
+        f.boton->click();
+        QVERIFY(abierto);
+        QCOMPARE(f.importe->text(), QStringLiteral("3,33"));
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
