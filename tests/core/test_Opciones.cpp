@@ -247,6 +247,109 @@ TEST_F(OpcionesTest, CadaCampoEnSuPosicionYIdaYVuelta)
     EXPECT_EQ(otra.CarpetaDatos(), QStringLiteral("/datos/Ñandú"));
 }
 
+// Un fichero hecho byte a byte según la disposición publicada, sin pasar por
+// tOpciones: el programa lee cada valor de su sitio.
+TEST_F(OpcionesTest, FicheroEscritoSegunLaDisposicionPublicada)
+{
+    QByteArray f(12704, '\0');
+    auto byte = [&](int pos, int v) { f[pos] = char(v); };
+    auto u16 = [&](int pos, int v) {
+        f[pos] = char(v & 0xFF);
+        f[pos + 1] = char((v >> 8) & 0xFF);
+    };
+    auto i32 = [&](int pos, qint64 v) {
+        for (int k = 0; k < 4; ++k)
+            f[pos + k] = char((v >> (8 * k)) & 0xFF);
+    };
+    auto real = [&](int pos, double v) {
+        quint64 b;
+        std::memcpy(&b, &v, 8);
+        for (int k = 0; k < 8; ++k)
+            f[pos + k] = char((b >> (8 * k)) & 0xFF);
+    };
+    auto texto = [&](int pos, const QByteArray &ansi) {
+        f[pos] = char(ansi.size());
+        for (int k = 0; k < ansi.size(); ++k)
+            f[pos + 1 + k] = ansi[k];
+    };
+    byte(0, 2);                               // ventana principal maximizada
+    u16(1, 0x0321);                           // ancho 801
+    u16(7, 0x0102);                           // arriba 258
+    i32(59, 7);                               // contabilidad del filtro
+    texto(71, "/copias/a\xF1o");              // Windows-1252
+    real(327, 45356.5);                       // 05/03/2024 12:00
+    byte(335, 1);
+    byte(337, 0);                             // sin recordar ventanas
+    byte(338, 1);
+    texto(339, "Pta");
+    i32(346, 0);
+    real(350, 166.386);
+    byte(2464 + 0, 1);                        // bloque de contabilidades guardado
+    u16(2464 + 1, 140);                       // alto del panel de notas
+    byte(2464 + 3, 1);
+    u16(2464 + 4 + 2 * 3, 95);                // ancho de la cuarta columna
+    u16(2464 + 187, 700);                     // ancho de la ventana
+    u16(2464 + 193, 33);                      // arriba
+    byte(5212 + 0, 255);                      // gráfico mensual guardado
+    byte(5212 + 12, 2);                       // en líneas
+    u16(5212 + 120, 480);                     // alto
+    i32(5206, 1);                             // gasto por omisión
+    i32(7059, -1);
+    i32(7095, 12);
+    f[7063] = char(10);                       // color: rojo, verde, azul, 0
+    f[7064] = char(20);
+    f[7065] = char(30);
+    byte(7101, 1);                            // reordenar
+    texto(10137, "N\xF3mina");
+    i32(10197, 3);
+    byte(11697, 1);
+    i32(11698, 45);
+    texto(11702, "/datos/\xD1" "and\xFA");
+    byte(12703, 1);
+    ASSERT_TRUE(Escribir(Fichero(), f));
+
+    tOpciones o;
+    o.Cargar();
+    EXPECT_EQ(o.EstadoVentanaPrincipal(), 2);
+    EXPECT_EQ(o.AnchoVentanaPrincipal(), 801);
+    EXPECT_EQ(o.ArribaVentanaPrincipal(), 258);
+    EXPECT_EQ(o.ContaFiltroApuntes(), 7);
+    EXPECT_EQ(o.CarpetaCopias(), QStringLiteral("/copias/año"));
+    EXPECT_EQ(o.FechaUltimaCopia(), QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+    EXPECT_TRUE(o.HayFechaUltimaCopia());
+    EXPECT_FALSE(o.RecordarVentanas());
+    EXPECT_TRUE(o.MonedaIniciada());
+    EXPECT_EQ(o.SimboloMonedaAlternativa(), QStringLiteral("Pta"));
+    EXPECT_EQ(o.DecimalesMonedaAlternativa(), 0);
+    EXPECT_EQ(o.FactorMonedaAlternativa(), 166.386);
+    const tBloqueVentana contas = o.BloqueContas();
+    EXPECT_TRUE(contas.Guardado());
+    EXPECT_EQ(contas.AltoPanelInfo(), 140);
+    EXPECT_TRUE(contas.ColumnasGuardadas());
+    EXPECT_EQ(contas.AnchoColumna(3), 95);
+    EXPECT_EQ(contas.AnchoColumna(2), 0);
+    EXPECT_EQ(contas.Ancho(), 700);
+    EXPECT_EQ(contas.Arriba(), 33);
+    EXPECT_FALSE(o.BloqueCuentas().Guardado());
+    const tBloqueGrafico mensual = o.GraficoMensual();
+    EXPECT_TRUE(mensual.Guardado());
+    EXPECT_EQ(mensual.TipoSerie(), tBloqueGrafico::SerieLineas);
+    EXPECT_EQ(mensual.Alto(), 480);
+    EXPECT_EQ(o.TipoOperacionApuntes(), 1);
+    EXPECT_EQ(o.CuentaApuntes(), -1);
+    EXPECT_EQ(o.GrupoApuntes(), 12);
+    EXPECT_EQ(o.Color(PosOpc::Color7063), (tColorOpciones{10, 20, 30, 0}));
+    EXPECT_TRUE(o.ReordenarBasesDatos());
+    EXPECT_EQ(o.ConceptoTraspasos(), QStringLiteral("Nómina"));
+    EXPECT_EQ(o.Frecuencia(), 3);
+    EXPECT_TRUE(o.RecordatorioCopia());
+    EXPECT_EQ(o.DiasRecordatorio(), 45);
+    EXPECT_EQ(o.CarpetaDatos(), QStringLiteral("/datos/Ñandú"));
+    EXPECT_TRUE(o.ArrancarEnBandeja());
+    // Leer no cambia nada: la imagen es el fichero.
+    EXPECT_EQ(o.Imagen(), f);
+}
+
 TEST_F(OpcionesTest, TextosCortadosYCaracteresFueraDeLaPagina)
 {
     tOpciones o;
@@ -510,13 +613,26 @@ TEST_F(OpcionesTest, SinPermisosDeLecturaOEscritura)
     EXPECT_EQ(Leer(Fichero()), imagen);
 }
 
+// Las funciones del programa que dependen de las opciones leen el registro único:
+// lo que se carga o cambia en él es lo que ven.
 TEST_F(OpcionesTest, InstanciaUnicaDelPrograma)
 {
-    EXPECT_EQ(&Opciones(), &Opciones());
-    tOpciones copia = Opciones();
+    const tOpciones copia = Opciones();
     Opciones().Cargar();
     EXPECT_EQ(Opciones().CarpetaDatos(), carpeta.Ruta() + "/Datos");
+    Opciones().FijarMonedaIniciada(true);
+    Opciones().FijarPresentarMonedaAlternativa(true);
+    Opciones().FijarDecimalesMonedaAlternativa(0);
+    EXPECT_EQ(FormatoImporte(true, false), QStringLiteral("#,##0."));
+    Opciones().FijarDecimalesMonedaAlternativa(3);
+    EXPECT_EQ(FormatoImporte(true, false), QStringLiteral("#,##0.000"));
+    Opciones().FijarSimboloMonedaAlternativa(QStringLiteral("Pta"));
+    Opciones().FijarFactorMonedaAlternativa(166.386);
+    ReconstruirInfoCalculadora();
+    EXPECT_EQ(InfoCalculadora().texto2, QStringLiteral("Pta"));
+    EXPECT_EQ(InfoCalculadora().decimales2, 3);
     Opciones() = copia;
+    ReiniciarInfoCalculadora();
 }
 
 TEST(Moneda, DeteccionDeLaMonedaAlternativa)
