@@ -150,6 +150,80 @@ TEST_F(MantenimientoTest, RenumeracionPorPasosConUnaReferencia)
     EXPECT_FALSE(contas.Activa());
 }
 
+// Una reordenación que falla en su última referencia lo deshace todo: el
+// catálogo, sus identificadores anteriores y todas las referencias ya escritas.
+TEST_F(MantenimientoTest, ReordenacionQueFallaAMitadLoDejaTodoComoEstaba)
+{
+    struct Caso {
+        const char *catalogo;
+        const char *tablaFallo; // la última referencia que se reescribe
+        const char *campoFallo;
+    };
+    const Caso casos[] = {
+        {"BdCuentas", "BdTraspasosPer", "pCuentaRec"},
+        {"BdClases", "BdPeriodicos", "pClase"},
+        {"BdGruposAgenda", "BdAgenda", "pGrupo"},
+    };
+    TFormDatos2 d2;
+    d2.FijarCarpetaDatos(datos.Carpeta());
+    d2.TblGruposAgenda.Abrir(); // con una tabla abierta la conexión (y su disparador) sigue viva
+    // Cuentas B (1) y A (2); clases con "Ahorro" (3) antes que las de fábrica; grupos de agenda Y (1) y X (2).
+    const qint64 b = AnadirCuenta(d, QStringLiteral("B"), Dinero());
+    const qint64 a = AnadirCuenta(d, QStringLiteral("A"), Dinero());
+    d.DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdClases (Clase, ClaseAbrev, IndClase) VALUES ('Ahorro', 'Ahorro', 3)"));
+    DatosApunte apunte;
+    apunte.cuenta = b;
+    apunte.clase = 2;
+    apunte.grupo = 5;
+    apunte.fecha = QDate(2024, 1, 2);
+    apunte.importe = Dinero::DesdeUnidades(10);
+    ASSERT_GT(AnadirApunte(d, apunte), 0);
+    d.DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdPeriodicos (pCuenta, pClase, Concepto) VALUES (?1, 2, 'Luz')"), {a});
+    d.DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdTraspasosPer (pCuentaEnv, pCuentaRec, Concepto) "
+                                        "VALUES (?1, ?2, 'Ahorro')"),
+                         {b, a});
+    d2.DbAgenda.Ejecutar(QStringLiteral("INSERT INTO BdGruposAgenda (Grupo, IndGrupo, IndGrupoAnt) VALUES ('Y', 1, 1), "
+                                        "('X', 2, 2)"));
+    d2.DbAgenda.Ejecutar(QStringLiteral("INSERT INTO BdAgenda (pGrupo, Nombre) VALUES (1, 'Ana'), (2, 'Luis')"));
+
+    auto foto = [&](tConexion &c, const QStringList &tablas) {
+        QStringList filas;
+        for (const QString &t : tablas) {
+            tSentencia s(c, QStringLiteral("SELECT * FROM %1 ORDER BY IdRegistro").arg(t));
+            while (s.Paso()) {
+                QStringList valores;
+                for (int i = 0; i < s.Columnas(); ++i)
+                    valores << s.Texto(i);
+                filas << t + QLatin1Char(':') + valores.join(QLatin1Char('|'));
+            }
+        }
+        return filas;
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.catalogo);
+        const tCatalogo &cat = Catalogo(QString::fromLatin1(caso.catalogo));
+        tConexion &c = cat.agenda ? d2.DbAgenda : d.DbVelquin;
+        QStringList tablas{cat.tabla};
+        for (const tReferencia &ref : cat.referencias)
+            tablas << ref.tabla;
+        ASSERT_EQ(cat.referencias.last().campo, QString::fromLatin1(caso.campoFallo));
+        ASSERT_TRUE(CatalogoDesordenado(c, cat));
+        const QStringList antes = foto(c, tablas);
+        c.Ejecutar(QStringLiteral("CREATE TEMP TRIGGER Falla BEFORE UPDATE OF %1 ON %2 "
+                                  "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
+                       .arg(QString::fromLatin1(caso.campoFallo), QString::fromLatin1(caso.tablaFallo)));
+        r.Responder();
+        EXPECT_FALSE(ReordenarCatalogo(c, cat));
+        EXPECT_TRUE(r.Ultimo().texto.startsWith(QStringLiteral("Error al reindexar tabla auxiliar")))
+            << qPrintable(r.Ultimo().texto);
+        EXPECT_EQ(foto(c, tablas), antes);
+        // Sin el fallo, la misma reordenación se completa.
+        c.Ejecutar(QStringLiteral("DROP TRIGGER temp.Falla"));
+        EXPECT_TRUE(ReordenarCatalogo(c, cat));
+        EXPECT_FALSE(CatalogoDesordenado(c, cat));
+    }
+}
+
 TEST_F(MantenimientoTest, CompactarYRepararUnFicheroDanado)
 {
     const qint64 cuenta = AnadirCuenta(d, QStringLiteral("Banco"), Dinero());
@@ -170,6 +244,10 @@ TEST_F(MantenimientoTest, CompactarYRepararUnFicheroDanado)
         lote.Terminar();
         t.Confirmar();
     }
+    // Los diez últimos se borran: el mayor identificador dado queda por encima del mayor que existe.
+    const qint64 mayorDado = Valor(QStringLiteral("SELECT max(IdRegistro) FROM BdApuntes")).toLongLong();
+    d.DbVelquin.Ejecutar(QStringLiteral("DELETE FROM BdApuntes WHERE IdRegistro > ?1"), {mayorDado - 10});
+    const qint64 quedan = Valor(QStringLiteral("SELECT count(*) FROM BdApuntes")).toLongLong();
     d.CerrarBaseDatos();
     const QString carpeta = datos.Carpeta();
     ASSERT_TRUE(Compactar_Tablas(carpeta, QStringLiteral("*.dat")));
@@ -185,16 +263,23 @@ TEST_F(MantenimientoTest, CompactarYRepararUnFicheroDanado)
     ASSERT_EQ(reparados.size(), 1);
     EXPECT_EQ(reparados[0].tabla, QStringLiteral("BdApuntes"));
     EXPECT_TRUE(QFile::exists(reparados[0].copiaDanada));
+    // Cada fila que había se ha recuperado o se cuenta como perdida.
     EXPECT_GT(reparados[0].recuperados, 2500);
-    EXPECT_LT(reparados[0].recuperados, 3000 + 1);
+    EXPECT_EQ(reparados[0].recuperados + reparados[0].perdidos, quedan);
     EXPECT_TRUE(ComprobarFicheroTabla(ruta).isEmpty());
 
-    // El programa vuelve a abrir sus datos y sigue numerando después del mayor.
+    // El programa vuelve a abrir sus datos y sigue numerando después del mayor
+    // identificador dado (no reutiliza los de filas perdidas o borradas).
     TFormDatos otro;
     otro.FijarCarpetaDatos(carpeta);
     ASSERT_NO_THROW(otro.Iniciar());
     EXPECT_EQ(otro.DbVelquin.ValorUnico(QStringLiteral("SELECT count(*) FROM BdApuntes")).toLongLong(),
               reparados[0].recuperados);
+    DatosApunte nuevo;
+    nuevo.cuenta = cuenta;
+    nuevo.fecha = QDate(2024, 2, 1);
+    nuevo.importe = Dinero::DesdeUnidades(1);
+    EXPECT_EQ(AnadirApunte(otro, nuevo), mayorDado + 1);
     // Sin los apuntes perdidos, los saldos y estadísticas que quedan se calcularon de nuevo.
     EXPECT_EQ(Discrepancia(otro.DbVelquin), QString());
     // Una segunda reparación no encuentra nada que hacer.
@@ -202,6 +287,86 @@ TEST_F(MantenimientoTest, CompactarYRepararUnFicheroDanado)
     reparados.clear();
     ASSERT_TRUE(Reparar_Tablas(carpeta, QStringLiteral("*.dat"), {}, &reparados));
     EXPECT_TRUE(reparados.isEmpty());
+}
+
+// Un fichero con la cabecera estropeada (ilegible entero) o sin su tabla se rehace
+// vacío con su estructura, el dañado queda al lado tal cual y el programa vuelve a abrir.
+TEST_F(MantenimientoTest, RepararCabeceraEstropeadaYTablaQueFalta)
+{
+    AnadirCuenta(d, QStringLiteral("Banco"), Dinero());
+    d.CerrarBaseDatos();
+    const QString carpeta = datos.Carpeta();
+    const QString cuentas = datos.Ruta(QStringLiteral("BdCuentas"));
+    {
+        QFile f(cuentas);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(100, '\x5a'));
+    }
+    const QByteArray danado = [&] {
+        QFile f(cuentas);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        tConexion c(QStringLiteral("Otra"));
+        c.FijarCarpeta(carpeta);
+        c.FijarTablas({QStringLiteral("BdClases")});
+        c.FijarComprobacionTablas(false);
+        tUsoConexion uso(c);
+        c.Ejecutar(QStringLiteral("DROP TABLE BdClases"));
+    }
+    ASSERT_FALSE(ComprobarFicheroTabla(cuentas).isEmpty());
+    ASSERT_FALSE(ComprobarFicheroTabla(datos.Ruta(QStringLiteral("BdClases"))).isEmpty());
+
+    QList<tFicheroReparado> reparados;
+    ASSERT_TRUE(Reparar_Tablas(carpeta, QStringLiteral("*.dat"), {}, &reparados));
+    QStringList tablas;
+    for (const tFicheroReparado &f : reparados) {
+        tablas << f.tabla;
+        EXPECT_EQ(f.recuperados, 0) << qPrintable(f.tabla);
+        EXPECT_TRUE(QFile::exists(f.copiaDanada)) << qPrintable(f.tabla);
+        EXPECT_TRUE(ComprobarFicheroTabla(datos.Ruta(f.tabla)).isEmpty()) << qPrintable(f.tabla);
+    }
+    EXPECT_EQ(tablas, (QStringList{QStringLiteral("BdClases"), QStringLiteral("BdCuentas")}));
+    for (const tFicheroReparado &f : reparados)
+        if (f.tabla == QLatin1String("BdCuentas")) {
+            QFile copia(f.copiaDanada);
+            ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copia.readAll(), danado);
+        }
+    TFormDatos otro;
+    otro.FijarCarpetaDatos(carpeta);
+    ASSERT_NO_THROW(otro.Iniciar());
+    EXPECT_TRUE(otro.TblCuentas.Activa());
+    // La clase reservada vuelve al arrancar.
+    EXPECT_EQ(otro.DbVelquin.ValorUnico(QStringLiteral("SELECT count(*) FROM BdClases")).toLongLong(), 1);
+}
+
+// Una compactación que falla lo dice, se detiene en ese fichero y no toca los datos.
+TEST_F(MantenimientoTest, CompactacionQueFallaSeDetieneSinTocarNada)
+{
+    d.CerrarBaseDatos();
+    const QString carpeta = datos.Carpeta();
+    // BdContas no es una base de datos: la compactación falla en ella.
+    const QString contas = datos.Ruta(QStringLiteral("BdContas"));
+    ASSERT_TRUE(QFile::remove(contas));
+    {
+        QFile f(contas);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    auto leer = [](const QString &ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray cuentas = leer(datos.Ruta(QStringLiteral("BdCuentas")));
+    r.Responder();
+    QList<int> avance;
+    EXPECT_FALSE(Compactar_Tablas(carpeta, QStringLiteral("*.dat"), [&](int v, int) { avance << v; }));
+    EXPECT_EQ(r.Ultimo().texto.section(QLatin1Char('\r'), 0, 0), QStringLiteral("Error al compactar el fichero \"BdContas\""));
+    EXPECT_EQ(leer(contas), QByteArray(4096, 'x'));
+    // Los que van detrás no se han tocado.
+    EXPECT_EQ(leer(datos.Ruta(QStringLiteral("BdCuentas"))), cuentas);
+    EXPECT_FALSE(avance.contains(14));
 }
 
 TEST_F(MantenimientoTest, SinFicherosQueCoincidanSeAvisa)

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -128,6 +129,51 @@ private Q_SLOTS:
                      datos + QStringLiteral("/\r\rFicheros de datos: \r\r  BdAgenda  BdGruposAgenda"));
         QCOMPARE(r.Avisos()[1].texto, QStringLiteral("No se puede utilizar la carpeta de datos: \r\r") + datos +
                                           QStringLiteral("\r\rSe cerrará el programa."));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Ficheros de datos que no se pueden abrir (uno que no es una base de datos, uno
+    // con un diario de reversión ilegible): se avisa, el programa termina y no se
+    // toca ni un byte de los datos ni de las opciones.
+    void datosQueNoSeAbrenTerminanSinTocarNada_data()
+    {
+        QTest::addColumn<bool>("diarioIlegible");
+        QTest::newRow("fichero que no es de datos") << false;
+        QTest::newRow("diario ilegible") << true;
+    }
+    void datosQueNoSeAbrenTerminanSinTocarNada()
+    {
+        QFETCH(bool, diarioIlegible);
+        const QString datos = PrepararDatos();
+        const QString cuentas = datos + QStringLiteral("/BdCuentas.dat");
+        if (diarioIlegible) {
+            QVERIFY(QDir().mkpath(cuentas + QStringLiteral("-journal")));
+        } else {
+            QFile f(cuentas);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(4096, 'x'));
+        }
+        QMap<QString, QByteArray> antes;
+        for (const QString &n : QDir(datos).entryList(QDir::Files))
+            antes[n] = Leer(datos + QLatin1Char('/') + n);
+        const QByteArray opciones = Leer(Opciones().FicheroOpciones());
+        Respondedor r;
+        r.Responder();
+        tArranque arranque;
+        QVERIFY(!arranque.Iniciar());
+        QCOMPARE(arranque.CodigoSalida(), 1);
+        QVERIFY(!arranque.Principal());
+        QCOMPARE(r.Avisos().size(), 1);
+        QVERIFY2(r.Ultimo().texto.startsWith(QStringLiteral("No se pueden abrir los datos del programa")),
+                 qPrintable(r.Ultimo().texto));
+        QVERIFY2(r.Ultimo().texto.contains(QStringLiteral("BdCuentas")), qPrintable(r.Ultimo().texto));
+        QMap<QString, QByteArray> despues;
+        for (const QString &n : QDir(datos).entryList(QDir::Files))
+            despues[n] = Leer(datos + QLatin1Char('/') + n);
+        QCOMPARE(despues.keys(), antes.keys());
+        for (auto i = antes.cbegin(); i != antes.cend(); ++i)
+            QVERIFY2(despues.value(i.key()) == i.value(), qPrintable(i.key()));
+        QCOMPARE(Leer(Opciones().FicheroOpciones()), opciones);
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 

@@ -1,14 +1,19 @@
 // Diálogo de opciones: comprobaciones de "Aceptar", traslado de la carpeta de
 // datos, clave de acceso, "Inicializar", frecuencia de los periódicos y lo que
 // llega a las opciones y a la ventana principal.
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -113,6 +118,65 @@ void TeclearClaveNueva(TFormEdClaveAcceso *v, const QString &clave)
     v->EditClave2()->setText(clave);
     v->BtnAceptar()->click();
 }
+
+QByteArray LeerFichero(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Un fichero que nadie (ni el administrador) puede borrar mientras dura: marca de
+// inmutable del sistema de ficheros, o carpeta sin escritura para un usuario corriente.
+class FicheroInamovible {
+public:
+    explicit FicheroInamovible(const QString &ruta) : m_ruta(ruta), m_carpeta(QFileInfo(ruta).absolutePath())
+    {
+        QFile::setPermissions(m_carpeta, QFile::ReadOwner | QFile::ExeOwner);
+        const QString prueba = m_carpeta + QStringLiteral("/prueba-escritura");
+        QFile f(prueba);
+        if (!f.open(QIODevice::WriteOnly)) {
+            m_activo = true;
+            return;
+        }
+        f.close();
+        QFile::remove(prueba);
+        Permitir();
+        m_activo = Marcar(true);
+        m_marcado = m_activo;
+    }
+    ~FicheroInamovible() { Soltar(); }
+    bool Activo() const { return m_activo; }
+    void Soltar()
+    {
+        if (m_marcado)
+            Marcar(false);
+        m_marcado = false;
+        Permitir();
+    }
+
+private:
+    void Permitir()
+    {
+        QFile::setPermissions(m_carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool Marcar(bool inmutable)
+    {
+        const int fd = ::open(QFile::encodeName(m_ruta).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int marcas = 0;
+        bool bien = ::ioctl(fd, FS_IOC_GETFLAGS, &marcas) == 0;
+        if (bien) {
+            marcas = inmutable ? (marcas | FS_IMMUTABLE_FL) : (marcas & ~FS_IMMUTABLE_FL);
+            bien = ::ioctl(fd, FS_IOC_SETFLAGS, &marcas) == 0;
+        }
+        ::close(fd);
+        return bien;
+    }
+    QString m_ruta, m_carpeta;
+    bool m_activo = false;
+    bool m_marcado = false;
+};
 
 QStringList FicherosDatos(const QString &carpeta)
 {
@@ -341,6 +405,74 @@ private Q_SLOTS:
         QVERIFY(FormDatos()->TblCuentas.Locate(QStringLiteral("IndCuenta"), cuenta));
         QVERIFY(FicherosDatos(nueva).isEmpty());
         QCOMPARE(Opciones().CarpetaDatos(), antigua);
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Los datos copiados que no se pueden abrir en la carpeta nueva (un diario de
+    // reversión ilegible en ella): se vuelve a la antigua y no queda ninguna copia.
+    void nuevaCarpetaQueNoSeAbreVuelveALaAntigua()
+    {
+        const qint64 cuenta = pruebas::AnadirCuenta(*m_modulo, QStringLiteral("Cuenta de prueba"), Dinero());
+        const QString antigua = m_datos->Carpeta();
+        const QString nueva = m_datos->Temporal(QStringLiteral("Nueva"));
+        QVERIFY(QDir().mkpath(nueva + QStringLiteral("/BdCuentas.dat-journal")));
+
+        Respondedor r;
+        r.Responder();
+        TFormOpciones v;
+        v.show();
+        Hijo<QPlainTextEdit>(&v, "MemoCarpetaDatos")->setPlainText(nueva);
+        Aceptar(v);
+
+        QVERIFY(v.isVisible());
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("Error al abrir los datos en la nueva carpeta de datos."));
+        QCOMPARE(r.Ultimo().tipo, int(AvisoError));
+        QCOMPARE(v.PcOpciones()->currentIndex(), int(TFormOpciones::PagGeneral));
+        QVERIFY(FicherosDatosQueFaltan(antigua).isEmpty());
+        QCOMPARE(FormDatos()->CarpetaDatos(), antigua);
+        QVERIFY(FormDatos()->TblCuentas.Activa());
+        QVERIFY(FormDatos()->TblCuentas.Locate(QStringLiteral("IndCuenta"), cuenta));
+        QVERIFY(FicherosDatos(nueva).isEmpty());
+        QCOMPARE(Opciones().CarpetaDatos(), antigua);
+        QVERIFY(!QFile::exists(tOpciones::FicheroOpciones()));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // La carpeta antigua no se puede vaciar: los datos ya están (y siguen) en la
+    // nueva, se avisa, y un segundo Aceptar guarda las opciones con la nueva.
+    void antiguaQueNoSeVaciaSigueEnLaNueva()
+    {
+        const qint64 cuenta = pruebas::AnadirCuenta(*m_modulo, QStringLiteral("Cuenta de prueba"), Dinero());
+        const QString antigua = m_datos->Carpeta();
+        const QString nueva = m_datos->Temporal(QStringLiteral("Nueva"));
+        QVERIFY(QDir().mkpath(nueva));
+        // Un fichero de la antigua que no se deja borrar.
+        FicheroInamovible fijo(antigua + QStringLiteral("/BdAgenda.dat"));
+        if (!fijo.Activo())
+            QSKIP("No se puede impedir el borrado de un fichero en este sistema");
+
+        Respondedor r;
+        r.Responder();
+        TFormOpciones v;
+        v.show();
+        Hijo<QPlainTextEdit>(&v, "MemoCarpetaDatos")->setPlainText(nueva);
+        Aceptar(v);
+
+        QVERIFY(v.isVisible());
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("Error al borrar los datos en la antigua carpeta de datos."));
+        QCOMPARE(r.Ultimo().tipo, int(AvisoError));
+        QVERIFY(FicherosDatosQueFaltan(nueva).isEmpty());
+        QCOMPARE(FormDatos()->CarpetaDatos(), nueva);
+        QVERIFY(FormDatos()->TblCuentas.Fichero().startsWith(nueva));
+        QVERIFY(FormDatos()->TblCuentas.Locate(QStringLiteral("IndCuenta"), cuenta));
+        QCOMPARE(Opciones().CarpetaDatos(), nueva);
+
+        fijo.Soltar();
+        Aceptar(v);
+        QCOMPARE(v.result(), int(QDialog::Accepted));
+        tOpciones leidas;
+        leidas.Cargar();
+        QCOMPARE(leidas.CarpetaDatos(), nueva);
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
@@ -693,6 +825,39 @@ private Q_SLOTS:
         QVERIFY(Hijo<QPushButton>(&v, "BtnCancelar")->hasFocus());
         QVERIFY(Opciones().Imagen() == antes);
         QVERIFY(!m_modulo->HayClaveAcceso());
+        QVERIFY(ClaveGuardada().isEmpty());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // La clave no se puede guardar después de escribir el fichero de opciones: el
+    // fichero vuelve a lo que tenía, y las opciones y la clave siguen como estaban.
+    void falloAlGuardarLaClaveDeshaceElFichero()
+    {
+        Opciones().Guardar();
+        const QByteArray fichero = LeerFichero(tOpciones::FicheroOpciones());
+        const QByteArray antes = Opciones().Imagen();
+        Respondedor r;
+        r.Responder();
+        TFormOpciones v;
+        v.show();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        AlAparecer<TFormEdClaveAcceso>([](TFormEdClaveAcceso *e) { TeclearClaveNueva(e, QStringLiteral("Casa2026")); });
+        Hijo<QPushButton>(&v, "BtnModificarClave")->click();
+        Hijo<QCheckBox>(&v, "CheckPresentarBotones")->setChecked(false);
+        v.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        // Un diario de reversión que no se puede crear impide escribir la clave.
+        const QString diario = m_datos->Carpeta() + QStringLiteral("/BdInformes.dat-journal");
+        QVERIFY(QDir().mkpath(diario));
+        Aceptar(v);
+
+        QVERIFY(v.isVisible());
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("Error al guardar las opciones."));
+        QCOMPARE(r.Ultimo().tipo, int(AvisoError));
+        QCOMPARE(LeerFichero(tOpciones::FicheroOpciones()), fichero);
+        QVERIFY(Opciones().Imagen() == antes);
+        QVERIFY(!m_modulo->HayClaveAcceso());
+        QVERIFY(QDir().rmdir(diario));
         QVERIFY(ClaveGuardada().isEmpty());
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }

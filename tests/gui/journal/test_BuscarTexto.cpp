@@ -157,7 +157,7 @@ private Q_SLOTS:
         EntornoCatalogos e;
         Respondedor r;
         e.Ejecutar(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
             "INSERT INTO BdApuntes (IdRegistro, pConta, pCuenta, pClase, pGrupo, pTipoOperacion, Fecha, Importe, "
             "Saldo, Concepto) SELECT (SELECT Ultimo FROM AuxContador) + i, 1, 1, 1, 1, 1, "
             "date('2000-01-01', '+' || (i / 20) || ' days'), i * 100, 0, 'Compra ' || i FROM n"));
@@ -170,7 +170,8 @@ private Q_SLOTS:
             [&](TFormBuscarTexto *v) {
                 v->CbCampoBusqueda()->setCurrentIndex(0);
                 v->CbTextoBuscado()->setEditText(QStringLiteral("no existe"));
-                QTimer::singleShot(150, v, [&, v] {
+                // Se cancela en cuanto la búsqueda atiende los eventos por primera vez.
+                QTimer::singleShot(0, v, [&, v] {
                     QVERIFY(v->Buscando());
                     avance = v->BarraProgreso()->value();
                     v->BtnCancelar()->click();
@@ -179,7 +180,7 @@ private Q_SLOTS:
                 QVERIFY(!v->isVisible());
             });
         QVERIFY(vista);
-        QVERIFY(avance > 0);
+        QVERIFY(avance > 0 && avance < 5000);
         QCOMPARE(t.RecNo(), antes);
         QVERIFY2(r.Completo(), qPrintable(r.Informe())); // cancelada: sin aviso de "no encontrado"
     }

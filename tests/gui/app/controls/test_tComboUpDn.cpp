@@ -36,15 +36,41 @@ class PruebaComboUpDn : public QObject {
 private Q_SLOTS:
     void initTestCase() { AplicarEstiloPrograma(); }
 
-    void sinAsociadoNoHaceNada()
+    // Sin lista asociada (ninguna, otro tipo de control o una lista ya destruida)
+    // las flechas no cambian nada; al cambiar de lista solo se mueve la nueva.
+    void sinListaNoHaceNadaYSigueALaUltima()
     {
-        tComboUpDn updn;
+        Ventana v;
+        tComboUpDn updn(&v.w);
         QVERIFY(!updn.isEnabled());
         updn.Pulsar(true); // sin efecto ni fallo
-        // Un asociado que no es una lista deja el botón inerte.
-        QLineEdit caja;
-        updn.FijarAsociado(&caja);
+
+        auto *caja = new QLineEdit(QStringLiteral("12"), &v.w);
+        QSignalSpy editada(caja, &QLineEdit::textChanged);
+        updn.FijarAsociado(caja);
         QVERIFY(updn.isEnabled());
+        updn.Pulsar(false);
+        updn.Pulsar(true);
+        QCOMPARE(caja->text(), QStringLiteral("12"));
+        QCOMPARE(editada.count(), 0);
+
+        // La lista anterior queda suelta: ni se mueve ni, al destruirse, desactiva las flechas.
+        v.lista->setCurrentIndex(0);
+        auto *otra = new QComboBox(&v.w);
+        otra->addItems({QStringLiteral("Enero"), QStringLiteral("Febrero")});
+        otra->show();
+        updn.FijarAsociado(v.lista);
+        updn.FijarAsociado(otra);
+        updn.Pulsar(true);
+        QCOMPARE(v.lista->currentIndex(), 0);
+        QCOMPARE(otra->currentIndex(), 1);
+        delete v.lista;
+        v.lista = nullptr;
+        QVERIFY(updn.isEnabled());
+
+        // La asociada destruida desactiva las flechas, que ya no la tocan.
+        delete otra;
+        QVERIFY(!updn.isEnabled());
         updn.Pulsar(false);
     }
 
