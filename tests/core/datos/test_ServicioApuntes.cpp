@@ -476,6 +476,18 @@ TEST(ConversionApuntes, CarpetaDeLaEstructuraAnteriorSeConvierteSinPerderNada)
         t.Confirmar();
     }
     EXPECT_EQ(id, 21);
+    // Un número dado no vuelve a darse aunque se borre el último apunte.
+    {
+        tTransaccion t(d.DbVelquin);
+        tServicioApuntes s(d);
+        s.Eliminar(id);
+        tApunte a;
+        a.conta = a.cuenta = a.clase = a.grupo = 1;
+        a.fecha = QDate(2024, 1, 3);
+        a.importe = Dinero::DesdeUnidades(2);
+        EXPECT_EQ(s.Anadir(a), 22);
+        t.Confirmar();
+    }
     // Una segunda vez no hay nada que convertir.
     EXPECT_FALSE(ConvertirApuntesAgrupadosPorCuenta(datos.Carpeta()));
 }
