@@ -1,6 +1,7 @@
 #include "gui/app/TFormPrincipal.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@
 #include "gui/catalogues/TFormCuentas.h"
 #include "gui/catalogues/TFormGrupos.h"
 #include "gui/finance/TFormCalculosFinancieros.h"
+#include "gui/journal/TFormApuntes.h"
 #include "gui/journal/TFormBuscarTexto.h"
 #include "gui/reports/TFormQRepPreview.h"
 
@@ -145,6 +147,16 @@ void TFormPrincipal::CrearAcciones()
                                  QStringLiteral("Portada|Presentar portada del programa"), {"go-home", "user-home"});
     programa->setCheckable(true);
     connect(programa, &QAction::triggered, this, &TFormPrincipal::AccProgramaExecute);
+    auto *apuntes = CrearAccion("AccApuntes", QStringLiteral("&Apuntes"),
+                                QStringLiteral("Apuntes|Gestión de los apuntes contables"),
+                                {"view-financial-list", "accessories-text-editor", "x-office-spreadsheet"});
+    apuntes->setCheckable(true);
+    connect(apuntes, &QAction::triggered, this, &TFormPrincipal::AccApuntesExecute);
+    // Portada y apuntes: siempre uno de los dos pulsado.
+    auto *paginas = new QActionGroup(this);
+    paginas->setExclusive(true);
+    paginas->addAction(programa);
+    paginas->addAction(apuntes);
 
     auto *salir = CrearAccion("AccSalir", QStringLiteral("&Salir"), QStringLiteral("Salir|Salir del programa"),
                               {"application-exit", "system-log-out"});
@@ -229,51 +241,71 @@ void TFormPrincipal::AccFinancierosExecute()
     ventana.exec();
 }
 
+TFormApuntes *TFormPrincipal::FormApuntes() const
+{
+    return m_apuntes;
+}
+
+QString TFormPrincipal::NombreFiltroDiario(tCatalogoDiario catalogo) const
+{
+    return m_apuntes ? m_apuntes->NombreFiltro(catalogo) : QString();
+}
+
 void TFormPrincipal::AccContasExecute()
 {
     if (!FormDatos())
         return;
+    const QString filtro = NombreFiltroDiario(tCatalogoDiario::Contas);
     {
         TFormContas ventana(this);
         ventana.exec();
     }
-    DespuesDeCatalogo(FormDatos()->TblContas, QStringLiteral("IndConta"), false);
+    DespuesDeCatalogo(FormDatos()->TblContas, QStringLiteral("IndConta"), false, tCatalogoDiario::Contas, filtro);
 }
 
 void TFormPrincipal::AccCuentasExecute()
 {
     if (!FormDatos())
         return;
+    const QString filtro = NombreFiltroDiario(tCatalogoDiario::Cuentas);
     {
         TFormCuentas ventana(this);
         ventana.exec();
     }
-    DespuesDeCatalogo(FormDatos()->TblCuentas, QStringLiteral("IndCuenta"), false);
+    DespuesDeCatalogo(FormDatos()->TblCuentas, QStringLiteral("IndCuenta"), false, tCatalogoDiario::Cuentas, filtro);
 }
 
 void TFormPrincipal::AccClasesExecute()
 {
     if (!FormDatos())
         return;
+    const QString filtro = NombreFiltroDiario(tCatalogoDiario::Clases);
     {
         TFormClases ventana(this);
         ventana.exec();
     }
-    DespuesDeCatalogo(FormDatos()->TblClases, QStringLiteral("IndClase"), true);
+    DespuesDeCatalogo(FormDatos()->TblClases, QStringLiteral("IndClase"), true, tCatalogoDiario::Clases, filtro);
 }
 
 void TFormPrincipal::AccGruposExecute()
 {
     if (!FormDatos())
         return;
+    const QString filtro = NombreFiltroDiario(tCatalogoDiario::Grupos);
+    // El filtro de grupos empieza en la clase del apunte actual del diario.
+    qint64 clase = -1;
+    if (m_apuntes && m_apuntes->Tabla().Activa() && m_apuntes->Tabla().RecordCount() > 0 &&
+        !m_apuntes->Tabla().EsNulo(QStringLiteral("pClase")))
+        clase = m_apuntes->Tabla().Entero(QStringLiteral("pClase"));
     {
-        TFormGrupos ventana(-1, this);
+        TFormGrupos ventana(clase, this);
         ventana.exec();
     }
-    DespuesDeCatalogo(FormDatos()->TblGrupos, QStringLiteral("IndGrupo"), true);
+    DespuesDeCatalogo(FormDatos()->TblGrupos, QStringLiteral("IndGrupo"), true, tCatalogoDiario::Grupos, filtro);
 }
 
-void TFormPrincipal::DespuesDeCatalogo(tTabla &tabla, const QString &campo, bool clasesOGrupos)
+void TFormPrincipal::DespuesDeCatalogo(tTabla &tabla, const QString &campo, bool clasesOGrupos,
+                                       tCatalogoDiario catalogo, const QString &nombreFiltro)
 {
     TFormDatos *d = FormDatos();
     if (clasesOGrupos) {
@@ -291,6 +323,9 @@ void TFormPrincipal::DespuesDeCatalogo(tTabla &tabla, const QString &campo, bool
     for (tTabla *t : {&d->TblApuntes, clasesOGrupos ? &d->TblGrupos : nullptr})
         if (t && t->Activa() && !t->EnEdicion())
             t->Refresh();
+    // El filtro del diario para este catálogo se busca de nuevo por su nombre.
+    if (m_apuntes)
+        m_apuntes->ReencontrarFiltro(catalogo, nombreFiltro);
 }
 
 void TFormPrincipal::CrearMenus()
@@ -311,6 +346,8 @@ void TFormPrincipal::CrearMenus()
 
     QMenu *ficheros = menu("MenFicheros", QStringLiteral("&Ficheros"), QStringLiteral("Gestión de los datos del programa"));
     anadir(ficheros, "AccPrograma");
+    ficheros->addSeparator();
+    anadir(ficheros, "AccApuntes");
     ficheros->addSeparator();
     // Catálogos; las contabilidades llevan en el menú su propio texto.
     if (QAction *contas = Accion(QStringLiteral("AccContas"))) {
@@ -383,6 +420,7 @@ void TFormPrincipal::CrearBarraBotones()
         m_toolBar->addWidget(b);
     };
     boton("BtnPrograma", "AccPrograma");
+    boton("BtnApuntes", "AccApuntes");
     m_toolBar->addSeparator();
     boton("BtnContas", "AccContas");
     boton("BtnCuentas", "AccCuentas");
@@ -528,37 +566,43 @@ void TFormPrincipal::CrearAccionesMantenimiento()
     connect(reparar, &QAction::triggered, this, &TFormPrincipal::AccRepararBdExecute);
 }
 
-void TFormPrincipal::SeguimientoMantenimiento()
+void TFormPrincipal::SeguimientoMantenimiento(bool hecho)
 {
-    // La ventana de apuntes, cuando exista, rehará aquí sus listas y quitará sus filtros.
     repaint();
+    // Tras un mantenimiento hecho el diario rehace sus listas y se queda sin filtros
+    // (los identificadores pueden haber cambiado); si se canceló, todo sigue igual.
+    if (m_apuntes && hecho)
+        m_apuntes->RehacerListasYQuitarFiltros();
 }
 
 void TFormPrincipal::AccReordenarBdExecute()
 {
+    int resultado = QDialog::Rejected;
     {
         TFormReindexarBd ventana(this);
-        ventana.EjecutarReordenar();
+        resultado = ventana.EjecutarReordenar();
     }
-    SeguimientoMantenimiento();
+    SeguimientoMantenimiento(resultado == QDialog::Accepted);
 }
 
 void TFormPrincipal::AccCompactarBdExecute()
 {
+    int resultado = QDialog::Rejected;
     {
         TFormReindexarBd ventana(this);
-        ventana.EjecutarCompactar();
+        resultado = ventana.EjecutarCompactar();
     }
-    SeguimientoMantenimiento();
+    SeguimientoMantenimiento(resultado == QDialog::Accepted);
 }
 
 void TFormPrincipal::AccRepararBdExecute()
 {
+    int resultado = QDialog::Rejected;
     {
         TFormReindexarBd ventana(this);
-        ventana.EjecutarReparar();
+        resultado = ventana.EjecutarReparar();
     }
-    SeguimientoMantenimiento();
+    SeguimientoMantenimiento(resultado == QDialog::Accepted);
 }
 
 void TFormPrincipal::ActualizarMonedasCalculadora()
@@ -606,11 +650,44 @@ void TFormPrincipal::AccProgramaExecute()
 {
     m_pcPrincipal->setCurrentWidget(m_tsPrograma);
     Accion(QStringLiteral("AccPrograma"))->setChecked(true);
+    if (m_apuntes)
+        menuBar()->removeAction(m_apuntes->MenApuntes()->menuAction());
+}
+
+void TFormPrincipal::AccApuntesExecute()
+{
+    if (!FormDatos())
+        return;
+    if (!m_apuntes) {
+        try {
+            m_apuntes = new TFormApuntes(m_tsApuntes);
+            auto *v = new QVBoxLayout(m_tsApuntes);
+            v->setContentsMargins(0, 0, 0, 0);
+            v->addWidget(m_apuntes);
+        } catch (const std::exception &) {
+            delete m_apuntes;
+            MostrarAviso(QStringLiteral("Apuntes"), QStringLiteral("No se ha podido crear el form Apuntes."),
+                         AvisoError);
+            Accion(QStringLiteral("AccPrograma"))->setChecked(m_pcPrincipal->currentWidget() == m_tsPrograma);
+            Accion(QStringLiteral("AccApuntes"))->setChecked(m_pcPrincipal->currentWidget() == m_tsApuntes);
+            return;
+        }
+    }
+    m_apuntes->MostrarPagina();
+    m_pcPrincipal->setCurrentWidget(m_tsApuntes);
+    Accion(QStringLiteral("AccApuntes"))->setChecked(true);
+    MezclarMenuApuntes();
 }
 
 void TFormPrincipal::MezclarMenuApuntes()
 {
-    // El menú de apuntes llega con la ventana de apuntes; sin ella no hay nada que mezclar.
+    // Con la página de apuntes a la vista, su menú va entre Ficheros y Mantenimiento.
+    if (!m_apuntes || !Accion(QStringLiteral("AccApuntes"))->isChecked())
+        return;
+    QAction *menu = m_apuntes->MenApuntes()->menuAction();
+    menuBar()->removeAction(menu);
+    QMenu *mantenimiento = menuBar()->findChild<QMenu *>(QStringLiteral("MenMantenimiento"));
+    menuBar()->insertAction(mantenimiento ? mantenimiento->menuAction() : nullptr, menu);
 }
 
 void TFormPrincipal::AccAcercadeExecute()
@@ -671,6 +748,8 @@ void TFormPrincipal::AccOpcionesExecute()
             datos->FijarFactorConversion(Opciones().FactorMonedaAlternativa());
         // Las calculadoras que se abran después convierten con la moneda nueva.
         ActualizarMonedasCalculadora();
+        if (m_apuntes)
+            m_apuntes->AplicarOpciones();
     }
     if (TFormDatos *datos = FormDatos()) {
         try {
@@ -724,6 +803,9 @@ void TFormPrincipal::TimerIntroTimer()
         o.FijarFechaUltimaCopia(QDateTime(Hoy(), QTime()));
         o.FijarHayFechaUltimaCopia(true);
     }
+
+    // El primer tic termina en la página de apuntes.
+    AccApuntesExecute();
 }
 
 void TFormPrincipal::EjecutarAsociado(const QString &extension)
@@ -783,6 +865,12 @@ void TFormPrincipal::closeEvent(QCloseEvent *e)
     m_cerrando = true;
     m_timerIntro->stop();
     m_timerHora->stop();
+    // El diario deja su contabilidad y su disposición en las opciones.
+    if (m_apuntes) {
+        Opciones().FijarContaFiltroApuntes(qint32(m_apuntes->ContaFiltro()));
+        m_apuntes->GuardarDisposicion();
+        delete m_apuntes;
+    }
     TFormCalcPrograma::CerrarInstancia();
     LiberarFormBuscarTexto();
     GuardarGeometria();

@@ -16,7 +16,9 @@ class QToolButton;
 
 namespace velquin {
 
+class TFormApuntes;
 class tTabla;
+enum class tCatalogoDiario;
 
 class TFormPrincipal : public QMainWindow {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
     void AplicarBarraBotones();
     // Ventana de presentación que el primer tic del temporizador cierra.
     void FijarIntro(QWidget *intro);
+    // Diario de apuntes de la página de apuntes (nulo hasta que se muestra por primera vez).
+    TFormApuntes *FormApuntes() const;
 
 Q_SIGNALS:
     // Han pasado al menos los días del recordatorio desde la última copia de seguridad.
@@ -53,6 +57,8 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void AccProgramaExecute();
+    // Página de apuntes: crea el diario la primera vez y mezcla su menú.
+    void AccApuntesExecute();
     void AccAcercadeExecute();
     void AccUtilIconizarExecute();
     void AccRestaurarExecute();
@@ -87,9 +93,11 @@ private:
                          std::initializer_list<const char *> iconos = {});
     void CrearAcciones();
     void CrearAccionesMantenimiento();
-    void SeguimientoMantenimiento();
+    void SeguimientoMantenimiento(bool hecho);
     void CrearAccionesCatalogos();
-    void DespuesDeCatalogo(tTabla &tabla, const QString &campo, bool clasesOGrupos);
+    void DespuesDeCatalogo(tTabla &tabla, const QString &campo, bool clasesOGrupos, tCatalogoDiario catalogo,
+                           const QString &nombreFiltro);
+    QString NombreFiltroDiario(tCatalogoDiario catalogo) const;
     void CrearMenus();
     void CrearBarraBotones();
     void CrearCuerpo();
@@ -114,6 +122,7 @@ private:
     QMenu *m_popupBandeja = nullptr;
     bool m_cerrando = false;
     QPointer<QWidget> m_intro;
+    QPointer<TFormApuntes> m_apuntes;
 };
 
 } // namespace velquin

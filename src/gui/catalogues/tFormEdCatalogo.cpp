@@ -123,6 +123,8 @@ QString tFormEdCatalogo::TextoErrorPreparar(int modo)
     switch (modo) {
     case ModoAnadir:
         return QStringLiteral("Error al intentar AÑADIR registro.");
+    case kModoCopiar:
+        return QStringLiteral("Error al intentar COPIAR registro.");
     case ModoEditar:
         return QStringLiteral("Error al intentar EDITAR registro.");
     default:
@@ -134,6 +136,7 @@ QString tFormEdCatalogo::TextoErrorGuardar(int modo)
 {
     switch (modo) {
     case ModoAnadir:
+    case kModoCopiar:
         return QStringLiteral("Error al AÑADIR registro.");
     case ModoEditar:
         return QStringLiteral("Error al EDITAR registro.");
@@ -179,10 +182,8 @@ QLineEdit *tFormEdCatalogo::Caja(QFrame *panel, const char *nombre, const QStrin
     if (panel == m_pnlDatos2)
         caja->setReadOnly(true);
     m_enlace->Enlazar(caja, campo);
-    if (requerida) {
-        m_requeridas << caja;
-        connect(caja, &QLineEdit::textChanged, this, &tFormEdCatalogo::Actualizar_Boton_Aceptar);
-    }
+    if (requerida)
+        Requerida(caja);
     return caja;
 }
 
@@ -212,8 +213,47 @@ void tFormEdCatalogo::ListaObligatoria(QFrame *panel, tComboBusqueda *lista, con
     const int fila = rejilla->rowCount();
     rejilla->addWidget(lbl, fila, 0);
     rejilla->addWidget(lista, fila, 1);
+    Requerida(lista);
+}
+
+void tFormEdCatalogo::Requerida(QLineEdit *caja)
+{
+    m_requeridas << caja;
+    connect(caja, &QLineEdit::textChanged, this, &tFormEdCatalogo::Actualizar_Boton_Aceptar);
+}
+
+void tFormEdCatalogo::Requerida(tComboBusqueda *lista)
+{
     m_listasRequeridas << lista;
     connect(lista, &tComboBusqueda::ClaveCambiada, this, &tFormEdCatalogo::Actualizar_Boton_Aceptar);
+}
+
+QWidget *tFormEdCatalogo::ConBotones(QWidget *control, const QList<QWidget *> &botones)
+{
+    auto *fila = new QWidget(control->parentWidget());
+    auto *h = new QHBoxLayout(fila);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    QGridLayout *rejilla = nullptr;
+    int r = -1, c = -1, rs = 1, cs = 1;
+    for (QGridLayout *g : {m_rejilla1, m_rejilla2}) {
+        const int i = g ? g->indexOf(control) : -1;
+        if (i >= 0) {
+            g->getItemPosition(i, &r, &c, &rs, &cs);
+            rejilla = g;
+            break;
+        }
+    }
+    if (rejilla)
+        rejilla->removeWidget(control);
+    h->addWidget(control, control->maximumWidth() < QWIDGETSIZE_MAX ? 0 : 1);
+    for (QWidget *b : botones)
+        h->addWidget(b);
+    if (control->maximumWidth() < QWIDGETSIZE_MAX)
+        h->addStretch(1);
+    if (rejilla)
+        rejilla->addWidget(fila, r, c, rs, cs);
+    return fila;
 }
 
 void tFormEdCatalogo::Terminar()
@@ -255,13 +295,23 @@ void tFormEdCatalogo::showEvent(QShowEvent *e)
     }
 }
 
+int tFormEdCatalogo::LeerModo() const
+{
+    return ModoEdicion;
+}
+
 void tFormEdCatalogo::Preparar()
 {
-    m_modo = ModoEdicion;
-    setWindowTitle(m_modo == ModoAnadir ? m_def.anadir : (m_modo == ModoEditar ? m_def.editar : m_def.eliminar));
+    m_modo = LeerModo();
+    switch (m_modo) {
+    case ModoAnadir: setWindowTitle(m_def.anadir); break;
+    case ModoEditar: setWindowTitle(m_def.editar); break;
+    case kModoCopiar: setWindowTitle(m_def.copiar); break;
+    default: setWindowTitle(m_def.eliminar); break;
+    }
     try {
         PrepararModo(m_modo);
-        m_idRegistro = m_modo == ModoAnadir ? 0 : m_tabla.IdActual();
+        m_idRegistro = EsAlta() ? 0 : m_tabla.IdActual();
     } catch (const std::exception &e) {
         tExcepcion::Instancia().AnotarError(e, TextoErrorPreparar(m_modo));
         m_errorAlPreparar = true;
@@ -291,7 +341,7 @@ void tFormEdCatalogo::Actualizar_Boton_Aceptar()
     bool completos = true;
     if (m_modo != ModoEliminar) {
         for (const QPointer<QLineEdit> &c : std::as_const(m_requeridas))
-            if (c && c->text().trimmed().isEmpty())
+            if (c && (c->inputMask().isEmpty() ? c->text().trimmed().isEmpty() : FechaEnBlanco(c->text())))
                 completos = false;
         for (const QPointer<tComboBusqueda> &l : std::as_const(m_listasRequeridas))
             if (l && !l->HayClave())
@@ -311,7 +361,7 @@ void tFormEdCatalogo::TrasFallo(int modo)
         m_btnCancelar->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (modo == ModoAnadir)
+    if (modo == ModoAnadir || modo == kModoCopiar)
         if (QWidget *inicial = ControlInicial())
             inicial->setFocus(Qt::OtherFocusReason);
 }
@@ -332,9 +382,9 @@ bool tFormEdCatalogo::RecuperarPendiente()
     // Tras deshacer, el registro vuelve a quedar pendiente con lo escrito (o, al
     // eliminar, el mismo registro: la tabla puede haberse movido al borrarlo).
     if (m_tabla.EnEdicion())
-        return m_modo == ModoAnadir || m_tabla.IdActual() == m_idRegistro;
+        return EsAlta() || m_tabla.IdActual() == m_idRegistro;
     try {
-        if (m_modo == ModoAnadir) {
+        if (EsAlta()) {
             m_tabla.Append();
         } else {
             if (!m_tabla.IrAMarcador(m_idRegistro))
@@ -352,6 +402,10 @@ bool tFormEdCatalogo::RecuperarPendiente()
 
 void tFormEdCatalogo::BtnAceptarClick()
 {
+    // Con una lista desplegada, Intro (o Aceptar) elige en ella y nada más.
+    for (tComboBusqueda *l : m_pnlDatos->findChildren<tComboBusqueda *>())
+        if (l->ElegirSiAbierta())
+            return;
     // 1. El foco pasa a Aceptar: el campo que lo tenía se comprueba y puede retenerlo.
     m_btnAceptar->setFocus(Qt::OtherFocusReason);
     if (focusWidget() != m_btnAceptar || !m_btnAceptar->isEnabled())

@@ -35,6 +35,7 @@ struct tDefEdicion {
     QString anadir;     // títulos por modo ("Añadir Contabilidad", ...)
     QString editar;
     QString eliminar;
+    QString copiar;     // solo las ventanas con modo de copia (apuntes)
     int ayuda = 0;
 };
 
@@ -51,9 +52,12 @@ public:
     QFrame *PnlDatos1() const { return m_pnlDatos1; }
     QFrame *PnlDatos2() const { return m_pnlDatos2; }
 
-    // Textos de fallo al preparar y al guardar según el modo.
+    // Textos de fallo al preparar y al guardar según el modo (el de copia guarda como alta).
     static QString TextoErrorPreparar(int modo);
     static QString TextoErrorGuardar(int modo);
+    // Modo de copia: un alta que parte de otro registro (solo lo usan los apuntes).
+    static constexpr int kModoCopiar = 4;
+    bool EsAlta() const { return m_modo == ModoAnadir || m_modo == kModoCopiar; }
 
     void done(int resultado) override;
 
@@ -71,11 +75,21 @@ protected:
     void ListaObligatoria(QFrame *panel, tComboBusqueda *lista, const QString &etiqueta);
     // Crea el panel de estadísticas (siempre desactivado).
     QFrame *CrearPnlDatos2();
+    // Rejilla de PnlDatos1, para las ventanas que colocan sus propios controles.
+    QGridLayout *Rejilla1() const { return m_rejilla1; }
+    // Caja o lista obligatoria creada por la ventana (Aceptar espera a que tenga valor).
+    // Una caja con máscara de fecha cuenta como vacía mientras la fecha está en blanco.
+    void Requerida(QLineEdit *caja);
+    void Requerida(tComboBusqueda *lista);
+    // Sustituye en su celda de la rejilla al control por una fila con él y los botones dados.
+    QWidget *ConBotones(QWidget *control, const QList<QWidget *> &botones);
     // Al final del constructor de la ventana concreta.
     void Terminar();
     tEnlaceCampos *Enlace() const { return m_enlace; }
 
     // --- Comportamiento ---
+    // Modo con que se abre la ventana (por omisión, ModoEdicion).
+    virtual int LeerModo() const;
     // Deja el registro pendiente para el modo (añade o edita); lanza si no puede.
     virtual void PrepararModo(int modo);
     // Control que recibe el foco al mostrarse en alta y edición (y tras un fallo al añadir).

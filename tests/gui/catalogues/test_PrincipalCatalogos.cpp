@@ -64,14 +64,15 @@ private Q_SLOTS:
         }
         QCOMPARE(v.Accion(QStringLiteral("AccGrupos"))->statusTip(),
                  QStringLiteral("Gestión de los grupos de ingresos y gastos"));
-        // Barra: portada, separador, los cuatro catálogos, separador, cálculos financieros,
+        // Barra: portada y apuntes, separador, los cuatro catálogos, separador, cálculos financieros,
         // separador, opciones, separador, salir.
         QStringList orden;
         for (QAction *a : v.ToolBarPrincipal()->actions()) {
             QWidget *w = v.ToolBarPrincipal()->widgetForAction(a);
             orden << (a->isSeparator() ? QStringLiteral("-") : (w ? w->objectName() : QString()));
         }
-        QCOMPARE(orden.mid(0, 12), (QStringList{QStringLiteral("BtnPrograma"), QStringLiteral("-"),
+        QCOMPARE(orden.mid(0, 13), (QStringList{QStringLiteral("BtnPrograma"), QStringLiteral("BtnApuntes"),
+                                                QStringLiteral("-"),
                                                 QStringLiteral("BtnContas"), QStringLiteral("BtnCuentas"),
                                                 QStringLiteral("BtnBasesDatos"), QStringLiteral("BtnGrupos"),
                                                 QStringLiteral("-"), QStringLiteral("BtnFinancieros"),
@@ -82,8 +83,8 @@ private Q_SLOTS:
         QStringList textos;
         for (QAction *a : ficheros->actions())
             textos << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(textos, (QStringList{QStringLiteral("&Portada"), QStringLiteral("-"),
-                                      QStringLiteral("Conta&bilidades"), QStringLiteral("C&uentas"),
+        QCOMPARE(textos, (QStringList{QStringLiteral("&Portada"), QStringLiteral("-"), QStringLiteral("&Apuntes"),
+                                      QStringLiteral("-"), QStringLiteral("Conta&bilidades"), QStringLiteral("C&uentas"),
                                       QStringLiteral("C&lases"), QStringLiteral("&Grupos"), QStringLiteral("-"),
                                       QStringLiteral("&Salir del programa")}));
     }
