@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSplitter>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -206,6 +207,15 @@ QFrame *CrearPanelTitulo(QWidget *padre, const QString &sufijo, const QString &r
     if (numRegistros)
         *numRegistros = num;
     return info;
+}
+
+void FijarAltoPanelInferior(QSplitter *divisor, int alto, int minimo)
+{
+    if (QWidget *ventana = divisor->window(); ventana && ventana->layout())
+        ventana->layout()->activate();
+    const int abajo = qMax(minimo, alto);
+    const int total = divisor->height() - divisor->handleWidth();
+    divisor->setSizes({qMax(minimo, total - abajo), abajo});
 }
 
 void MostrarNumRegistros(QLabel *panel, qint64 registros, bool filtroActivo)

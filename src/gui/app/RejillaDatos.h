@@ -18,6 +18,7 @@
 
 class QFrame;
 class QLabel;
+class QSplitter;
 class QToolButton;
 
 namespace velquin {
@@ -70,6 +71,8 @@ private:
 // Panel de título ("PnlInfo" + sufijo) con el rótulo y, dentro, el panel
 // "PnlNumRegistros" que se devuelve en `numRegistros`.
 QFrame *CrearPanelTitulo(QWidget *padre, const QString &sufijo, const QString &rotulo, QLabel **numRegistros);
+// El panel de abajo de un divisor vertical toma el alto dado; ni él ni el de arriba quedan por debajo del mínimo.
+void FijarAltoPanelInferior(QSplitter *divisor, int alto, int minimo);
 // Número de registros con el color y la pista de filtro activo o sin filtro.
 void MostrarNumRegistros(QLabel *panel, qint64 registros, bool filtroActivo);
 

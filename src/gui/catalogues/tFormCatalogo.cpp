@@ -328,13 +328,8 @@ void tFormCatalogo::showEvent(QShowEvent *e)
     m_mostrada = true;
     if (m_anchoPorColumnas)
         AjustarAnchoAColumnas();
-    if (m_altoInfoGuardado > 0) {
-        if (layout())
-            layout()->activate();
-        const int alto = qMax(kMinimoPanel, m_altoInfoGuardado);
-        const int total = m_splitter->height() - m_splitter->handleWidth();
-        m_splitter->setSizes({qMax(kMinimoPanel, total - alto), alto});
-    }
+    if (m_altoInfoGuardado > 0)
+        FijarAltoPanelInferior(m_splitter, m_altoInfoGuardado, kMinimoPanel);
     ActualizarNumRegistros();
     m_grid->SeleccionarActual();
     m_navegador->Actualizar();
@@ -345,10 +340,8 @@ void tFormCatalogo::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);
     // Una rejilla más baja que el mínimo devuelve el panel de notas a su mínimo.
-    if (m_mostrada && m_pnlGrid->height() < kMinimoPanel) {
-        const int total = m_splitter->height() - m_splitter->handleWidth();
-        m_splitter->setSizes({qMax(kMinimoPanel, total - kMinimoPanel), kMinimoPanel});
-    }
+    if (m_mostrada && m_pnlGrid->height() < kMinimoPanel)
+        FijarAltoPanelInferior(m_splitter, kMinimoPanel, kMinimoPanel);
 }
 
 void tFormCatalogo::done(int resultado)

@@ -56,7 +56,7 @@ struct tColumna {
 // Columnas de la rejilla en su orden; los títulos de importes y saldos llevan la moneda.
 const tColumna kColumnas[] = {
     {"Fecha", "Fecha", 80},       {"sTipoOperacion", "Tipo Op.", 70}, {"sClase", "Clase", 140},
-    {"sGrupo", "Grupo", 150},     {"Concepto", "Concepto", 230},      {"Importe", "Importe", 100},
+    {"sGrupo", "Grupo", 150},     {"Concepto", "Concepto", 260},      {"Importe", "Importe", 100},
     {"Saldo", "Saldo", 105},      {"cImporte", "Importe", 100},       {"cSaldo", "Saldo", 105},
 };
 
@@ -139,7 +139,6 @@ TFormApuntes::TFormApuntes(QWidget *padre) : QWidget(padre)
     m_grid->ColorTexto = [this](int fila, const QString &campo) { return ColorCelda(fila, campo); };
     for (int i = 0; i < int(std::size(kColumnas)); ++i)
         m_grid->horizontalHeader()->resizeSection(i, kColumnas[i].ancho);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
 
     CrearAcciones();
     auto *barras = new QFrame(this);
@@ -640,13 +639,8 @@ void TFormApuntes::showEvent(QShowEvent *e)
     if (m_mostrada)
         return;
     m_mostrada = true;
-    if (m_altoInfoGuardado > 0) {
-        if (layout())
-            layout()->activate();
-        const int alto = qMax(kMinimoPanel, m_altoInfoGuardado);
-        const int total = m_splitter->height() - m_splitter->handleWidth();
-        m_splitter->setSizes({qMax(kMinimoPanel, total - alto), alto});
-    }
+    if (m_altoInfoGuardado > 0)
+        FijarAltoPanelInferior(m_splitter, m_altoInfoGuardado, kMinimoPanel);
     Actualizar_Sumas();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
@@ -655,10 +649,8 @@ void TFormApuntes::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     // Una rejilla más baja que el mínimo devuelve el panel de información a su mínimo.
-    if (m_mostrada && m_pnlInfo->isVisible() && m_pnlDatos->height() < kMinimoPanel) {
-        const int total = m_splitter->height() - m_splitter->handleWidth();
-        m_splitter->setSizes({qMax(kMinimoPanel, total - kMinimoPanel), kMinimoPanel});
-    }
+    if (m_mostrada && m_pnlInfo->isVisible() && m_pnlDatos->height() < kMinimoPanel)
+        FijarAltoPanelInferior(m_splitter, kMinimoPanel, kMinimoPanel);
 }
 
 void TFormApuntes::ColumnasMoneda()

@@ -78,6 +78,18 @@ void SoltarTablaEditor(tTabla &tabla)
     tabla.FijarFiltrado(false);
 }
 
+QAction *CrearAccionConvertirMoneda(QWidget *ventana)
+{
+    auto *a = new QAction(IconoTema({"view-currency-list", "format-currency", "accessories-calculator"}),
+                          QStringLiteral("Convertir a moneda principal"), ventana);
+    a->setObjectName(QStringLiteral("AccConvertirMonedaPpal"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    a->setToolTip(QStringLiteral("Convertir a moneda principal"));
+    a->setStatusTip(QStringLiteral("Convertir un valor en moneda alternativa a su equivalente en moneda principal"));
+    ventana->addAction(a);
+    return a;
+}
+
 bool ConvertirAMonedaPrincipal(QLineEdit *caja, Dinero *resultado)
 {
     const tOpciones &o = Opciones();
@@ -116,13 +128,7 @@ TFormEdApuntes::TFormEdApuntes(TFormApuntes *diario, QWidget *padre)
     d->IdApunteActual = actual;
     LimitarTablaEditor(Tabla(), actual);
 
-    auto *convertir = new QAction(IconoTema({"view-currency-list", "format-currency", "accessories-calculator"}),
-                                  QStringLiteral("Convertir a moneda principal"), this);
-    convertir->setObjectName(QStringLiteral("AccConvertirMonedaPpal"));
-    convertir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    convertir->setToolTip(QStringLiteral("Convertir a moneda principal"));
-    convertir->setStatusTip(
-        QStringLiteral("Convertir un valor en moneda alternativa a su equivalente en moneda principal"));
+    QAction *convertir = CrearAccionConvertirMoneda(this);
     connect(convertir, &QAction::triggered, this, &TFormEdApuntes::AccConvertirMonedaPpalExecute);
     auto *grupos = new QAction(IconoTema({"view-list-tree", "tag-folder", "document-edit"}),
                                QStringLiteral("Editar grupos"), this);
@@ -136,7 +142,7 @@ TFormEdApuntes::TFormEdApuntes(TFormApuntes *diario, QWidget *padre)
     clases->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     clases->setToolTip(QStringLiteral("Editar la base de datos de clases"));
     connect(clases, &QAction::triggered, this, &TFormEdApuntes::AccEditarClasesExecute);
-    addActions({convertir, grupos, clases});
+    addActions({grupos, clases});
 
     QFrame *p = PnlDatos1();
     auto lista = [&](const char *nombre, const QString &etiqueta, int ancho) {

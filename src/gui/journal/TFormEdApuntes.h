@@ -29,6 +29,8 @@ class tConsulta;
 // (con sus decimales). Sin moneda alternativa configurada lo avisa; false si no
 // hay nada que convertir.
 bool ConvertirAMonedaPrincipal(QLineEdit *caja, Dinero *resultado);
+// Acción "AccConvertirMonedaPpal" (Ctrl+I) de los editores de importes, añadida a la ventana.
+QAction *CrearAccionConvertirMoneda(QWidget *ventana);
 
 // La tabla de un editor de apuntes ve solo el apunte dado (ninguno con 0): así
 // no lee la lista de todos los apuntes. Al cerrar se suelta sin avisar a nadie;

@@ -50,15 +50,8 @@ TFormEdTraspasos::TFormEdTraspasos(TFormApuntes *diario, QWidget *padre)
     d->IdApunteActual = diario && diario->Tabla().Activa() ? diario->Tabla().IdActual() : d->IdApunteActual;
     LimitarTablaEditor(Tabla(), 0);
 
-    auto *convertir = new QAction(IconoTema({"view-currency-list", "format-currency", "accessories-calculator"}),
-                                  QStringLiteral("Convertir a moneda principal"), this);
-    convertir->setObjectName(QStringLiteral("AccConvertirMonedaPpal"));
-    convertir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    convertir->setToolTip(QStringLiteral("Convertir a moneda principal"));
-    convertir->setStatusTip(
-        QStringLiteral("Convertir un valor en moneda alternativa a su equivalente en moneda principal"));
+    QAction *convertir = CrearAccionConvertirMoneda(this);
     connect(convertir, &QAction::triggered, this, &TFormEdTraspasos::AccConvertirMonedaPpalExecute);
-    addAction(convertir);
 
     QFrame *p = PnlDatos1();
     auto grupo = [&](const char *nombre, const QString &titulo) {
