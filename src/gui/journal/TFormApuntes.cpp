@@ -39,6 +39,7 @@
 #include "gui/journal/TFormEdApuntes.h"
 #include "gui/journal/TFormEdTraspasos.h"
 #include "gui/journal/TFormFiltroFecha.h"
+#include "gui/reports/TFormRptApuntes.h"
 
 namespace velquin {
 
@@ -285,6 +286,8 @@ void TFormApuntes::CrearAcciones()
          &TFormApuntes::AccCopiarExecute},
         {"AccRealizarTraspaso", "Realizar traspaso", QKeySequence(Qt::CTRL | Qt::Key_T),
          {"go-jump", "document-swap", "view-refresh"}, &TFormApuntes::AccRealizarTraspasoExecute},
+        {"AccImprimir", "Imprimir informes de apuntes", QKeySequence(Qt::CTRL | Qt::Key_P),
+         {"document-print", "printer"}, &TFormApuntes::AccImprimirExecute},
         {"AccBuscar", "Buscar apunte", QKeySequence(Qt::CTRL | Qt::Key_F), {"edit-find", "system-search"},
          &TFormApuntes::AccBuscarExecute},
         {"AccRepBuscar", "Repetir búsqueda", QKeySequence(Qt::CTRL | Qt::Key_R),
@@ -394,6 +397,8 @@ QWidget *TFormApuntes::CrearBarraHerramientas()
     barra->addSeparator();
     for (const char *a : {"AccAnadir", "AccEliminar", "AccEditar", "AccCopiar", "AccRealizarTraspaso"})
         barra->addAction(Accion(QString::fromLatin1(a)));
+    barra->addSeparator();
+    barra->addAction(Accion(QStringLiteral("AccImprimir")));
     barra->addSeparator();
     barra->addAction(Accion(QStringLiteral("AccBuscar")));
     barra->addAction(Accion(QStringLiteral("AccRepBuscar")));
@@ -606,7 +611,8 @@ void TFormApuntes::CrearMenus()
     m_popMenu = new QMenu(this);
     m_popMenu->setObjectName(QStringLiteral("PopMenuApuntes"));
     for (QMenu *m : {m_menApuntes, m_popMenu}) {
-        for (const char *a : {"AccAnadir", "AccEliminar", "AccEditar", "AccCopiar", "AccRealizarTraspaso"})
+        for (const char *a : {"AccAnadir", "AccEliminar", "AccEditar", "AccCopiar", "AccRealizarTraspaso",
+                              "AccImprimir"})
             m->addAction(Accion(QString::fromLatin1(a)));
         m->addSeparator();
         m->addAction(Accion(QStringLiteral("AccBuscar")));
@@ -1038,6 +1044,28 @@ void TFormApuntes::AccRealizarTraspasoExecute()
         editor.exec();
     }
     Actualizar_Sumas();
+    m_grid->SeleccionarActual();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormApuntes::AccImprimirExecute()
+{
+    // Texto de una lista de filtro (vacío sin filtro).
+    auto texto = [](const tComboBusqueda *l) { return l->HayClave() ? l->currentText() : QString(); };
+    tTabla &t = Tabla();
+    tDatosDiario diario;
+    diario.registros = t.Activa() ? t.RecordCount() : 0;
+    diario.filtro = t.Filtrado() ? t.Filtro() : QString();
+    diario.hayCuenta = m_luCuenta->HayClave();
+    diario.conta = texto(m_luConta);
+    diario.cuenta = texto(m_luCuenta);
+    diario.clase = texto(m_luClase);
+    diario.grupo = m_luClase->HayClave() ? texto(m_luGrupo) : QString();
+    diario.tipoOperacion = texto(m_luTipoOperacion);
+    diario.fechaInicio = m_pnlFechaIni->text();
+    diario.fechaFin = m_pnlFechaFin->text();
+    diario.ocultarTraspasos = Accion(QStringLiteral("AccFiltroTraspasos"))->isChecked();
+    ImprimirInformesApuntes(*FormDatos(), diario, window());
     m_grid->SeleccionarActual();
     m_grid->setFocus(Qt::OtherFocusReason);
 }

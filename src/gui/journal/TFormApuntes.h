@@ -4,8 +4,9 @@
 // pasan sus filtros (tipo de operación, contabilidad, cuenta, clase, grupo,
 // fechas y traspasos ocultos) en orden de fecha, las sumas de ingresos y gastos
 // de lo listado, el saldo acumulado de una cuenta y el panel de información del
-// apunte actual; desde aquí se añaden, copian, editan y eliminan apuntes y se
-// hacen traspasos. Su menú "Apu&ntes" lo mezcla la ventana principal con el suyo.
+// apunte actual; desde aquí se añaden, copian, editan y eliminan apuntes, se
+// hacen traspasos y se imprimen los listados de lo que se ve. Su menú
+// "Apu&ntes" lo mezcla la ventana principal con el suyo.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -120,6 +121,7 @@ public Q_SLOTS:
     void AccEditarExecute();
     void AccCopiarExecute();
     void AccRealizarTraspasoExecute();
+    void AccImprimirExecute();
     void AccBuscarExecute();
     void AccRepBuscarExecute();
     void AccFiltrarFechaExecute();

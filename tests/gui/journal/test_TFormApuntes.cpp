@@ -1,10 +1,13 @@
 // Diario de apuntes: arranque en la contabilidad guardada, cada filtro con su
 // texto exacto y sus acciones de quitar, la regla del grupo, los traspasos
 // ocultos, las fechas, las sumas, los saldos de una cuenta, los colores y las
-// acciones con la lista vacía o una lista de filtro abierta.
+// acciones con la lista vacía o una lista de filtro abierta, y la impresión
+// con los filtros del diario.
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QTimer>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +15,7 @@
 #include <QToolButton>
 
 #include "core/UtilSistema.h"
+#include "core/informes/DocumentoInforme.h"
 #include "core/bd/ModeloTabla.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ServicioApuntes.h"
@@ -21,6 +25,8 @@
 #include "gui/journal/TFormApuntes.h"
 #include "gui/journal/TFormEdApuntes.h"
 #include "gui/journal/TFormFiltroFecha.h"
+#include "gui/reports/TFormQRepPreview.h"
+#include "gui/reports/TFormSelInforme.h"
 
 using namespace velquin;
 using namespace velquin::pruebas;
@@ -369,6 +375,7 @@ private Q_SLOTS:
             {"AccEditar", "Editar apunte", QKeySequence(Qt::Key_Return)},
             {"AccCopiar", "Copiar apunte", QKeySequence(Qt::CTRL | Qt::Key_C)},
             {"AccRealizarTraspaso", "Realizar traspaso", QKeySequence(Qt::CTRL | Qt::Key_T)},
+            {"AccImprimir", "Imprimir informes de apuntes", QKeySequence(Qt::CTRL | Qt::Key_P)},
             {"AccBuscar", "Buscar apunte", QKeySequence(Qt::CTRL | Qt::Key_F)},
             {"AccRepBuscar", "Repetir búsqueda", QKeySequence(Qt::CTRL | Qt::Key_R)},
             {"AccQuitarFiltroTodos", "Quitar todos los filtros", QKeySequence()},
@@ -382,26 +389,29 @@ private Q_SLOTS:
         }
         QVERIFY(!v.Accion(QStringLiteral("AccRepBuscar"))->isEnabled());
         // Las ventanas que llegan más adelante no tienen aún su acción.
-        for (const char *a : {"AccPeriodicos", "AccImprimir", "AccGraficos"})
+        for (const char *a : {"AccPeriodicos", "AccGraficos"})
             QVERIFY2(!v.Accion(QString::fromLatin1(a)), a);
         QStringList menu;
         for (QAction *a : v.MenApuntes()->actions())
             menu << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         QCOMPARE(menu, (QStringList{QStringLiteral("AccAnadir"), QStringLiteral("AccEliminar"),
                                     QStringLiteral("AccEditar"), QStringLiteral("AccCopiar"),
-                                    QStringLiteral("AccRealizarTraspaso"), QStringLiteral("-"),
+                                    QStringLiteral("AccRealizarTraspaso"), QStringLiteral("AccImprimir"),
+                                    QStringLiteral("-"),
                                     QStringLiteral("AccBuscar"), QStringLiteral("AccRepBuscar")}));
 
-        // Sin apuntes: editar, eliminar, copiar y buscar avisan.
-        r.Responder().Responder().Responder().Responder();
-        for (const char *a : {"AccEditar", "AccEliminar", "AccCopiar", "AccBuscar"})
+        // Sin apuntes: editar, eliminar, copiar, imprimir y buscar avisan.
+        r.Responder().Responder().Responder().Responder().Responder();
+        for (const char *a : {"AccEditar", "AccEliminar", "AccCopiar", "AccImprimir", "AccBuscar"})
             v.Accion(QString::fromLatin1(a))->trigger();
         QCOMPARE(r.Textos(), (QStringList{QStringLiteral("No hay registro de datos seleccionado."),
                                           QStringLiteral("No hay registro de datos seleccionado."),
                                           QStringLiteral("No hay registro de datos seleccionado."),
+                                          QStringLiteral("No hay registros de datos disponibles."),
                                           QStringLiteral("No hay registros disponibles en esta base de datos")}));
         QCOMPARE(r.Avisos().value(0).titulo, QStringLiteral("Editar apunte"));
         QCOMPARE(r.Avisos().value(1).titulo, QStringLiteral("Eliminar apunte"));
+        QCOMPARE(r.Avisos().value(3).titulo, QStringLiteral("Listar apuntes"));
 
         // Con una lista de filtro abierta, Editar elige el elemento resaltado y no abre el editor.
         e.Mov(e.banco, e.comida, QDate(2024, 1, 5), 1, 100);
@@ -425,6 +435,60 @@ private Q_SLOTS:
         QVERIFY(!v.LuCuenta()->view()->isVisible());
         QCOMPARE(v.LuCuenta()->Clave(), e.caja);
         QCOMPARE(v.Tabla().Filtro(), QStringLiteral("(pconta = 1) and (pcuenta = %1)").arg(e.caja));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Imprimir lista lo que se ve: el filtro del diario y los textos de sus listas y fechas.
+    void imprimirConLosFiltrosDelDiario()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        Opciones().FijarContaFiltroApuntes(1);
+        Opciones().FijarFiltrarAnyoActual(false);
+        e.Mov(e.banco, e.comida, QDate(2024, 1, 5), 1, 1250, QStringLiteral("Mercado"));
+        e.Mov(e.banco, e.luz, QDate(2024, 1, 9), 1, 4000, QStringLiteral("Recibo de la luz"));
+        e.Mov(e.caja, e.comida, QDate(2024, 1, 6), 1, 300, QStringLiteral("Pan"));
+        e.Mov(e.banco, e.comida, QDate(2023, 12, 30), 1, 700, QStringLiteral("Del año pasado"));
+        TFormApuntes v;
+        v.show();
+        Elegir(v.LuCuenta(), e.banco);
+        Elegir(v.LuClase(), e.general);
+        Elegir(v.LuGrupo(), e.comida);
+        v.Accion(QStringLiteral("AccFiltrarAnioActual"))->trigger();
+        v.Accion(QStringLiteral("AccFiltroTraspasos"))->trigger();
+        QCOMPARE(v.Tabla().RecordCount(), 1);
+
+        bool saldosActivos = false, vista = false;
+        QStringList textos;
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (auto *s = qobject_cast<TFormSelInforme *>(m); s && s->isVisible()) {
+                saldosActivos = s->CheckPresentarSaldos()->isEnabled();
+                s->RbDetallado()->click();
+                s->CheckPresentarSaldos()->setChecked(true);
+                s->BtnAceptar()->click();
+            } else if (auto *p = qobject_cast<TFormQRepPreview *>(m); p && !vista && p->isVisible()) {
+                vista = true;
+                QTRY_VERIFY_WITH_TIMEOUT(!p->Generando(), 30000);
+                for (int i = 0; i < p->Documento()->NumPaginas(); ++i)
+                    for (const tElementoPagina &el : p->Documento()->Pagina(i).Elementos())
+                        if (el.tipo == tElementoPagina::Texto)
+                            textos << el.texto;
+                p->close();
+            }
+        });
+        vigia.start(5);
+        v.Accion(QStringLiteral("AccImprimir"))->trigger();
+        vigia.stop();
+        QVERIFY(saldosActivos);
+        QVERIFY(vista);
+        for (const char *t : {"Extractos (Detalle) - Ordenado por meses", "Contabilidad familiar", "Banco",
+                              "Ingresos y Gastos", "Alimentación", "Desde 01/01/2024 hasta 31/12/2024",
+                              "Todos (Traspasos no incluidos)", "Mercado"})
+            QVERIFY2(textos.contains(QString::fromUtf8(t)), t);
+        for (const char *t : {"Recibo de la luz", "Pan", "Del año pasado"})
+            QVERIFY2(!textos.contains(QString::fromUtf8(t)), t);
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 };
