@@ -271,6 +271,29 @@ void tClaseAux::Salir(QWidget *w)
         w->setFocus(Qt::OtherFocusReason);
 }
 
+// Comprobación de salida registrada para el control y la de las cajas de
+// fecha; deja la marca de validez y dice si había alguna que hacer.
+bool tClaseAux::Comprobar(QWidget *w)
+{
+    const auto validacion = m_validaciones.constFind(w);
+    const bool conValidacion = validacion != m_validaciones.constEnd();
+    if (conValidacion)
+        (*validacion)();
+    const bool fechaCaja = w->property(kFechaCaja).toBool();
+    if (fechaCaja) {
+        if (auto *caja = qobject_cast<QLineEdit *>(w))
+            ComprobarFechaCaja(caja->text());
+    }
+    return conValidacion || fechaCaja;
+}
+
+bool tClaseAux::ComprobarAlSalir(QWidget *control)
+{
+    if (!control || !Comprobar(control))
+        return true;
+    return LeerValidez();
+}
+
 bool tClaseAux::eventFilter(QObject *objeto, QEvent *evento)
 {
     auto *w = qobject_cast<QWidget *>(objeto);
@@ -308,17 +331,10 @@ bool tClaseAux::eventFilter(QObject *objeto, QEvent *evento)
         const auto razon = static_cast<QFocusEvent *>(evento)->reason();
         if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason)
             break; // la ventana pierde la activación: no se sale del control
-        const auto validacion = m_validaciones.constFind(w);
-        const bool conValidacion = validacion != m_validaciones.constEnd();
-        if (conValidacion)
-            (*validacion)();
-        if (w->property(kFechaCaja).toBool()) {
-            if (auto *caja = qobject_cast<QLineEdit *>(w))
-                ComprobarFechaCaja(caja->text());
-        }
+        const bool comprobado = Comprobar(w);
         if (w->property(kResaltado).toBool())
             Salir(w);
-        else if ((conValidacion || w->property(kFechaCaja).toBool()) && !LeerValidez())
+        else if (comprobado && !LeerValidez())
             w->setFocus(Qt::OtherFocusReason);
         break;
     }

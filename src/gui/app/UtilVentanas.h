@@ -66,6 +66,9 @@ public:
     // Comprobación que se hace al salir de un control (antes de quitar el
     // resaltado); debe dejar la marca de validez. Los enlaces de campos la usan.
     void RegistrarValidacion(QWidget *control, std::function<void()> validar);
+    // Hace la comprobación de salida de `control` sin que pierda el foco (una
+    // ventana que no está activa no recibe la salida del foco) y dice si vale.
+    bool ComprobarAlSalir(QWidget *control);
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -74,6 +77,7 @@ private:
     tClaseAux() = default;
     void Entrar(QWidget *w);
     void Salir(QWidget *w);
+    bool Comprobar(QWidget *w);
     bool m_valida = true;
     QPointer<QWidget> m_resaltado;
     QColor m_colorGuardado;

@@ -407,6 +407,12 @@ void tFormEdCatalogo::BtnAceptarClick()
         if (l->ElegirSiAbierta())
             return;
     // 1. El foco pasa a Aceptar: el campo que lo tenía se comprueba y puede retenerlo.
+    // Si la ventana no está activa (Intro o un atajo sin gestor de ventanas), la
+    // salida del foco no llega: el campo se comprueba y se escribe aquí.
+    QWidget *anterior = focusWidget();
+    if (anterior && anterior != m_btnAceptar && !anterior->hasFocus()
+        && !tClaseAux::Instancia().ComprobarAlSalir(anterior))
+        return;
     m_btnAceptar->setFocus(Qt::OtherFocusReason);
     if (focusWidget() != m_btnAceptar || !m_btnAceptar->isEnabled())
         return;

@@ -271,6 +271,44 @@ private Q_SLOTS:
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
+    // Aceptar con la ventana sin activar (Intro o un atajo sin gestor de ventanas):
+    // el importe que se está escribiendo se comprueba y se graba igual; uno
+    // con demasiados decimales se niega y la ventana sigue abierta.
+    void importeEscritoConLaVentanaSinActivar()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        const qint64 id = e.Mov(e.banco, e.comida, QDate(2024, 1, 10), 1, 3000, QStringLiteral("Mercado"));
+        Opciones().FijarContaFiltroApuntes(1);
+        TFormApuntes v;
+        v.show();
+        QVERIFY(v.Tabla().IrAMarcador(id));
+        QWidget otra; // modal, para que el editor no la bloquee
+        otra.setWindowModality(Qt::ApplicationModal);
+        QVERIFY(ConEditor(v, "AccEditar", [&](TFormEdApuntes *ed) {
+            const auto desactivar = [&] {
+                otra.show();
+                otra.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&otra));
+                QVERIFY(!ed->EditImporte()->hasFocus());
+            };
+            Reescribir(ed->EditImporte(), QStringLiteral("45,555"));
+            desactivar();
+            r.Responder();
+            ed->BtnAceptarClick();
+            QVERIFY(ed->isVisible());
+            QVERIFY(r.Ultimo().texto.contains(QStringLiteral("más de 2 decimales")));
+            otra.hide();
+            Reescribir(ed->EditImporte(), QStringLiteral("45,5"));
+            desactivar();
+            ed->BtnAceptarClick();
+            QVERIFY(!ed->isVisible());
+            otra.hide();
+        }));
+        QCOMPARE(Leer(e, id).importe, C(4550));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
     // Borrar el último apunte de una cuenta: "No" deja la ventana abierta; "Sí" deja la cuenta en su saldo inicial.
     void borrarElUltimoApunteDeUnaCuenta()
     {
