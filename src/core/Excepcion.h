@@ -109,6 +109,7 @@ public:
     void FijarPreguntaReintento(PreguntaReintento pregunta) { m_preguntaReintento = std::move(pregunta); }
     PreguntaReintento PreguntaReintentoActual() const { return m_preguntaReintento; }
     void FijarFiltro(Filtro filtro) { m_filtro = std::move(filtro); }
+    Filtro FiltroActual() const { return m_filtro; }
     void FijarRegistroActivo(bool activo) { m_registroActivo = activo; }
     // Nombre del ejecutable del que se forma el del registro (por omisión, el del proceso).
     void FijarNombreEjecutable(const QString &nombre) { m_nombreEjecutable = nombre; }
