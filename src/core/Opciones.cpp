@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include "core/Cp1252.h"
@@ -207,6 +208,12 @@ QString tOpciones::CarpetaDatosPorDefecto()
     return UnirRuta(CarpetaPrograma(), QStringLiteral("Datos"));
 }
 
+QString tOpciones::CarpetaCopiasPorDefecto()
+{
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documentos.isEmpty() ? QDir::homePath() : documentos;
+}
+
 void tOpciones::PorDefecto()
 {
     PorDefecto(TamanyoPantalla());
@@ -238,7 +245,7 @@ void tOpciones::PorDefecto(const QSize &pantalla)
     FijarContaFiltroApuntes(-1);
     FijarInt32(PosOpc::Reservado63, -1);
     FijarInt32(PosOpc::Reservado67, 1);
-    FijarCarpetaCopias(CarpetaPrograma());
+    FijarCarpetaCopias(CarpetaCopiasPorDefecto());
     FijarFechaUltimaCopia(QDateTime(Hoy(), QTime(0, 0)));
     FijarHayFechaUltimaCopia(false);
     FijarRecordarVentanas(true);

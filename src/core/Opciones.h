@@ -457,6 +457,9 @@ public:
     static QString FicheroOpciones();
     // Carpeta del programa + "/Datos".
     static QString CarpetaDatosPorDefecto();
+    // Carpeta de las copias de seguridad por omisión: la de documentos del usuario
+    // (fuera de la carpeta del programa, que es la de los datos).
+    static QString CarpetaCopiasPorDefecto();
 
 private:
     QByteArray m_datos;

@@ -98,7 +98,9 @@ TEST_F(OpcionesTest, ValoresPorOmision)
     EXPECT_EQ(I32(d, 59), -1);
     EXPECT_EQ(I32(d, 63), -1);
     EXPECT_EQ(I32(d, 67), 1);
-    EXPECT_EQ(Cadena(d, 71), QFile::encodeName(carpeta.Ruta()));
+    // Copias en la carpeta de documentos, nunca junto a los datos que protegen.
+    EXPECT_EQ(Cadena(d, 71), QFile::encodeName(tOpciones::CarpetaCopiasPorDefecto()));
+    EXPECT_FALSE(tOpciones::CarpetaCopiasPorDefecto().startsWith(carpeta.Ruta()));
     EXPECT_EQ(Bits(d, 327), BitsDe(45356.0)); // 05/03/2024
     EXPECT_EQ(U8(d, 337), 1);
     EXPECT_EQ(U8(d, 338), 1);

@@ -745,6 +745,8 @@ bool TBackupFile::CreateArchive(const QStringList &especificaciones, const QStri
                     expandir(f.absoluteFilePath() + QLatin1Char('/') + mascara + QStringLiteral(" /s"));
                 continue;
             }
+            if (!f.isFile())
+                continue; // tuberías, dispositivos...
             const QString nombre = f.absoluteFilePath().toLower();
             if (vistos.contains(nombre) || nombre == propio)
                 continue;

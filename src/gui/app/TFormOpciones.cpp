@@ -920,7 +920,7 @@ void TFormOpciones::BtnCarpetaCopiaSegClick()
 {
     QString inicial = TextoMemo(m_memoCarpetaCopias);
     if (inicial.isEmpty() || !UnidadPreparada(inicial))
-        inicial = CarpetaPrograma();
+        inicial = tOpciones::CarpetaCopiasPorDefecto();
     const QString elegida = ElegirCarpeta(QStringLiteral("Carpeta para guardar las copias de seguridad"), inicial);
     if (!elegida.isEmpty())
         m_memoCarpetaCopias->setPlainText(QDir::cleanPath(elegida));
@@ -987,7 +987,7 @@ void TFormOpciones::BtnInicializarClick()
     m_checkFechaCopiaSeg->setChecked(true);
     m_checkAvisoCopiaSeg->setChecked(true);
     m_editDiasAvisoCopiaseg->setText(QStringLiteral("10"));
-    m_memoCarpetaCopias->setPlainText(CarpetaPrograma());
+    m_memoCarpetaCopias->setPlainText(tOpciones::CarpetaCopiasPorDefecto());
 
     // Fecha del día en las tres páginas y listas sin valor por defecto.
     m_checkFechaHoyApuntes->setChecked(true);

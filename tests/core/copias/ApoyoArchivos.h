@@ -193,6 +193,15 @@ inline ArchivoLeido LeerArchivoCrudo(const QByteArray &b, bool primerVolumen = t
     return a;
 }
 
+// Contenido partido en trozos de 16 384 bytes, como los escribe el programa.
+inline QList<QByteArray> Trozos(const QByteArray &contenido)
+{
+    QList<QByteArray> t;
+    for (qsizetype i = 0; i < contenido.size(); i += 16384)
+        t << contenido.mid(i, 16384);
+    return t;
+}
+
 // Construcción de archivos a mano (nombres y secciones tal cual).
 class ArchivoAMano {
 public:

@@ -1,0 +1,111 @@
+#pragma once
+// Copia de seguridad de la carpeta de datos y su restauración, comunes a la
+// ventana de copias y a la línea de órdenes.
+//
+// La copia se escribe con otro nombre junto al destino y solo cuando está
+// completa y volcada al disco sustituye al fichero de destino. La restauración
+// lo extrae todo en la carpeta Temp, comprueba cada tabla y solo entonces
+// sustituye los ficheros de la carpeta de datos: si algo falla, los datos
+// quedan como estaban.
+#include <functional>
+#include <memory>
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace velquin {
+
+// Las catorce tablas en el orden en que se guardan.
+const QStringList &TablasCopia();
+// Patrones de la copia: carpeta + "/" + tabla + ".*".
+QStringList PatronesCopia(const QString &carpetaDatos);
+
+// Nombre por omisión de la copia en una carpeta: "<carpeta>/<programa> Datos.bck"
+// o, con la fecha, "<carpeta>/<programa> Datos 5-Mar-2024.bck".
+QString NombreCopiaPorDefecto(const QString &carpeta, bool conFecha, const QDate &fecha);
+// El nombre con ".bck" al final (se añade si no acaba exactamente así).
+QString ConExtensionCopia(const QString &nombre);
+// true cuando el fichero quedaría dentro de la carpeta de datos.
+bool DestinoDentroDeDatos(const QString &fichero, const QString &carpetaDatos);
+// Textos de los errores del archivo tal como los da la ventana de copias.
+QString TextoErrorCopia(int codigo);
+
+// Resultado de una copia o de un paso de la restauración.
+struct tResultadoCopia {
+    bool bien = false;
+    bool cancelada = false;
+    int codigo = 0;     // código del archivo (1, 4, 6, 7) o 0
+    QString error;      // texto para añadir al mensaje general (vacío si no hay)
+};
+
+// Progreso en porcentaje; la función puede atender la ventana y devuelve false
+// para cancelar.
+using ProgresoCopia = std::function<bool(int porcentaje)>;
+
+// Lectura coherente de los ficheros de datos mientras el programa puede estar
+// escribiendo en ellos: una transacción de lectura en cada fichero y los
+// ficheros abiertos hasta el final (cerrar uno soltaría los bloqueos).
+class tInstantanea {
+public:
+    explicit tInstantanea(const QString &carpetaDatos); // lanza un error si no se puede
+    ~tInstantanea();
+    tInstantanea(const tInstantanea &) = delete;
+    tInstantanea &operator=(const tInstantanea &) = delete;
+
+    int Abrir(const QString &ruta);
+
+private:
+    struct Conexiones;
+    std::unique_ptr<Conexiones> m_conexiones;
+    QMap<QString, int> m_ficheros;
+};
+
+// Escribe la copia de la carpeta de datos en el fichero de destino.
+tResultadoCopia RealizarCopia(const QString &carpetaDatos, const QString &destino, const ProgresoCopia &progreso = {},
+                              tInstantanea *instantanea = nullptr);
+
+// Lista de las entradas de un archivo y comprobación de cada trozo, sin escribir nada.
+struct tFicheroCopia {
+    QString nombre;
+    qint64 bytes = 0;
+    qint32 fecha = 0;
+};
+tResultadoCopia ComprobarCopia(const QString &archivo, QList<tFicheroCopia> *ficheros,
+                               const ProgresoCopia &progreso = {});
+
+// Restauración de una copia en la carpeta de datos (con las tablas cerradas).
+class tRestauracion {
+public:
+    tRestauracion(const QString &archivo, const QString &carpetaDatos);
+    ~tRestauracion(); // vacía y quita la carpeta Temp
+    tRestauracion(const tRestauracion &) = delete;
+    tRestauracion &operator=(const tRestauracion &) = delete;
+
+    ProgresoCopia Progreso;
+
+    // Paso silencioso: solo la configuración de la copia, puesta al día, para
+    // saber si la copia tiene clave de acceso.
+    tResultadoCopia LeerConfiguracionCopia();
+    bool TieneClave() const { return !m_clave.isEmpty(); }
+    // Resumen con el que se compara la clave tecleada (vacío si no hay clave).
+    QString ResumenClave() const { return m_clave; }
+    bool ClaveCorrecta(const QString &tecleada) const;
+
+    // Extrae todo en la carpeta Temp, comprueba cada tabla y sustituye los
+    // ficheros de la carpeta de datos. Si falla, la carpeta de datos no cambia.
+    tResultadoCopia Restaurar();
+
+private:
+    tResultadoCopia Extraer(bool soloConfiguracion, bool progreso);
+
+    QString m_archivo;
+    QString m_carpetaDatos;
+    QString m_clave;
+};
+
+// Nombre con que se escribe en la carpeta de datos un fichero de la copia: las
+// catorce tablas con su nombre propio (la copia guarda los nombres en minúsculas).
+QString NombreFicheroRestaurado(const QString &nombre);
+
+} // namespace velquin

@@ -1,0 +1,352 @@
+// Copia y restauración de la carpeta de datos: nombres, ida y vuelta, fichero
+// temporal, restauración que nunca deja los datos a medias, clave de la copia e
+// instantánea coherente mientras otro programa escribe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include "../datos/ApoyoDatos.h"
+#include "ApoyoArchivos.h"
+#include "core/Cifrado.h"
+#include "core/Excepcion.h"
+#include "core/Opciones.h"
+#include "core/bd/Esquema.h"
+#include "core/copias/CopiaSeguridad.h"
+#include "core/copias/TBackupFile.h"
+#include "support/Respondedor.h"
+
+using namespace velquin;
+using namespace velquin::pruebas;
+
+namespace {
+
+QMap<QString, QByteArray> Contenidos(const QString &carpeta)
+{
+    QMap<QString, QByteArray> r;
+    for (const QString &f : QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        r.insert(f, LeerFichero(carpeta + QLatin1Char('/') + f));
+    return r;
+}
+
+class CopiaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tExcepcion::Instancia().FijarRegistroActivo(false);
+        FijarAhora(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        // Unos datos propios en la carpeta de origen.
+        TFormDatos d;
+        d.FijarCarpetaDatos(origen.Carpeta());
+        d.Iniciar();
+        const qint64 cuenta = AnadirCuenta(d, QStringLiteral("Banco"), Dinero::DesdeDiezmilesimas(1000000));
+        for (int i = 0; i < 300; ++i) {
+            DatosApunte a;
+            a.cuenta = cuenta;
+            a.fecha = QDate(2024, 1, 1).addDays(i);
+            a.importe = Dinero::DesdeDiezmilesimas(10000 + i);
+            a.tipo = i % 2;
+            a.concepto = QStringLiteral("Apunte nº %1").arg(i);
+            ASSERT_NE(AnadirApunte(d, a), 0);
+        }
+        d.FijarClaveAcceso(QStringLiteral("Secreta1"));
+        d.GuardarClaveAcceso();
+    }
+    void TearDown() override
+    {
+        FijarAhora(QDateTime());
+        tExcepcion::Instancia().FijarRegistroActivo(true);
+        EXPECT_TRUE(r.Completo()) << qPrintable(r.Informe());
+        EXPECT_FALSE(QFileInfo::exists(CarpetaTemp()));
+    }
+    QString Copia()
+    {
+        const QString archivo = tmp.filePath(QStringLiteral("copia.bck"));
+        if (!QFileInfo::exists(archivo)) {
+            EXPECT_TRUE(RealizarCopia(origen.Carpeta(), archivo).bien);
+        }
+        return archivo;
+    }
+
+    CarpetaProgramaTemporal programa;
+    Respondedor r;
+    DatosTemporales origen;
+    DatosTemporales destino;
+    QTemporaryDir tmp;
+};
+
+} // namespace
+
+TEST(NombresCopia, NombrePorOmisionExtensionYDestino)
+{
+    const QDate fecha(2024, 3, 5);
+    EXPECT_EQ(NombreCopiaPorDefecto(QStringLiteral("/copias"), false, fecha), QStringLiteral("/copias/Velquin Casa Datos.bck"));
+    EXPECT_EQ(NombreCopiaPorDefecto(QStringLiteral("/copias/"), false, fecha), QStringLiteral("/copias/Velquin Casa Datos.bck"));
+    EXPECT_EQ(NombreCopiaPorDefecto(QStringLiteral("/copias/"), true, fecha),
+              QStringLiteral("/copias/Velquin Casa Datos 5-Mar-2024.bck"));
+    const struct {
+        const char *nombre;
+        const char *queda;
+    } extensiones[] = {{"/c/copia", "/c/copia.bck"}, {"/c/copia.bck", "/c/copia.bck"}, {"/c/copia.BCK", "/c/copia.BCK.bck"}};
+    for (const auto &e : extensiones)
+        EXPECT_EQ(ConExtensionCopia(QString::fromUtf8(e.nombre)), QString::fromUtf8(e.queda));
+
+    QTemporaryDir tmp;
+    const QString datos = tmp.filePath(QStringLiteral("Datos"));
+    QDir().mkpath(datos + QStringLiteral("/sub"));
+    QDir().mkpath(tmp.filePath(QStringLiteral("Datos2")));
+    QFile::link(datos, tmp.filePath(QStringLiteral("enlace")));
+    const struct {
+        QString fichero;
+        bool dentro;
+    } destinos[] = {
+        {datos + QStringLiteral("/copia.bck"), true},
+        {datos + QStringLiteral("/sub/copia.bck"), true},
+        {tmp.filePath(QStringLiteral("enlace/copia.bck")), true},
+        {datos + QStringLiteral("/../copia.bck"), false},
+        {tmp.filePath(QStringLiteral("Datos2/copia.bck")), false},
+    };
+    for (const auto &d : destinos)
+        EXPECT_EQ(DestinoDentroDeDatos(d.fichero, datos), d.dentro) << qPrintable(d.fichero);
+    EXPECT_EQ(TablasCopia().size(), 14);
+    EXPECT_EQ(NombreFicheroRestaurado(QStringLiteral("bdapuntes.dat")), QStringLiteral("BdApuntes.dat"));
+    EXPECT_EQ(NombreFicheroRestaurado(QStringLiteral("BDTRASPASOSPERDET.DAT")), QStringLiteral("BdTraspasosPerDet.dat"));
+    EXPECT_EQ(NombreFicheroRestaurado(QStringLiteral("bdapuntes.idx")), QStringLiteral("bdapuntes.idx"));
+}
+
+TEST_F(CopiaTest, IdaYVueltaDejaCadaTablaIgual)
+{
+    QList<int> porcentajes;
+    const QString archivo = tmp.filePath(QStringLiteral("copia.bck"));
+    const tResultadoCopia c = RealizarCopia(origen.Carpeta(), archivo, [&](int p) {
+        porcentajes << p;
+        return true;
+    });
+    ASSERT_TRUE(c.bien) << qPrintable(c.error);
+    EXPECT_EQ(porcentajes.last(), 100);
+    // Ningún resto del fichero temporal junto al destino.
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("copia.bck")});
+
+    QList<tFicheroCopia> ficheros;
+    ASSERT_TRUE(ComprobarCopia(archivo, &ficheros).bien);
+    ASSERT_EQ(ficheros.size(), 14);
+    EXPECT_TRUE(ficheros[0].nombre.endsWith(QStringLiteral("/bdcontas.dat")));
+    EXPECT_EQ(ficheros[2].bytes, QFileInfo(origen.Ruta(QStringLiteral("BdApuntes"))).size());
+
+    tRestauracion rest(archivo, destino.Carpeta());
+    ASSERT_TRUE(rest.LeerConfiguracionCopia().bien);
+    EXPECT_TRUE(rest.TieneClave());
+    EXPECT_TRUE(rest.ClaveCorrecta(QStringLiteral("Secreta1")));
+    EXPECT_FALSE(rest.ClaveCorrecta(QStringLiteral("secreta1")));
+    const tResultadoCopia res = rest.Restaurar();
+    ASSERT_TRUE(res.bien) << qPrintable(res.error);
+    // Cada tabla idéntica y con su nombre de siempre.
+    const auto antes = Contenidos(origen.Carpeta());
+    EXPECT_EQ(Contenidos(destino.Carpeta()), antes);
+    EXPECT_EQ(antes.size(), 14);
+}
+
+TEST_F(CopiaTest, CopiaCanceladaNoTocaElDestinoAnterior)
+{
+    const QString archivo = tmp.filePath(QStringLiteral("copia.bck"));
+    ASSERT_TRUE(EscribirFichero(archivo, QByteArray("copia buena anterior")));
+    const tResultadoCopia c = RealizarCopia(origen.Carpeta(), archivo, [](int p) { return p < 1; });
+    EXPECT_FALSE(c.bien);
+    EXPECT_TRUE(c.cancelada);
+    EXPECT_EQ(LeerFichero(archivo), QByteArray("copia buena anterior"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("copia.bck")});
+
+    // Dentro de la carpeta de datos no se guarda nada.
+    const tResultadoCopia dentro = RealizarCopia(origen.Carpeta(), origen.Carpeta() + QStringLiteral("/copia.bck"));
+    EXPECT_FALSE(dentro.bien);
+    EXPECT_TRUE(dentro.error.contains(QStringLiteral("dentro de la carpeta de datos")));
+    EXPECT_FALSE(QFileInfo::exists(origen.Carpeta() + QStringLiteral("/copia.bck")));
+}
+
+TEST_F(CopiaTest, RestauracionQueFallaDejaLosDatosComoEstaban)
+{
+    const QString buena = Copia();
+    const QByteArray bytes = LeerFichero(buena);
+    const ArchivoLeido a = LeerArchivoCrudo(bytes);
+    ASSERT_TRUE(a.bien);
+
+    // Archivos malos: cortado por la mitad, una tabla dañada, una tabla que falta,
+    // y uno con un nombre que saldría de la carpeta.
+    QByteArray danada;
+    {
+        ArchivoAMano m;
+        for (const EntradaLeida &e : a.entradas) {
+            QByteArray contenido;
+            for (const BloqueLeido &b : e.bloques)
+                contenido += b.Trozo();
+            if (e.nombre.endsWith("bdcuentas.dat"))
+                contenido.replace(100, 4000, QByteArray(4000, 'X')); // páginas de SQLite pisadas
+            m.Nombre(e.nombre, e.fecha).Ec2(Trozos(contenido));
+        }
+        danada = m.Fin().Datos();
+    }
+    QByteArray sinTabla;
+    {
+        ArchivoAMano m;
+        for (const EntradaLeida &e : a.entradas) {
+            if (e.nombre.endsWith("bdagenda.dat"))
+                continue;
+            QByteArray contenido;
+            for (const BloqueLeido &b : e.bloques)
+                contenido += b.Trozo();
+            m.Nombre(e.nombre, e.fecha).Ec2(Trozos(contenido));
+        }
+        sinTabla = m.Fin().Datos();
+    }
+    QByteArray fuera;
+    {
+        ArchivoAMano m;
+        m.Nombre("c:\\datos\\bdcontas.dat").Ec2({QByteArray("x")});
+        m.Nombre("c:\\datos\\..\\..\\.bashrc").Ec2({QByteArray("x")});
+        fuera = m.Fin().Datos();
+    }
+    const struct {
+        const char *caso;
+        QByteArray archivo;
+        const char *mensaje;
+    } casos[] = {
+        {"cortado", bytes.left(bytes.size() / 2), "No se puede leer el fichero copia de seguridad."},
+        {"tabla dañada", danada, "El fichero BdCuentas.dat de la copia de seguridad está dañado"},
+        {"falta una tabla", sinTabla, "La copia de seguridad no contiene el fichero BdAgenda.dat."},
+        {"nombre que sale de la carpeta", fuera, "No se puede leer el fichero copia de seguridad.\rEl nombre"},
+    };
+    const auto antes = Contenidos(destino.Carpeta());
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString archivo = tmp.filePath(QStringLiteral("mala.bck"));
+        ASSERT_TRUE(EscribirFichero(archivo, c.archivo));
+        tRestauracion rest(archivo, destino.Carpeta());
+        const tResultadoCopia res = rest.Restaurar();
+        EXPECT_FALSE(res.bien);
+        EXPECT_TRUE(res.error.startsWith(QString::fromUtf8(c.mensaje))) << qPrintable(res.error);
+        EXPECT_EQ(Contenidos(destino.Carpeta()), antes);
+        EXPECT_EQ(QDir(destino.Carpeta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 14);
+    }
+}
+
+TEST_F(CopiaTest, NombresDeLaCopiaEnMinusculasYDiariosSeRestauranBien)
+{
+    // Copia escrita por otro sistema: nombres en minúsculas con "\" y un diario que no debe llegar.
+    const ArchivoLeido a = LeerArchivoCrudo(LeerFichero(Copia()));
+    ArchivoAMano m;
+    for (const EntradaLeida &e : a.entradas) {
+        if (e.nombre == "FILE:LIST")
+            continue;
+        QByteArray contenido;
+        for (const BloqueLeido &b : e.bloques)
+            contenido += b.Trozo();
+        m.Nombre("c:\\archivos de programa\\velquin\\datos\\" + QFileInfo(QString::fromLatin1(e.nombre)).fileName().toLatin1(),
+                 e.fecha)
+            .Ec2(Trozos(contenido));
+    }
+    m.Nombre("c:\\archivos de programa\\velquin\\datos\\bdapuntes.dat-journal").Ec2({QByteArray(512, 'J')});
+    const QString archivo = tmp.filePath(QStringLiteral("windows.bck"));
+    ASSERT_TRUE(EscribirFichero(archivo, m.Fin().Datos()));
+    tRestauracion rest(archivo, destino.Carpeta());
+    ASSERT_TRUE(rest.Restaurar().bien);
+    EXPECT_EQ(Contenidos(destino.Carpeta()), Contenidos(origen.Carpeta()));
+}
+
+TEST_F(CopiaTest, ClaveDeLaCopia)
+{
+    const struct {
+        const char *caso;
+        QString guardada;  // ClaveAcceso de la copia
+        int version;       // versión de BdInformes
+        bool pide;
+        const char *buena;
+    } casos[] = {
+        {"sin clave", QString(), 2, false, ""},
+        {"resumen", ResumenClave(QStringLiteral("Casa2024")), 2, true, "Casa2024"},
+        {"en claro (datos antiguos)", QStringLiteral("Vieja99"), 2, true, "Vieja99"},
+        {"versión 1: la clave se quita", QStringLiteral("Vieja99"), 1, false, ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        {
+            tConexion con(QStringLiteral("Config"));
+            con.FijarCarpeta(origen.Carpeta());
+            con.FijarTablas({QStringLiteral("BdInformes")});
+            tUsoConexion uso(con);
+            con.Ejecutar(QStringLiteral("UPDATE BdInformes SET ClaveAcceso = ?1"), {c.guardada});
+            con.FijarVersionEstructura(QStringLiteral("BdInformes"), c.version);
+        }
+        const QString archivo = tmp.filePath(QStringLiteral("clave.bck"));
+        ASSERT_TRUE(RealizarCopia(origen.Carpeta(), archivo).bien);
+        tRestauracion rest(archivo, destino.Carpeta());
+        ASSERT_TRUE(rest.LeerConfiguracionCopia().bien);
+        EXPECT_EQ(rest.TieneClave(), c.pide);
+        EXPECT_TRUE(rest.ClaveCorrecta(QString::fromUtf8(c.buena)));
+        if (c.pide) {
+            EXPECT_FALSE(rest.ClaveCorrecta(QStringLiteral("otra")));
+            EXPECT_TRUE(EsResumenClave(rest.ResumenClave()));
+        }
+    }
+}
+
+TEST_F(CopiaTest, InstantaneaCoherenteMientrasOtroEscribe)
+{
+    // Otro programa con un cambio a medias (su diario existe) mientras se copia.
+    TFormDatos otro;
+    otro.FijarCarpetaDatos(origen.Carpeta());
+    otro.Iniciar();
+    otro.DbVelquin.FijarEsperaBloqueo(0);
+    const qint64 antes = otro.DbVelquin.ValorUnico(QStringLiteral("SELECT count(*) FROM BdApuntes")).toLongLong();
+    auto t = std::make_unique<tTransaccion>(otro.DbVelquin);
+    otro.DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdApuntes (IdRegistro, pCuenta, Fecha, Importe) VALUES ((%1), 1, "
+                                           "'2030-01-01', 5)")
+                                .arg(SqlSiguienteId()),
+                            {QStringLiteral("BdApuntes")});
+    ASSERT_TRUE(QFileInfo::exists(origen.Ruta(QStringLiteral("BdApuntes")) + QStringLiteral("-journal")));
+
+    const QString archivo = tmp.filePath(QStringLiteral("viva.bck"));
+    {
+        tInstantanea instantanea(origen.Carpeta());
+        ASSERT_TRUE(RealizarCopia(origen.Carpeta(), archivo, {}, &instantanea).bien);
+        // Los bloqueos siguen después de leer los ficheros (cerrar uno de ellos los
+        // soltaría todos): otro proceso ve la lectura en cada fichero...
+        const pid_t hijo = fork();
+        if (hijo == 0) {
+            int libres = 0;
+            for (const QString &tabla : TablasCopia()) {
+                const int fd = ::open(QFile::encodeName(origen.Ruta(tabla)).constData(), O_RDONLY);
+                struct flock l {};
+                l.l_type = F_WRLCK;
+                l.l_whence = SEEK_SET;
+                l.l_start = 0x40000002; // bytes de lectura de SQLite
+                l.l_len = 510;
+                if (fd < 0 || ::fcntl(fd, F_GETLK, &l) != 0 || l.l_type == F_UNLCK)
+                    ++libres;
+            }
+            _exit(libres);
+        }
+        int estado = -1;
+        ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+        EXPECT_TRUE(WIFEXITED(estado));
+        EXPECT_EQ(WEXITSTATUS(estado), 0) << "ficheros sin bloqueo de lectura";
+        // ... y el otro programa no puede confirmar su cambio.
+        EXPECT_THROW(t->Confirmar(), ErrorVelquin);
+    }
+    t.reset();
+    otro.CerrarBaseDatos();
+
+    QList<tFicheroCopia> ficheros;
+    ASSERT_TRUE(ComprobarCopia(archivo, &ficheros).bien);
+    for (const tFicheroCopia &f : ficheros)
+        EXPECT_FALSE(f.nombre.contains(QStringLiteral("journal"))) << qPrintable(f.nombre);
+    tRestauracion rest(archivo, destino.Carpeta());
+    ASSERT_TRUE(rest.Restaurar().bien);
+    TFormDatos d;
+    d.FijarCarpetaDatos(destino.Carpeta());
+    d.Iniciar();
+    tUsoConexion uso(d.DbVelquin);
+    EXPECT_EQ(d.DbVelquin.ValorUnico(QStringLiteral("SELECT count(*) FROM BdApuntes")).toLongLong(), antes);
+}
