@@ -6,11 +6,16 @@
 
 namespace velquin::cli {
 
+tOrden OrdenCopia();
+tOrden OrdenRestaurar();
+
 const QList<tOrden> &OrdenesPrograma()
 {
     static const QList<tOrden> ordenes = {
         OrdenCalcular(),
         OrdenListado(),
+        OrdenCopia(),
+        OrdenRestaurar(),
     };
     return ordenes;
 }

@@ -27,6 +27,7 @@
 #include "gui/app/Iconos.h"
 #include "gui/app/InstanciaUnica.h"
 #include "gui/app/TFormAvisos.h"
+#include "gui/app/TFormEstructuraBd.h"
 #include "gui/app/TFormPrincipal.h"
 #include "gui/app/VentanasPrograma.h"
 
@@ -79,6 +80,8 @@ bool IniciarDatos(TFormDatos &datos, TFormDatos2 &datos2, const QString &carpeta
 {
     datos.FijarCarpetaDatos(carpeta);
     datos.FijarFactorConversion(Opciones().FactorMonedaAlternativa());
+    // Tablas de versiones anteriores: se ponen al día antes de abrirlas.
+    datos.ComprobacionEstructura = [](const QString &c) { ActualizarEstructuraConVentana(c, false, true); };
     try {
         datos.Iniciar();
         datos2.FijarCarpetaDatos(carpeta);

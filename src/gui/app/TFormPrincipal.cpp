@@ -31,7 +31,9 @@
 #include "gui/app/TFormAvisos.h"
 #include "gui/app/TFormOpciones.h"
 #include "gui/app/UtilVentanas.h"
+#include "gui/app/TFormEstructuraBd.h"
 #include "gui/app/TFormReindexarBd.h"
+#include "gui/backup/TFormCopiasSeg.h"
 #include "gui/app/VentanasPrograma.h"
 #include "gui/utilities/TFmCalculadora.h"
 #include "gui/utilities/TFormCalcPrograma.h"
@@ -367,6 +369,9 @@ void TFormPrincipal::CrearMenus()
 
     QMenu *mantenimiento = menu("MenMantenimiento", QStringLiteral("&Mantenimiento"),
                                 QStringLiteral("Herramientas de mantenimiento del programa"));
+    anadir(mantenimiento, "AccRealizarCopia");
+    anadir(mantenimiento, "AccRecuperarCopia");
+    mantenimiento->addSeparator();
     for (const char *a : {"AccReordenarBd", "AccCompactarBd", "AccRepararBd"})
         anadir(mantenimiento, a);
 
@@ -555,6 +560,13 @@ void TFormPrincipal::GuardarGeometria()
 
 void TFormPrincipal::CrearAccionesMantenimiento()
 {
+    auto *copia = CrearAccion("AccRealizarCopia", QStringLiteral("&Realizar copia de seguridad"),
+                              QStringLiteral("Realizar copia de seguridad"), {"document-save", "media-floppy"});
+    connect(copia, &QAction::triggered, this, &TFormPrincipal::AccRealizarCopiaExecute);
+    auto *recuperar = CrearAccion("AccRecuperarCopia", QStringLiteral("R&ecuperar copia de seguridad"),
+                                  QStringLiteral("Recuperar copia de seguridad"), {"document-revert", "edit-undo"});
+    connect(recuperar, &QAction::triggered, this, &TFormPrincipal::AccRecuperarCopiaExecute);
+    connect(this, &TFormPrincipal::CopiaPendiente, this, &TFormPrincipal::AvisoCopiaPendiente);
     auto *reordenar = CrearAccion("AccReordenarBd", QStringLiteral("Reordenar las bases de datos"),
                                   QStringLiteral("Reordenar las bases de datos"), {"view-sort-ascending", "sort-name"});
     connect(reordenar, &QAction::triggered, this, &TFormPrincipal::AccReordenarBdExecute);
@@ -573,6 +585,62 @@ void TFormPrincipal::SeguimientoMantenimiento(bool hecho)
     // (los identificadores pueden haber cambiado); si se canceló, todo sigue igual.
     if (m_apuntes && hecho)
         m_apuntes->RehacerListasYQuitarFiltros();
+}
+
+void TFormPrincipal::AccRealizarCopiaExecute()
+{
+    TFormCopiasSeg ventana(TFormCopiasSeg::ModoCopia, this);
+    connect(&ventana, &TFormCopiasSeg::PortadaPedida, this, &TFormPrincipal::AccProgramaExecute);
+    ventana.exec();
+}
+
+void TFormPrincipal::AccRecuperarCopiaExecute()
+{
+    bool recuperada = false;
+    {
+        TFormCopiasSeg ventana(TFormCopiasSeg::ModoRecuperar, this);
+        connect(&ventana, &TFormCopiasSeg::PortadaPedida, this, &TFormPrincipal::AccProgramaExecute);
+        recuperada = ventana.exec() == QDialog::Accepted;
+    }
+    if (recuperada)
+        DespuesDeRecuperar();
+}
+
+void TFormPrincipal::DespuesDeRecuperar()
+{
+    TFormDatos *d = FormDatos();
+    if (!d)
+        return;
+    d->CerrarBaseDatos();
+    // Estructura al día, la clave que rige ahora (no la de la copia), registros
+    // especiales y catálogos en orden antes de volver a abrir las tablas.
+    ActualizarEstructuraConVentana(d->CarpetaDatos(), false, true);
+    try {
+        d->GuardarClaveAcceso();
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al guardar la clave de acceso."));
+    }
+    d->ComprobarRegistrosEspeciales();
+    if (HayCatalogosDesordenados())
+        AccReordenarBdExecute();
+    try {
+        d->AbrirTablas();
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al abrir las tablas del programa."));
+    }
+    d->LeerConfiguracion();
+    setWindowTitle(TituloPrograma());
+    SeguimientoMantenimiento(true); // los datos son otros: el diario se rehace
+}
+
+void TFormPrincipal::AvisoCopiaPendiente(int dias)
+{
+    if (PedirConfirmacion(QStringLiteral("Aviso copia de seguridad"),
+                          QStringLiteral("Han pasado %1 días desde la última copia de seguridad.\r\r"
+                                         "¿Desea hacer una copia de seguridad ahora?")
+                              .arg(dias),
+                          false, BotonesSiNo, AvisoConfirmacion))
+        AccRealizarCopiaExecute();
 }
 
 void TFormPrincipal::AccReordenarBdExecute()

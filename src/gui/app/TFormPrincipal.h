@@ -73,6 +73,10 @@ public Q_SLOTS:
     void MezclarMenuApuntes();
     void AccUtilCalculadoraExecute();
     void AccReordenarBdExecute();
+    // Copias de seguridad: realizar, recuperar (con lo que sigue a una restauración) y aviso al arrancar.
+    void AccRealizarCopiaExecute();
+    void AccRecuperarCopiaExecute();
+    void AvisoCopiaPendiente(int dias);
     void AccCompactarBdExecute();
     void AccRepararBdExecute();
     // Vuelve a calcular la información de monedas de las calculadoras.
@@ -94,6 +98,7 @@ private:
     void CrearAcciones();
     void CrearAccionesMantenimiento();
     void SeguimientoMantenimiento(bool hecho);
+    void DespuesDeRecuperar();
     void CrearAccionesCatalogos();
     void DespuesDeCatalogo(tTabla &tabla, const QString &campo, bool clasesOGrupos, tCatalogoDiario catalogo,
                            const QString &nombreFiltro);

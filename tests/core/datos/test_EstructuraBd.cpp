@@ -2,7 +2,6 @@
 // actual, la copia que se devuelve si una tabla falla y el paso de formato.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -10,6 +9,7 @@
 #include "core/Excepcion.h"
 #include "core/Opciones.h"
 #include "core/datos/EstructuraBd.h"
+#include "support/HuellaCarpeta.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
@@ -99,18 +99,6 @@ QStringList Filas(tConexion &c, const QString &sql)
         r << campos.join(QLatin1Char('|'));
     }
     return r;
-}
-
-QByteArray Huella(const QString &carpeta)
-{
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    for (const QString &f : QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        QFile fichero(carpeta + QLatin1Char('/') + f);
-        fichero.open(QIODevice::ReadOnly);
-        h.addData(f.toUtf8());
-        h.addData(fichero.readAll());
-    }
-    return h.result();
 }
 
 // Lo que hace la ventana de progreso, anotado.
@@ -254,7 +242,7 @@ TEST_F(EstructuraTest, UnaTablaQueFallaDevuelveTodosLosFicheros)
                                "UltFecha TEXT, NumApuntes INTEGER, Saldo INTEGER, mNotas TEXT, IndCuenta INTEGER, "
                                "IndCuentaAnt INTEGER)"),
                 QStringLiteral("INSERT INTO BdCuentas (Cuenta, IndCuenta) VALUES ('Banco', 1), ('Banco', 2)")});
-    const QByteArray antes = Huella(c);
+    const QByteArray antes = HuellaCarpeta(c);
     const QString registro = tExcepcion::Instancia().FicheroRegistro();
     tExcepcion::Instancia().FijarRegistroActivo(true);
 
@@ -267,7 +255,7 @@ TEST_F(EstructuraTest, UnaTablaQueFallaDevuelveTodosLosFicheros)
     EXPECT_EQ(v.pasos.last(), QStringLiteral("terminar"));
     EXPECT_FALSE(v.pasos.contains(QStringLiteral("esperar")));
     // Todo como estaba, también las tablas que sí se actualizaron y la clase creada.
-    EXPECT_EQ(Huella(c), antes);
+    EXPECT_EQ(HuellaCarpeta(c), antes);
     EXPECT_EQ(VersionFicheroTabla(datos.Ruta(QStringLiteral("BdApuntes"))), 2);
     QFile log(registro);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -275,7 +263,7 @@ TEST_F(EstructuraTest, UnaTablaQueFallaDevuelveTodosLosFicheros)
 
     // Sin mostrar errores, solo se devuelve y se anota.
     EXPECT_FALSE(ActualizarEstructura(c, false, false));
-    EXPECT_EQ(Huella(c), antes);
+    EXPECT_EQ(HuellaCarpeta(c), antes);
 }
 
 TEST_F(EstructuraTest, FormatoDistintoDelEsquemaSeRehace)

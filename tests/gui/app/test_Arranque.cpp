@@ -18,11 +18,14 @@
 
 #include "core/Excepcion.h"
 #include "core/Opciones.h"
+#include "core/bd/Conexion.h"
 #include "core/bd/CrearBaseDatos.h"
+#include "core/datos/EstructuraBd.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/app/Arranque.h"
 #include "gui/app/Ayuda.h"
 #include "gui/app/InstanciaUnica.h"
+#include "gui/app/TFormEstructuraBd.h"
 #include "gui/app/TFormPassword.h"
 #include "gui/app/TFormPrincipal.h"
 #include "support/Respondedor.h"
@@ -272,6 +275,29 @@ private Q_SLOTS:
         for (QAction *a : menu->actions())
             opciones << a->text().section(QLatin1Char('\t'), 0, 0);
         QVERIFY2(opciones.contains(QStringLiteral("&Deshacer")), qPrintable(opciones.join(QLatin1Char('|'))));
+    }
+
+    // Una configuración de la versión 1 (con su clave en claro) se pone al día al
+    // arrancar: la clave antigua se quita y no se pide.
+    void tablasAntiguasSePonenAlDiaAlArrancar()
+    {
+        const QString datos = PrepararDatos();
+        {
+            tConexion c(QStringLiteral("Vieja"));
+            c.FijarCarpeta(datos);
+            c.FijarTablas({QStringLiteral("BdInformes")});
+            tUsoConexion uso(c);
+            c.Ejecutar(QStringLiteral("UPDATE BdInformes SET ClaveAcceso = 'secreta'"));
+            c.FijarVersionEstructura(QStringLiteral("BdInformes"), 1);
+        }
+        TFormEstructuraBd::EsperaFinal = 0;
+        Respondedor r;
+        tArranque arranque;
+        QVERIFY(arranque.Iniciar());
+        arranque.Principal()->TimerIntro()->stop();
+        QVERIFY(TablasConVersionDistinta(datos).isEmpty());
+        QVERIFY(!arranque.Datos()->HayClaveAcceso());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
     void sinClaveNoSePregunta()

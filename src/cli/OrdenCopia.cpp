@@ -1,0 +1,242 @@
+// Órdenes "copia" y "restaurar": copias de seguridad programadas desde la línea
+// de órdenes, con el mismo archivo que la ventana de copias.
+#include <cstdio>
+#include <unistd.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "cli/Orden.h"
+#include "core/Excepcion.h"
+#include "core/Opciones.h"
+#include "core/Reloj.h"
+#include "core/UtilSistema.h"
+#include "core/copias/CopiaSeguridad.h"
+#include "core/copias/TBackupFile.h"
+#include "core/datos/EstructuraBd.h"
+#include "core/datos/ModuloDatos.h"
+#include "core/datos/ModuloDatos2.h"
+#include "gui/app/TFormReindexarBd.h"
+
+namespace velquin::cli {
+
+namespace {
+
+QString Lineas(QString texto)
+{
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return texto;
+}
+
+QString TamanoLegible(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MiB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+    if (bytes >= 1024)
+        return QStringLiteral("%1 KiB").arg(double(bytes) / 1024.0, 0, 'f', 1);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+bool MismaCarpeta(const QString &a, const QString &b)
+{
+    const auto real = [](const QString &c) {
+        const QString r = QFileInfo(c).canonicalFilePath();
+        return r.isEmpty() ? QDir::cleanPath(QDir(c).absolutePath()) : r;
+    };
+    return real(a) == real(b);
+}
+
+int Comprobar(const tArgumentos &args)
+{
+    if (args.Tiene(QStringLiteral("carpeta")))
+        throw EErrorUso(QStringLiteral("--comprobar no lleva --carpeta: solo lee el archivo."));
+    if (args.posicionales.size() != 1)
+        throw EErrorUso(QStringLiteral("Indique el archivo que hay que comprobar."));
+    const QString archivo = args.posicionales.first();
+    QList<tFicheroCopia> ficheros;
+    const tResultadoCopia r = ComprobarCopia(archivo, &ficheros);
+    qint64 total = 0;
+    for (const tFicheroCopia &f : std::as_const(ficheros)) {
+        const QDateTime fecha = TBackupFile::DesdeFechaDos(f.fecha);
+        Escribir(QStringLiteral("%1  %2  %3")
+                     .arg(fecha.isValid() ? fecha.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("----------------"),
+                          QString::number(f.bytes).rightJustified(12), f.nombre));
+        total += f.bytes;
+    }
+    if (!r.bien)
+        throw ErrorVelquin(QStringLiteral("La copia de seguridad \"%1\" no está bien:\n%2").arg(archivo, Lineas(r.error)));
+    Escribir(QStringLiteral("Copia correcta: %1 ficheros, %2.").arg(ficheros.size()).arg(TamanoLegible(total)));
+    return SalidaBien;
+}
+
+int EjecutarCopia(const tArgumentos &args)
+{
+    if (args.Tiene(QStringLiteral("comprobar")))
+        return Comprobar(args);
+    if (args.posicionales.size() > 1)
+        throw EErrorUso(QStringLiteral("Sobra \"%1\": solo se admite un destino.").arg(args.posicionales.at(1)));
+    CargarOpcionesOrden();
+    const QString carpeta = CarpetaDatosOrden(args);
+    ComprobarCarpetaDatos(carpeta);
+
+    const tOpciones &o = Opciones();
+    QString destino;
+    if (args.posicionales.isEmpty()) {
+        const QString copias = o.CarpetaCopias().trimmed().isEmpty() ? tOpciones::CarpetaCopiasPorDefecto() : o.CarpetaCopias();
+        destino = NombreCopiaPorDefecto(copias, o.FechaEnNombreCopia(), Hoy());
+    } else if (QFileInfo(args.posicionales.first()).isDir()) {
+        destino = NombreCopiaPorDefecto(args.posicionales.first(), o.FechaEnNombreCopia(), Hoy());
+    } else {
+        destino = ConExtensionCopia(args.posicionales.first());
+    }
+    destino = QDir::current().absoluteFilePath(destino);
+    if (!QFileInfo(QFileInfo(destino).absolutePath()).isDir())
+        throw ErrorVelquin(QStringLiteral("El nombre del fichero destino es incorrecto: no existe la carpeta \"%1\".")
+                               .arg(QFileInfo(destino).absolutePath()));
+
+    // Las tablas se leen bajo una transacción de lectura: el programa puede estar abierto.
+    tResultadoCopia r;
+    {
+        tInstantanea instantanea(carpeta);
+        r = RealizarCopia(carpeta, destino, {}, &instantanea);
+    }
+    if (!r.bien)
+        throw ErrorVelquin(Lineas(QStringLiteral("Error al realizar la copia de seguridad.\r") + r.error));
+    Escribir(QStringLiteral("Copia de seguridad realizada: %1").arg(destino));
+
+    // La fecha de la última copia, como la ventana, si es la carpeta de datos del programa.
+    if (MismaCarpeta(carpeta, o.CarpetaDatos())) {
+        Opciones().FijarFechaUltimaCopia(QDateTime(Hoy(), QTime(0, 0)));
+        Opciones().FijarHayFechaUltimaCopia(true);
+        try {
+            Opciones().Guardar();
+        } catch (const std::exception &e) {
+            const auto *ev = dynamic_cast<const ErrorVelquin *>(&e);
+            EscribirError(QStringLiteral("Aviso: no se ha podido anotar la fecha de la copia en las opciones: %1")
+                              .arg(ev ? ev->Mensaje() : QString::fromUtf8(e.what())));
+        }
+    }
+    return SalidaBien;
+}
+
+// Respuesta a la pregunta de sobreescribir los datos (s/N) en el terminal.
+bool ConfirmarEnTerminal(const QString &pregunta)
+{
+    std::fputs((pregunta + QStringLiteral(" (s/N): ")).toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    QTextStream entrada(stdin);
+    const QString r = entrada.readLine().trimmed().toLower();
+    return r == QStringLiteral("s") || r == QStringLiteral("si") || r == QStringLiteral("sí");
+}
+
+int EjecutarRestaurar(const tArgumentos &args)
+{
+    if (args.posicionales.size() != 1)
+        throw EErrorUso(QStringLiteral("Indique el archivo de la copia de seguridad que hay que recuperar."));
+    const QString archivo = QDir::current().absoluteFilePath(args.posicionales.first());
+    ExigirVentanasCerradas();
+    CargarOpcionesOrden();
+    const QString carpeta = CarpetaDatosOrden(args);
+    ComprobarCarpetaDatos(carpeta);
+    if (!QFileInfo(archivo).isFile())
+        throw ErrorVelquin(QStringLiteral("El nombre del fichero origen es incorrecto: no existe \"%1\".").arg(archivo));
+    const bool preguntar = !args.Tiene(QStringLiteral("si"));
+    if (preguntar && !isatty(STDIN_FILENO))
+        throw EErrorUso(QStringLiteral("Sin terminal no se puede preguntar si se sobreescriben los datos: añada --si."));
+
+    // Clave que rige ahora: se conserva tras la restauración.
+    QString claveEnVigor;
+    {
+        TFormDatos datos;
+        datos.FijarCarpetaDatos(carpeta);
+        datos.LeerConfiguracion();
+        if (datos.TerminacionPedida())
+            throw ErrorVelquin(QStringLiteral("No se puede leer la configuración de los datos actuales."));
+        claveEnVigor = datos.ClaveAcceso();
+    }
+
+    tRestauracion restauracion(archivo, carpeta);
+    tResultadoCopia r = restauracion.LeerConfiguracionCopia();
+    if (!r.bien)
+        throw ErrorVelquin(Lineas(QStringLiteral("Error al recuperar copia de seguridad.\r") + r.error));
+    if (restauracion.TieneClave()) {
+        // Dos intentos en el terminal; con VELQUIN_CLAVE, uno.
+        const int intentos = qEnvironmentVariableIsSet("VELQUIN_CLAVE") ? 1 : 2;
+        bool correcta = false;
+        for (int i = 0; i < intentos && !correcta; ++i) {
+            correcta = restauracion.ClaveCorrecta(PedirClaveTerminal(QStringLiteral("Clave de acceso de la copia")));
+            if (!correcta)
+                EscribirError(QStringLiteral("La clave de acceso no es correcta."));
+        }
+        if (!correcta)
+            throw ErrorVelquin(QStringLiteral("Copia de seguridad con clave de acceso: no se ha recuperado nada."));
+    }
+    if (preguntar && !ConfirmarEnTerminal(QStringLiteral("Se sobreescribirán los datos anteriores. ¿Desea continuar?"))) {
+        EscribirError(QStringLiteral("No se ha recuperado nada."));
+        return SalidaFallo;
+    }
+    r = restauracion.Restaurar();
+    if (!r.bien)
+        throw ErrorVelquin(Lineas(QStringLiteral("Error al recuperar copia de seguridad.\r") + r.error +
+                                  QStringLiteral("\rLos datos anteriores siguen como estaban.")));
+
+    // Lo que sigue a una restauración: estructura al día, la clave en vigor,
+    // registros especiales y catálogos en orden.
+    bool bien = ActualizarEstructura(carpeta, false, true);
+    TFormDatos datos;
+    TFormDatos2 agenda;
+    datos.FijarCarpetaDatos(carpeta);
+    agenda.FijarCarpetaDatos(carpeta);
+    datos.RestaurarClaveAcceso(claveEnVigor);
+    try {
+        datos.GuardarClaveAcceso();
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al guardar la clave de acceso."));
+        bien = false;
+    }
+    datos.ComprobarRegistrosEspeciales();
+    if (!ReordenarCatalogosDesordenados())
+        bien = false;
+    datos.CerrarBaseDatos();
+    Escribir(QStringLiteral("Copia de seguridad recuperada en %1").arg(carpeta));
+    return bien ? SalidaBien : SalidaFallo;
+}
+
+} // namespace
+
+tOrden OrdenCopia()
+{
+    tOrden o;
+    o.nombre = QStringLiteral("copia");
+    o.resumen = QStringLiteral("guarda una copia de seguridad de los datos (o comprueba una)");
+    o.uso = QStringLiteral(
+        "velquin copia [--carpeta DIR] [DESTINO]\n"
+        "  Guarda una copia de seguridad de la carpeta de datos en DESTINO, un fichero (se le\n"
+        "  añade \".bck\") o una carpeta. Sin DESTINO, en la carpeta de copias de las opciones con\n"
+        "  el nombre de siempre. Anota la fecha de la última copia. Se puede hacer con el programa\n"
+        "  abierto: los datos se leen tal como están en ese momento.\n"
+        "velquin copia --comprobar ARCHIVO\n"
+        "  Lista los ficheros de una copia y comprueba cada trozo, sin escribir nada.");
+    o.opciones = {{QStringLiteral("carpeta"), true}, {QStringLiteral("comprobar"), false}};
+    o.ejecutar = EjecutarCopia;
+    return o;
+}
+
+tOrden OrdenRestaurar()
+{
+    tOrden o;
+    o.nombre = QStringLiteral("restaurar");
+    o.resumen = QStringLiteral("recupera una copia de seguridad en la carpeta de datos");
+    o.uso = QStringLiteral(
+        "velquin restaurar ARCHIVO [--carpeta DIR] [--si]\n"
+        "  Recupera la copia de seguridad ARCHIVO en la carpeta de datos: sustituye sus datos, pone\n"
+        "  al día la estructura y conserva la clave de acceso que rige ahora. Si la copia tiene\n"
+        "  clave, se pide en el terminal o se toma de la variable VELQUIN_CLAVE. --si contesta que\n"
+        "  sí a \"Se sobreescribirán los datos anteriores\" (sin terminal es obligatorio). No se\n"
+        "  puede con el programa abierto. Si algo falla, los datos quedan como estaban.");
+    o.opciones = {{QStringLiteral("carpeta"), true}, {QStringLiteral("si"), false}};
+    o.ejecutar = EjecutarRestaurar;
+    return o;
+}
+
+} // namespace velquin::cli

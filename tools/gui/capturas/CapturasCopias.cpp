@@ -1,0 +1,33 @@
+// Capturas de las copias de seguridad y de la actualización de la estructura.
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include "Capturas.h"
+#include "core/Opciones.h"
+#include "gui/app/TFormEstructuraBd.h"
+#include "gui/backup/TFormCopiasSeg.h"
+
+using namespace velquin;
+using velquin::capturas::Guardar;
+
+VELQUIN_CAPTURAS(Copias)
+{
+    Opciones().FijarCarpetaCopias(QStringLiteral("/home/ana/Documentos"));
+    Opciones().FijarFechaEnNombreCopia(true);
+    {
+        TFormCopiasSeg v(TFormCopiasSeg::ModoCopia);
+        v.BarraProgreso()->setValue(40);
+        Guardar(&v, QStringLiteral("TFormCopiasSeg_copia"));
+    }
+    {
+        TFormCopiasSeg v(TFormCopiasSeg::ModoRecuperar);
+        v.EditFichero()->setText(QStringLiteral("/media/ana/MEMORIA/Velquin Casa Datos 5-Mar-2024.bck"));
+        Guardar(&v, QStringLiteral("TFormCopiasSeg_recuperar"));
+    }
+    {
+        TFormEstructuraBd v;
+        v.BarraProgreso()->setRange(0, 6);
+        v.BarraProgreso()->setValue(4);
+        Guardar(&v, QStringLiteral("TFormEstructuraBd"));
+    }
+}
