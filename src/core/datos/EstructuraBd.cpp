@@ -18,6 +18,7 @@
 #include "core/bd/Conexion.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/bd/Esquema.h"
+#include "core/datos/EstructuraApuntes.h"
 #include "core/datos/Mantenimiento.h"
 #include "core/datos/RutinasTablas.h"
 
@@ -126,7 +127,7 @@ qint64 ClaseIngresosGastos(const QString &carpeta)
 
 // Expresión que da el valor de un campo de la estructura actual a partir de la
 // fila "o" de la tabla guardada en la versión v (con las columnas dadas).
-QString Expresion(const DefTabla &def, const DefCampo &campo, int v, const QHash<QString, QString> &columnas,
+QString ExpresionCampo(const DefTabla &def, const DefCampo &campo, int v, const QHash<QString, QString> &columnas,
                   bool conApuntes)
 {
     const auto col = [&](const QString &nombre) -> QString {
@@ -185,6 +186,19 @@ QString Expresion(const DefTabla &def, const DefCampo &campo, int v, const QHash
     if (t == QStringLiteral("BdInformes") && v < 2 && c == QStringLiteral("ClaveAcceso"))
         return QStringLiteral("''"); // la clave de acceso de antes se quita
     return tiene(c) ? col(c) : QStringLiteral("NULL");
+}
+
+// Los campos de la clave de una tabla agrupada no admiten nulos: sin cuenta es la
+// cuenta 0 ("ninguna") y sin fecha, ''.
+QString Expresion(const DefTabla &def, const DefCampo &campo, int v, const QHash<QString, QString> &columnas,
+                  bool conApuntes)
+{
+    const QString e = ExpresionCampo(def, campo, v, columnas, conApuntes);
+    if (!def.clavePrimaria.contains(campo.nombre) || campo.tipo == TipoCampo::AutoInc)
+        return e;
+    return QStringLiteral("ifnull(%1, %2)").arg(e, campo.tipo == TipoCampo::Fecha || campo.tipo == TipoCampo::Texto
+                                                      ? QStringLiteral("''")
+                                                      : QStringLiteral("0"));
 }
 
 // Rehace el fichero de la tabla con la estructura actual y le pasa los datos
@@ -264,6 +278,13 @@ void RehacerTabla(const QString &carpeta, const DefTabla &def, int v)
         else if (sql.contains(QStringLiteral("?1")))
             parametros << clase;
         c.Ejecutar(sql, parametros);
+        // El contador de una tabla agrupada sigue tras el mayor número dado, también
+        // los de registros ya borrados.
+        if (!def.clavePrimaria.isEmpty() &&
+            c.ValorUnico(QStringLiteral("SELECT count(*) FROM v.sqlite_master WHERE name = 'sqlite_sequence'")).toInt() > 0)
+            c.Ejecutar(QStringLiteral("UPDATE main.\"AuxContador\" SET \"Ultimo\" = max(\"Ultimo\", ifnull((SELECT seq FROM "
+                                      "v.sqlite_sequence WHERE name = ?1), 0)) WHERE \"Tabla\" = ?1"),
+                       {def.nombre});
         c.FijarVersionEstructura(def.nombre, def.version);
         t.Confirmar();
     }
@@ -297,7 +318,12 @@ void RepararTabla(const QString &carpeta, const DefTabla &def)
 bool PasoTabla(const QString &carpeta, const DefTabla &def, int version)
 {
     try {
-        RehacerTabla(carpeta, def, version);
+        // Los apuntes de la estructura anterior se agrupan por cuenta con su propia conversión.
+        if (def.nombre == QStringLiteral("BdApuntes") && version == kVersionApuntesAgrupados - 1 &&
+            def.version == kVersionApuntesAgrupados)
+            ConvertirApuntesAgrupadosPorCuenta(carpeta);
+        else
+            RehacerTabla(carpeta, def, version);
         return true;
     } catch (const std::exception &e) {
         Anotar(e, QStringLiteral("Error al reestructurar la base de datos %1.").arg(def.nombre));
@@ -361,6 +387,18 @@ QStringList TablasConFormatoDistinto(const QString &carpeta)
             r << def.nombre;
     }
     return r;
+}
+
+bool EstructuraPorActualizar(const QString &carpeta)
+{
+    if (!TablasConFormatoDistinto(carpeta).isEmpty())
+        return true;
+    for (const DefTabla &def : EsquemaTablas()) {
+        const int v = VersionFicheroTabla(RutaTabla(carpeta, def));
+        if (v >= 0 && v < def.version && TablasConCambios().contains(def.nombre))
+            return true;
+    }
+    return false;
 }
 
 QStringList ActualizarFormatoTablas(const QString &carpeta)

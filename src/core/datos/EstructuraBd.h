@@ -27,6 +27,10 @@ struct tAvisosEstructura {
 bool ActualizarEstructura(const QString &carpeta, bool ofrecerCopia, bool mostrarErrores,
                           const tAvisosEstructura &avisos = {});
 
+// true si algún fichero de tabla es de una versión anterior con cambios o no
+// tiene la disposición del esquema (lo que ActualizarEstructura pondría al día).
+bool EstructuraPorActualizar(const QString &carpeta);
+
 // Solo el paso de formato de los ficheros (también sobre la carpeta Temp de una
 // restauración). Devuelve los nombres de las tablas que fallaron.
 QStringList ActualizarFormatoTablas(const QString &carpeta);

@@ -12,7 +12,7 @@
 #include "core/Reloj.h"
 #include "core/TextosFijos.h"
 #include "core/bd/Filtro.h"
-#include "core/datos/EstructuraApuntes.h"
+#include "core/datos/EstructuraBd.h"
 #include "core/datos/ModuloDatos2.h"
 #include "core/datos/RutinasTablas.h"
 
@@ -236,14 +236,12 @@ void TFormDatos::FijarFactorConversion(double factor)
 void TFormDatos::Iniciar()
 {
     QDir::setCurrent(CarpetaPrograma());
+    // Tablas de versiones anteriores (también los apuntes sin agrupar por cuenta): se
+    // ponen al día con la copia de seguridad y la vuelta atrás si algo falla.
     if (ComprobacionEstructura)
         ComprobacionEstructura(m_carpeta);
-    // Una carpeta con la tabla de apuntes de la estructura anterior se convierte una vez.
-    try {
-        ConvertirApuntesAgrupadosPorCuenta(m_carpeta);
-    } catch (const std::exception &e) {
-        ReportarError(e, QStringLiteral("Error al convertir la tabla de apuntes."));
-    }
+    else if (EstructuraPorActualizar(m_carpeta))
+        ActualizarEstructura(m_carpeta, false, true);
     ComprobarRegistrosEspeciales();
     LeerConfiguracion();
     AbrirTablas();

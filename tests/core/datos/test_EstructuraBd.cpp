@@ -8,6 +8,8 @@
 #include "ApoyoDatos.h"
 #include "core/Excepcion.h"
 #include "core/Opciones.h"
+#include "core/bd/Esquema.h"
+#include "core/datos/EstructuraApuntes.h"
 #include "core/datos/EstructuraBd.h"
 #include "support/HuellaCarpeta.h"
 #include "support/Respondedor.h"
@@ -219,7 +221,10 @@ TEST_F(EstructuraTest, ApuntesDeLaVersionUno)
     TablaAMano(c, QStringLiteral("BdApuntes"), 1,
                {kApuntesV1,
                 QStringLiteral("INSERT INTO BdApuntes VALUES (1, 1, 1, 2, 0, '1999-01-01', 'a', 100, 100, 0, NULL)"),
-                QStringLiteral("INSERT INTO BdApuntes VALUES (2, 1, 1, 3, 1, '1999-01-02', 'b', 50, 50, 0, NULL)")});
+                QStringLiteral("INSERT INTO BdApuntes VALUES (2, 1, 1, 3, 1, '1999-01-02', 'b', 50, 50, 0, NULL)"),
+                // Sin cuenta ni fecha; los números hasta el 9 se dieron y se borraron.
+                QStringLiteral("INSERT INTO BdApuntes VALUES (4, 1, NULL, 3, 1, NULL, 'c', 5, 5, 0, NULL)"),
+                QStringLiteral("UPDATE sqlite_sequence SET seq = 9 WHERE name = 'BdApuntes'")});
     ASSERT_TRUE(ActualizarEstructura(c, false, true));
     TFormDatos d;
     d.FijarCarpetaDatos(c);
@@ -228,8 +233,50 @@ TEST_F(EstructuraTest, ApuntesDeLaVersionUno)
     const QString ig = d.DbVelquin
                            .ValorUnico(QStringLiteral("SELECT IndClase FROM BdClases WHERE Clase = 'Ingresos y Gastos'"))
                            .toString();
-    EXPECT_EQ(Filas(d.DbVelquin, QStringLiteral("SELECT IdRegistro, pTipoOperacion, pClase FROM BdApuntes ORDER BY 1")),
-              (QStringList{QStringLiteral("1|0|%1").arg(ig), QStringLiteral("2|1|%1").arg(ig)}));
+    EXPECT_EQ(Filas(d.DbVelquin, QStringLiteral("SELECT IdRegistro, pTipoOperacion, pClase, pCuenta, Fecha FROM "
+                                                "BdApuntes ORDER BY 1")),
+              (QStringList{QStringLiteral("1|0|%1|1|1999-01-01").arg(ig), QStringLiteral("2|1|%1|1|1999-01-02").arg(ig),
+                           QStringLiteral("4|1|%1|0|").arg(ig)}));
+    EXPECT_EQ(d.DbVelquin.ValorUnico(SqlSiguienteId(), {QStringLiteral("BdApuntes")}).toLongLong(), 10);
+}
+
+// Apuntes de la estructura anterior (sin agrupar por cuenta), como los deja el programa.
+const QString kApuntesV3 = QStringLiteral(
+    "CREATE TABLE BdApuntes (IdRegistro INTEGER PRIMARY KEY AUTOINCREMENT, pConta INTEGER, pCuenta INTEGER, "
+    "pClase INTEGER, pGrupo INTEGER, pTipoOperacion INTEGER, Fecha TEXT, Concepto TEXT, Importe INTEGER, "
+    "Saldo INTEGER, fConciliado INTEGER, mNotas TEXT)");
+
+TEST_F(EstructuraTest, ApuntesSinAgruparPasanPorLaActualizacion)
+{
+    const QString c = datos.Carpeta();
+    const QStringList v3 = {kApuntesV3, QStringLiteral("CREATE UNIQUE INDEX IndRegistro ON BdApuntes (IdRegistro)"),
+                            QStringLiteral("INSERT INTO BdApuntes VALUES (3, 1, 2, 1, 1, 1, '2024-01-05', 'Luz', 450000, "
+                                           "-450000, 1, 'Nota')"),
+                            QStringLiteral("INSERT INTO BdApuntes VALUES (8, 1, 1, 1, 1, 0, '2024-01-01', 'Nómina', "
+                                           "15000000, 15000000, 0, NULL)")};
+
+    // Un fallo a medias (una tabla que estorba a la conversión) devuelve todos los ficheros.
+    CarpetaAntigua(c);
+    TablaAMano(c, QStringLiteral("BdApuntes"), 3, QStringList(v3) << QStringLiteral("CREATE TABLE BdApuntesAnterior (x)"));
+    const QByteArray antes = HuellaCarpeta(c);
+    r.Responder();
+    EXPECT_FALSE(ActualizarEstructura(c, false, true));
+    EXPECT_EQ(r.Ultimo().texto,
+              QStringLiteral("Se ha producido un error al reestructurar las siguientes bases de datos:\r\rBdApuntes\r"));
+    EXPECT_EQ(HuellaCarpeta(c), antes);
+
+    // Sin estorbo, al iniciar el módulo de datos (como la línea de órdenes) queda agrupada.
+    TablaAMano(c, QStringLiteral("BdApuntes"), 3, v3);
+    ASSERT_TRUE(EstructuraPorActualizar(c));
+    TFormDatos d;
+    d.FijarCarpetaDatos(c);
+    d.Iniciar();
+    EXPECT_FALSE(EstructuraPorActualizar(c));
+    EXPECT_EQ(VersionFicheroTabla(datos.Ruta(QStringLiteral("BdApuntes"))), kVersionApuntesAgrupados);
+    EXPECT_EQ(VersionFicheroTabla(datos.Ruta(QStringLiteral("BdGrupos"))), DefinicionTabla(QStringLiteral("BdGrupos"))->version);
+    tUsoConexion uso(d.DbVelquin);
+    EXPECT_EQ(Filas(d.DbVelquin, QStringLiteral("SELECT IdRegistro, pCuenta, Concepto FROM BdApuntes")),
+              (QStringList{QStringLiteral("8|1|Nómina"), QStringLiteral("3|2|Luz")}));
 }
 
 TEST_F(EstructuraTest, UnaTablaQueFallaDevuelveTodosLosFicheros)
