@@ -438,7 +438,12 @@ bool ActualizarEstructura(const QString &carpeta, bool ofrecerCopia, bool mostra
     const bool enSitio = QDir::cleanPath(QDir(carpeta).absolutePath()) != QDir::cleanPath(CarpetaTemp());
     try {
         const QStringList formato = TablasConFormatoDistinto(carpeta);
-        const QStringList versiones = TablasConVersionDistinta(carpeta);
+        // Un fichero que falta o no se puede leer no es cosa de la actualización: lo
+        // avisa la apertura de los datos, sin que aquí se toque nada.
+        QStringList versiones;
+        for (const QString &tabla : TablasConVersionDistinta(carpeta))
+            if (VersionFicheroTabla(RutaTabla(carpeta, *DefinicionTabla(tabla))) >= 0)
+                versiones << tabla;
         const int cuenta = int(formato.size() + versiones.size());
         if (cuenta == 0)
             return true;
