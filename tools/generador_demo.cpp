@@ -21,6 +21,7 @@
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
 #include "core/datos/ServicioApuntes.h"
+#include "core/periodicos/Periodicos.h"
 
 using namespace velquin;
 
@@ -245,42 +246,91 @@ private:
         lote.Terminar(); // saldos y estadísticas de cada cuenta y contabilidad, una vez
     }
 
+    // Unas decenas de apuntes y traspasos periódicos (nómina, alquileres, seguros
+    // anuales, un traspaso semanal...). Lo de hace más de seis semanas queda
+    // procesado; lo más reciente, vencido, para ver la ventana de anotación.
     void Periodicos(TFormDatos &d)
     {
         tConexion &db = d.DbVelquin;
         const QDate hoy = Hoy();
+        const QDate procesado = hoy.addDays(-42);
         const QDate inicio = QDate(hoy.year() - 1, hoy.month(), 1);
-        const QDate fin = inicio.addYears(2).addDays(-1);
-        const qint64 alquiler = Grupo(d, U("Alquiler cobrado"));
-        const qint64 seguro = Grupo(d, U("Seguro del coche"));
         struct P {
-            const char *descripcion;
+            const char *descripcion, *grupo;
             int tipoPeriodico, frecuencia, conta, cuenta, tipo;
-            qint64 grupo, clase, importe;
+            qint64 importe;
+            int diaInicio;
         };
         const P periodicos[] = {
-            {"Alquiler del apartamento", 30, 1, 2, 5, 0, alquiler, 4, 75000},
-            {"Seguro del coche", 40, 1, 1, 1, 1, seguro, 3, 46000},
+            {"Nómina de María", "Nómina", 30, 1, 1, 1, 0, 185000, 28},
+            {"Nómina de José", "Nómina", 30, 1, 1, 1, 0, 162000, 30},
+            {"Paga extra de verano", "Nómina", 40, 1, 1, 1, 0, 185000, 15},
+            {"Pensión de la abuela", "Pensión", 30, 1, 1, 1, 0, 98000, 25},
+            {"Cuota de la hipoteca", "Vivienda", 30, 1, 1, 1, 1, 64000, 1},
+            {"Recibo de la luz", "Luz, agua y gas", 30, 2, 1, 1, 1, 7800, 10},
+            {"Recibo del agua", "Luz, agua y gas", 30, 3, 1, 1, 1, 4200, 20},
+            {"Recibo del gas", "Luz, agua y gas", 30, 2, 1, 1, 1, 6100, 12},
+            {"Fibra e Internet", "Teléfono e Internet", 30, 1, 1, 1, 1, 4500, 5},
+            {"Factura del móvil", "Teléfono e Internet", 30, 1, 1, 1, 1, 1900, 8},
+            {"Comedor escolar", "Educación", 30, 1, 1, 1, 1, 11000, 3},
+            {"Academia de inglés", "Educación", 30, 1, 1, 1, 1, 7500, 2},
+            {"Seguro del hogar", "Seguros", 40, 1, 1, 1, 1, 31000, 14},
+            {"Seguro de vida", "Seguros", 40, 1, 1, 1, 1, 24000, 22},
+            {"Seguro médico", "Seguros", 30, 1, 1, 1, 1, 9800, 1},
+            {"Seguro del coche", "Seguro del coche", 40, 1, 1, 1, 1, 46000, 9},
+            {"Cuota del gimnasio", "Ocio y vacaciones", 30, 1, 1, 4, 1, 3900, 1},
+            {"Plataforma de series", "Ocio y vacaciones", 30, 1, 1, 4, 1, 1299, 17},
+            {"Abono transporte", "Transporte", 30, 1, 1, 1, 1, 5460, 1},
+            {"Compra semanal", "Alimentación", 20, 1, 1, 4, 1, 9500, 6},
+            {"IRPF trimestral", "Impuestos", 30, 3, 1, 1, 1, 42000, 20},
+            {"Alquiler del apartamento", "Alquiler cobrado", 30, 1, 2, 5, 0, 75000, 1},
+            {"Cuota de la comunidad", "Comunidad", 30, 3, 2, 5, 1, 9000, 5},
+            {"IBI del apartamento", "IBI y tasas", 40, 1, 2, 5, 1, 38000, 30},
+            {"Cuota de socio", "Otros ingresos", 30, 1, 3, 6, 0, 2000, 10},
         };
+        tServicioPeriodicos apuntes(d, tClasePeriodica::Apuntes);
         for (const P &p : periodicos) {
+            const qint64 grupo = Grupo(d, U(p.grupo));
+            const qint64 clase =
+                db.ValorUnico(QStringLiteral("SELECT pClase FROM BdGrupos WHERE IndGrupo = ?1"), {grupo}).toLongLong();
+            const QDate desde(inicio.year(), inicio.month(), qMin(p.diaInicio, inicio.daysInMonth()));
+            const QDate hasta = desde.addYears(2).addDays(-1);
             db.Ejecutar(QStringLiteral("INSERT INTO BdPeriodicos (pTipoPeriodico, FechaInicio, FechaFin, fActivo, "
                                        "Frecuencia, Descripcion, pConta, pCuenta, pTipoOperacion, pClase, pGrupo, "
                                        "Concepto, Importe) VALUES (?1, ?2, ?3, 1, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?5, ?11)"),
-                        {p.tipoPeriodico, inicio, fin, p.frecuencia, U(p.descripcion), p.conta, p.cuenta, p.tipo,
-                         p.clase, p.grupo, p.importe * 100});
-            const qint64 padre = db.ValorUnico(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-            for (QDate f = inicio; f <= fin; f = p.tipoPeriodico == 30 ? f.addMonths(p.frecuencia) : f.addYears(p.frecuencia))
-                db.Ejecutar(QStringLiteral("INSERT INTO BdPeriodicosDet (Fecha, fAnotado, pPeriodico) VALUES (?1, ?2, ?3)"),
-                            {f, f <= hoy, padre});
+                        {p.tipoPeriodico, desde, hasta, p.frecuencia, U(p.descripcion), p.conta, p.cuenta, p.tipo,
+                         clase, grupo, p.importe * 100});
+            const qint64 id = db.ValorUnico(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+            apuntes.GenerarCalendario(id, desde, hasta, p.tipoPeriodico, p.frecuencia,
+                                      FechasCalendario(desde, procesado, p.tipoPeriodico, p.frecuencia));
         }
-        db.Ejecutar(QStringLiteral("INSERT INTO BdTraspasosPer (pTipoPeriodico, FechaInicio, FechaFin, fActivo, "
-                                   "Frecuencia, Descripcion, pConta, pCuentaEnv, pCuentaRec, Concepto, Importe) "
-                                   "VALUES (30, ?1, ?2, 1, 1, ?3, 1, 1, 2, ?3, 3000000)"),
-                    {inicio, fin, U("Ahorro mensual")});
-        const qint64 padre = db.ValorUnico(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-        for (QDate f = inicio; f <= fin; f = f.addMonths(1))
-            db.Ejecutar(QStringLiteral("INSERT INTO BdTraspasosPerDet (Fecha, fAnotado, pPeriodico) VALUES (?1, ?2, ?3)"),
-                        {f, f <= hoy, padre});
+        struct T {
+            const char *descripcion;
+            int tipoPeriodico, frecuencia, conta, envio, recepcion;
+            qint64 importe;
+            int diaInicio;
+        };
+        const T traspasos[] = {
+            {"Ahorro mensual", 30, 1, 1, 1, 2, 30000, 1},
+            {"Pago de la tarjeta de crédito", 30, 1, 1, 1, 4, 45000, 1},
+            {"Dinero para la semana", 20, 1, 1, 1, 3, 6000, 3},
+            {"Aportación a la inversión", 30, 3, 1, 2, 7, 100000, 15},
+            {"Paga de los niños", 20, 1, 1, 3, 8, 500, 7},
+            {"Fondo del apartamento", 30, 1, 2, 5, 2, 20000, 28},
+        };
+        tServicioPeriodicos transferencias(d, tClasePeriodica::Traspasos);
+        for (const T &t : traspasos) {
+            const QDate desde(inicio.year(), inicio.month(), qMin(t.diaInicio, inicio.daysInMonth()));
+            const QDate hasta = desde.addYears(2).addDays(-1);
+            db.Ejecutar(QStringLiteral("INSERT INTO BdTraspasosPer (pTipoPeriodico, FechaInicio, FechaFin, fActivo, "
+                                       "Frecuencia, Descripcion, pConta, pCuentaEnv, pCuentaRec, Concepto, Importe) "
+                                       "VALUES (?1, ?2, ?3, 1, ?4, ?5, ?6, ?7, ?8, ?5, ?9)"),
+                        {t.tipoPeriodico, desde, hasta, t.frecuencia, U(t.descripcion), t.conta, t.envio, t.recepcion,
+                         t.importe * 100});
+            const qint64 id = db.ValorUnico(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+            transferencias.GenerarCalendario(id, desde, hasta, t.tipoPeriodico, t.frecuencia,
+                                             FechasCalendario(desde, procesado, t.tipoPeriodico, t.frecuencia));
+        }
     }
 
     void Agenda(TFormDatos2 &d2)

@@ -46,6 +46,7 @@
 #include "gui/finance/TFormCalculosFinancieros.h"
 #include "gui/journal/TFormApuntes.h"
 #include "gui/journal/TFormBuscarTexto.h"
+#include "gui/periodic/TFormPeriodicosInt.h"
 #include "gui/reports/TFormQRepPreview.h"
 
 namespace velquin {
@@ -870,6 +871,15 @@ void TFormPrincipal::TimerIntroTimer()
     } else if (!o.HayFechaUltimaCopia()) {
         o.FijarFechaUltimaCopia(QDateTime(Hoy(), QTime()));
         o.FijarHayFechaUltimaCopia(true);
+    }
+
+    // Apuntes y traspasos periódicos vencidos.
+    if (FormDatos()) {
+        try {
+            ComprobarPeriodicosVencidos(this);
+        } catch (const std::exception &e) {
+            ReportarError(e, QStringLiteral("Error al buscar apuntes y traspasos periódicos pendientes."));
+        }
     }
 
     // El primer tic termina en la página de apuntes.

@@ -10,6 +10,7 @@
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ServicioApuntes.h"
 #include "core/datos/RutinasTablas.h"
+#include "core/periodicos/Periodicos.h"
 #include "gui/app/ComboBusqueda.h"
 #include "gui/catalogues/TFormClases.h"
 
@@ -121,10 +122,11 @@ void TFormEdGrupos::Trabajo(int modo)
             t.Edit();
         t.FijarEntero(QStringLiteral("pClase"), clase);
         t.Post();
-        // Los apuntes del grupo guardan su clase: cambian con él, en la misma transacción.
+        // Los apuntes (y los periódicos) del grupo guardan su clase: cambian con él, en la misma transacción.
         if (clase != m_claseAnterior) {
             FijarTextoFallo(QStringLiteral("Error al actualizar apuntes."));
             tServicioApuntes(*FormDatos()).CambiarClaseDeGrupo(m_grupo, clase);
+            tServicioPeriodicos::CambiarClaseDeGrupo(*FormDatos(), m_grupo, clase);
             FijarTextoFallo(QString());
         }
         break;

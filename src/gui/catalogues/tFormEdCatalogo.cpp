@@ -256,6 +256,23 @@ QWidget *tFormEdCatalogo::ConBotones(QWidget *control, const QList<QWidget *> &b
     return fila;
 }
 
+QLabel *tFormEdCatalogo::Banda(QFrame *panel, const QString &texto)
+{
+    QGridLayout *rejilla = panel == m_pnlDatos2 ? m_rejilla2 : m_rejilla1;
+    auto *banda = new QLabel(texto, panel);
+    QFont f = banda->font();
+    f.setBold(true);
+    banda->setFont(f);
+    banda->setFrameShape(QFrame::StyledPanel);
+    banda->setContentsMargins(4, 2, 4, 2);
+    banda->setAutoFillBackground(true);
+    QPalette p = banda->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Mid).lighter(150));
+    banda->setPalette(p);
+    rejilla->addWidget(banda, rejilla->rowCount(), 0, 1, -1);
+    return banda;
+}
+
 void tFormEdCatalogo::Terminar()
 {
     ActivarResaltado(m_pnlDatos1);

@@ -73,6 +73,8 @@ protected:
     QPlainTextEdit *Memo(QFrame *panel, const char *nombre, const QString &etiqueta, const QString &campo);
     // Lista de búsqueda obligatoria sin enlazar (la ventana escribe su clave al aceptar).
     void ListaObligatoria(QFrame *panel, tComboBusqueda *lista, const QString &etiqueta);
+    // Banda de título de una sección del panel (ocupa toda la fila).
+    QLabel *Banda(QFrame *panel, const QString &texto);
     // Crea el panel de estadísticas (siempre desactivado).
     QFrame *CrearPnlDatos2();
     // Rejilla de PnlDatos1, para las ventanas que colocan sus propios controles.

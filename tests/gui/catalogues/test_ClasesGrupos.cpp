@@ -212,7 +212,8 @@ private Q_SLOTS:
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
-    // Un grupo que cambia de clase se lleva sus apuntes; guardarlo sin cambiar de clase no los toca.
+    // Un grupo que cambia de clase se lleva sus apuntes y sus apuntes periódicos;
+    // guardarlo sin cambiar de clase no los toca.
     void grupoCambiaDeClaseConSusApuntes()
     {
         EntornoCatalogos e;
@@ -223,6 +224,10 @@ private Q_SLOTS:
         e.Apunte(1, banco, kIngresosYGastos, salud, QDate(2024, 1, 3), 1, 2000);
         e.Apunte(1, banco, kIngresosYGastos, salud, QDate(2024, 1, 8), 1, 3000);
         e.Apunte(1, banco, kIngresosYGastos, 5, QDate(2024, 1, 9), 1, 1000);
+        e.Ejecutar(QStringLiteral("INSERT INTO BdPeriodicos (pTipoPeriodico, FechaInicio, FechaFin, fActivo, Frecuencia, "
+                                  "Descripcion, pConta, pCuenta, pTipoOperacion, pClase, pGrupo, Importe) VALUES "
+                                  "(30, '2024-01-01', '2024-12-01', 1, 1, 'Seguro médico', 1, ?1, 1, ?2, ?3, 500000)"),
+                   {banco, kIngresosYGastos, salud});
         const QString deSalud = QStringLiteral("pGrupo = %1").arg(salud);
         const QString enIngresosYGastos = QStringLiteral(" AND pClase = %1").arg(kIngresosYGastos);
         TFormGrupos v;
@@ -240,9 +245,11 @@ private Q_SLOTS:
         };
         editar(3, QStringLiteral("Salud"));
         QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), deSalud + QStringLiteral(" AND pClase = 3")), 2);
+        QCOMPARE(e.Contar(QStringLiteral("BdPeriodicos"), deSalud + QStringLiteral(" AND pClase = 3")), 1);
         QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), QStringLiteral("pClase = %1").arg(kIngresosYGastos)), 1);
         editar(kIngresosYGastos, QStringLiteral("Salud"));
         QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), deSalud + enIngresosYGastos), 2);
+        QCOMPARE(e.Contar(QStringLiteral("BdPeriodicos"), deSalud + enIngresosYGastos), 1);
         // Sin cambio de clase los apuntes no se tocan (ni siquiera uno desparejado a propósito).
         e.Ejecutar(QStringLiteral("UPDATE BdApuntes SET pClase = 9 WHERE ") + deSalud);
         editar(kIngresosYGastos, QStringLiteral("Salud y farmacia"));
