@@ -36,6 +36,7 @@
 #include "gui/app/controls/tComboUpDn.h"
 #include "gui/journal/ModoApunte.h"
 #include "gui/journal/TFormBuscarTexto.h"
+#include "gui/periodic/TFormPeriodicos.h"
 #include "gui/journal/TFormEdApuntes.h"
 #include "gui/journal/TFormEdTraspasos.h"
 #include "gui/journal/TFormFiltroFecha.h"
@@ -286,6 +287,8 @@ void TFormApuntes::CrearAcciones()
          &TFormApuntes::AccCopiarExecute},
         {"AccRealizarTraspaso", "Realizar traspaso", QKeySequence(Qt::CTRL | Qt::Key_T),
          {"go-jump", "document-swap", "view-refresh"}, &TFormApuntes::AccRealizarTraspasoExecute},
+        {"AccPeriodicos", "Apuntes y traspasos periódicos", QKeySequence(Qt::CTRL | Qt::Key_Q),
+         {"view-calendar-list", "x-office-calendar", "appointment-new"}, &TFormApuntes::AccPeriodicosExecute},
         {"AccImprimir", "Imprimir informes de apuntes", QKeySequence(Qt::CTRL | Qt::Key_P),
          {"document-print", "printer"}, &TFormApuntes::AccImprimirExecute},
         {"AccBuscar", "Buscar apunte", QKeySequence(Qt::CTRL | Qt::Key_F), {"edit-find", "system-search"},
@@ -397,6 +400,8 @@ QWidget *TFormApuntes::CrearBarraHerramientas()
     barra->addSeparator();
     for (const char *a : {"AccAnadir", "AccEliminar", "AccEditar", "AccCopiar", "AccRealizarTraspaso"})
         barra->addAction(Accion(QString::fromLatin1(a)));
+    barra->addSeparator();
+    barra->addAction(Accion(QStringLiteral("AccPeriodicos")));
     barra->addSeparator();
     barra->addAction(Accion(QStringLiteral("AccImprimir")));
     barra->addSeparator();
@@ -612,7 +617,7 @@ void TFormApuntes::CrearMenus()
     m_popMenu->setObjectName(QStringLiteral("PopMenuApuntes"));
     for (QMenu *m : {m_menApuntes, m_popMenu}) {
         for (const char *a : {"AccAnadir", "AccEliminar", "AccEditar", "AccCopiar", "AccRealizarTraspaso",
-                              "AccImprimir"})
+                              "AccPeriodicos", "AccImprimir"})
             m->addAction(Accion(QString::fromLatin1(a)));
         m->addSeparator();
         m->addAction(Accion(QStringLiteral("AccBuscar")));
@@ -1046,6 +1051,11 @@ void TFormApuntes::AccRealizarTraspasoExecute()
     Actualizar_Sumas();
     m_grid->SeleccionarActual();
     m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormApuntes::AccPeriodicosExecute()
+{
+    TFormPeriodicos::Mostrar(this);
 }
 
 void TFormApuntes::AccImprimirExecute()

@@ -121,6 +121,7 @@ public Q_SLOTS:
     void AccEditarExecute();
     void AccCopiarExecute();
     void AccRealizarTraspasoExecute();
+    void AccPeriodicosExecute();
     void AccImprimirExecute();
     void AccBuscarExecute();
     void AccRepBuscarExecute();

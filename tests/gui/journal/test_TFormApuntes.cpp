@@ -26,6 +26,7 @@
 #include "gui/journal/TFormEdApuntes.h"
 #include "gui/journal/TFormFiltroFecha.h"
 #include "gui/reports/TFormQRepPreview.h"
+#include "gui/periodic/TFormPeriodicos.h"
 #include "gui/reports/TFormSelInforme.h"
 
 using namespace velquin;
@@ -378,6 +379,7 @@ private Q_SLOTS:
             {"AccImprimir", "Imprimir informes de apuntes", QKeySequence(Qt::CTRL | Qt::Key_P)},
             {"AccBuscar", "Buscar apunte", QKeySequence(Qt::CTRL | Qt::Key_F)},
             {"AccRepBuscar", "Repetir búsqueda", QKeySequence(Qt::CTRL | Qt::Key_R)},
+            {"AccPeriodicos", "Apuntes y traspasos periódicos", QKeySequence(Qt::CTRL | Qt::Key_Q)},
             {"AccQuitarFiltroTodos", "Quitar todos los filtros", QKeySequence()},
             {"AccPresentarSaldos", "Mostrar/Ocultar saldos (sólo cuando hay un filtro por cuenta)", QKeySequence()},
         };
@@ -388,15 +390,22 @@ private Q_SLOTS:
             QCOMPARE(a->shortcut(), c.atajo);
         }
         QVERIFY(!v.Accion(QStringLiteral("AccRepBuscar"))->isEnabled());
-        // Las ventanas que llegan más adelante no tienen aún su acción.
-        for (const char *a : {"AccPeriodicos", "AccGraficos"})
-            QVERIFY2(!v.Accion(QString::fromLatin1(a)), a);
+        // La ventana de gráficos llega más adelante: aún no tiene su acción.
+        QVERIFY(!v.Accion(QStringLiteral("AccGraficos")));
+        // Periódicos abre su ventana modal con las tablas abiertas y las cierra al volver.
+        QVERIFY(ConVentanaModal<TFormPeriodicos>([&] { v.Accion(QStringLiteral("AccPeriodicos"))->trigger(); },
+                                                 [&](TFormPeriodicos *p) {
+                                                     QVERIFY(e.d().TblPeriodicos.Activa());
+                                                     p->close();
+                                                 }));
+        QVERIFY(!e.d().TblPeriodicos.Activa());
         QStringList menu;
         for (QAction *a : v.MenApuntes()->actions())
             menu << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         QCOMPARE(menu, (QStringList{QStringLiteral("AccAnadir"), QStringLiteral("AccEliminar"),
                                     QStringLiteral("AccEditar"), QStringLiteral("AccCopiar"),
-                                    QStringLiteral("AccRealizarTraspaso"), QStringLiteral("AccImprimir"),
+                                    QStringLiteral("AccRealizarTraspaso"), QStringLiteral("AccPeriodicos"),
+                                    QStringLiteral("AccImprimir"),
                                     QStringLiteral("-"),
                                     QStringLiteral("AccBuscar"), QStringLiteral("AccRepBuscar")}));
 
