@@ -1055,7 +1055,7 @@ void TFormApuntes::AccRealizarTraspasoExecute()
 
 void TFormApuntes::AccPeriodicosExecute()
 {
-    TFormPeriodicos::Mostrar(this);
+    TFormPeriodicos::Mostrar(this, Filtro());
 }
 
 void TFormApuntes::AccImprimirExecute()

@@ -90,6 +90,11 @@ QAction *CrearAccionConvertirMoneda(QWidget *ventana)
     return a;
 }
 
+QToolButton *CrearBotonConvertirMoneda(QWidget *padre, QAction *accion)
+{
+    return BotonAccion(padre, "BtnConvertirMonedaPpal", accion);
+}
+
 bool ConvertirAMonedaPrincipal(QLineEdit *caja, Dinero *resultado)
 {
     const tOpciones &o = Opciones();
@@ -177,7 +182,7 @@ TFormEdApuntes::TFormEdApuntes(TFormApuntes *diario, QWidget *padre)
     m_btnCalculadora = new tBotonCalculadora(p);
     m_btnCalculadora->setObjectName(QStringLiteral("BtnCalculadora"));
     m_btnCalculadora->FijarEditComp(m_editImporte);
-    m_btnConvertir = BotonAccion(p, "BtnConvertirMonedaPpal", convertir);
+    m_btnConvertir = CrearBotonConvertirMoneda(p, convertir);
     ConBotones(m_editImporte, {m_btnCalculadora, m_btnConvertir});
 
     m_editConcepto = Caja(p, "EditConcepto", QStringLiteral("Conce&pto"), QStringLiteral("Concepto"), false);

@@ -31,6 +31,8 @@ class tConsulta;
 bool ConvertirAMonedaPrincipal(QLineEdit *caja, Dinero *resultado);
 // Acción "AccConvertirMonedaPpal" (Ctrl+I) de los editores de importes, añadida a la ventana.
 QAction *CrearAccionConvertirMoneda(QWidget *ventana);
+// Botón plano "BtnConvertirMonedaPpal" de esa acción, junto a la caja del importe.
+QToolButton *CrearBotonConvertirMoneda(QWidget *padre, QAction *accion);
 
 // La tabla de un editor de apuntes ve solo el apunte dado (ninguno con 0): así
 // no lee la lista de todos los apuntes. Al cerrar se suelta sin avisar a nadie;

@@ -120,11 +120,7 @@ TFormEdTraspasos::TFormEdTraspasos(TFormApuntes *diario, QWidget *padre)
     m_btnCalcImporte = new tBotonCalculadora(envio);
     m_btnCalcImporte->setObjectName(QStringLiteral("BtnCalcImporte"));
     m_btnCalcImporte->FijarEditComp(m_editImporte);
-    m_btnConvertir = new QToolButton(envio);
-    m_btnConvertir->setObjectName(QStringLiteral("BtnConvertirMonedaPpal"));
-    m_btnConvertir->setDefaultAction(convertir);
-    m_btnConvertir->setAutoRaise(true);
-    m_btnConvertir->setFocusPolicy(Qt::NoFocus);
+    m_btnConvertir = CrearBotonConvertirMoneda(envio, convertir);
     fila(envio, QStringLiteral("&Importe *"), m_editImporte, {m_btnCalcImporte, m_btnConvertir});
     m_editConcepto = new QLineEdit(envio);
     m_editConcepto->setObjectName(QStringLiteral("EditConcepto"));

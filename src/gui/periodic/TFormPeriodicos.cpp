@@ -50,21 +50,22 @@ const QString kSinSeleccion = QStringLiteral("No hay registro de datos seleccion
 
 } // namespace
 
-void TFormPeriodicos::Mostrar(QWidget *padre)
+void TFormPeriodicos::Mostrar(QWidget *padre, const tFiltroApuntes &filtroDiario)
 {
     TFormDatos &d = *FormDatos();
     for (tTabla *t : {&d.TblTiposPeriodicos, &d.TblPeriodicos, &d.TblTraspasosPer})
         if (!t->Activa())
             t->Abrir();
     {
-        TFormPeriodicos v(padre);
+        TFormPeriodicos v(padre, filtroDiario);
         v.exec();
     }
     for (tTabla *t : {&d.TblTiposPeriodicos, &d.TblPeriodicos, &d.TblTraspasosPer})
         t->Cerrar();
 }
 
-TFormPeriodicos::TFormPeriodicos(QWidget *padre) : tFormPestanas(QStringLiteral("FormPeriodicos"), 3600, padre)
+TFormPeriodicos::TFormPeriodicos(QWidget *padre, const tFiltroApuntes &filtroDiario)
+    : tFormPestanas(QStringLiteral("FormPeriodicos"), 3600, padre), m_filtroDiario(filtroDiario)
 {
     TFormDatos &d = *FormDatos();
     tDefPestana apuntes;
@@ -206,6 +207,7 @@ void TFormPeriodicos::Editor(bool tr, int modo)
             editor = std::make_unique<TFormEdTraspasosPer>(this);
         else
             editor = std::make_unique<TFormEdPeriodicos>(this);
+        editor->FijarFiltroDiario(m_filtroDiario);
         editor->exec();
     }
     TrasVentana();

@@ -5,6 +5,7 @@
 // desmarcan las filas como procesadas.
 #include <QDialog>
 
+#include "core/datos/FiltroApuntes.h"
 #include "core/periodicos/Periodicos.h"
 #include "gui/periodic/PestanaPeriodicos.h"
 
@@ -19,10 +20,13 @@ class tTabla;
 class TFormPeriodicos : public tFormPestanas {
     Q_OBJECT
 public:
-    explicit TFormPeriodicos(QWidget *padre = nullptr);
+    // `filtroDiario`: filtros del diario que la abre; los editores toman de ellos
+    // sus valores al añadir.
+    explicit TFormPeriodicos(QWidget *padre = nullptr, const tFiltroApuntes &filtroDiario = {});
 
     // Abre las tablas, muestra la ventana y las cierra al volver (AccPeriodicos del diario).
-    static void Mostrar(QWidget *padre);
+    static void Mostrar(QWidget *padre, const tFiltroApuntes &filtroDiario = {});
+    const tFiltroApuntes &FiltroDiario() const { return m_filtroDiario; }
 
 protected:
     void PrimeraVez() override;
@@ -36,6 +40,8 @@ private:
     void TrasVentana();
     void ActualizarTeclas();
     tTabla &Tabla(bool traspasos) const;
+
+    tFiltroApuntes m_filtroDiario;
 };
 
 // Calendario de una operación periódica (la fila actual de su tabla).

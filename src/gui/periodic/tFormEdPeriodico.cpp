@@ -13,6 +13,7 @@
 #include "gui/app/ComboBusqueda.h"
 #include "gui/app/EnlaceCampos.h"
 #include "gui/app/UtilVentanas.h"
+#include "gui/journal/TFormEdApuntes.h"
 #include "gui/utilities/tBotonCalculadora.h"
 #include "gui/utilities/tBotonFecha.h"
 
@@ -109,7 +110,16 @@ void tFormEdPeriodico::CrearImporte(const QString &pista)
     m_btnCalculadora = new tBotonCalculadora(PnlDatos1());
     m_btnCalculadora->setObjectName(QStringLiteral("BtnCalculadora"));
     m_btnCalculadora->FijarEditComp(m_editImporte);
-    ConBotones(m_editImporte, {m_btnCalculadora});
+    m_accConvertir = CrearAccionConvertirMoneda(this);
+    connect(m_accConvertir, &QAction::triggered, this, &tFormEdPeriodico::AccConvertirMonedaPpalExecute);
+    ConBotones(m_editImporte, {m_btnCalculadora, CrearBotonConvertirMoneda(PnlDatos1(), m_accConvertir)});
+}
+
+void tFormEdPeriodico::AccConvertirMonedaPpalExecute()
+{
+    Dinero importe;
+    if (ConvertirAMonedaPrincipal(m_editImporte, &importe) && Tabla().EnEdicion())
+        Tabla().FijarImporte(QStringLiteral("Importe"), importe);
 }
 
 void tFormEdPeriodico::CrearConceptoYNotas()
@@ -153,10 +163,15 @@ void tFormEdPeriodico::PrepararModo(int modo)
     m_inicio = t.Fecha(QStringLiteral("FechaInicio"));
     m_fin = t.Fecha(QStringLiteral("FechaFin"));
     m_frecuencia = t.Entero(QStringLiteral("Frecuencia"));
-    if (modo == ModoEliminar)
+    if (modo == ModoEliminar) {
+        m_accConvertir->setEnabled(false);
+        m_btnFechaIni->FijarEditComp(nullptr);
+        m_btnFechaFin->FijarEditComp(nullptr);
+        m_btnCalculadora->FijarEditComp(nullptr);
         for (QWidget *b : {static_cast<QWidget *>(m_btnFechaIni), static_cast<QWidget *>(m_btnFechaFin),
                            static_cast<QWidget *>(m_btnCalculadora)})
             b->setEnabled(false);
+    }
 }
 
 bool tFormEdPeriodico::PeriodicidadCambiada() const
@@ -323,14 +338,15 @@ void TFormEdPeriodicos::ValoresNuevos()
 {
     tTabla &t = Tabla();
     const tOpciones &o = Opciones();
-    auto fijar = [&](const char *campo, qint32 valor) {
+    auto fijar = [&](const char *campo, qint64 valor) {
         if (valor >= 0)
             t.FijarEntero(QString::fromLatin1(campo), valor);
     };
-    fijar("pTipoOperacion", o.TipoOperacionApuntes());
-    fijar("pClase", o.ClaseApuntes());
-    fijar("pConta", o.ContaApuntes());
-    fijar("pCuenta", o.CuentaApuntes());
+    const tFiltroApuntes &f = FiltroDiario();
+    fijar("pTipoOperacion", ClavePorDefecto(f.tipoOperacion, o.TipoOperacionApuntes()));
+    fijar("pClase", ClavePorDefecto(f.clase, o.ClaseApuntes()));
+    fijar("pConta", ClavePorDefecto(f.conta, o.ContaApuntes()));
+    fijar("pCuenta", ClavePorDefecto(f.cuenta, o.CuentaApuntes()));
 }
 
 void TFormEdPeriodicos::PrepararModo(int modo)
@@ -340,7 +356,8 @@ void TFormEdPeriodicos::PrepararModo(int modo)
     m_claseRecordada = ClaveONulo(t, QStringLiteral("pClase"));
     m_luClase->FijarClave(m_claseRecordada);
     LuClaseClick();
-    m_luGrupo->FijarClave(modo == ModoAnadir ? Opciones().GrupoApuntes() : ClaveONulo(t, QStringLiteral("pGrupo")));
+    m_luGrupo->FijarClave(modo == ModoAnadir ? ClavePorDefecto(FiltroDiario().grupo, Opciones().GrupoApuntes())
+                                             : ClaveONulo(t, QStringLiteral("pGrupo")));
 }
 
 void TFormEdPeriodicos::LeerDatos(tPeriodico &p) const
@@ -399,10 +416,12 @@ void TFormEdTraspasosPer::ValoresNuevos()
 {
     tTabla &t = Tabla();
     const tOpciones &o = Opciones();
-    if (o.ContaTraspasos() >= 0)
-        t.FijarEntero(QStringLiteral("pConta"), o.ContaTraspasos());
-    if (o.CuentaOrigenTraspasos() >= 0)
-        t.FijarEntero(QStringLiteral("pCuentaEnv"), o.CuentaOrigenTraspasos());
+    const tFiltroApuntes &f = FiltroDiario();
+    if (const qint64 conta = ClavePorDefecto(f.conta, o.ContaTraspasos()); conta >= 0)
+        t.FijarEntero(QStringLiteral("pConta"), conta);
+    // La cuenta de recepción nunca sale del filtro del diario.
+    if (const qint64 envio = ClavePorDefecto(f.cuenta, o.CuentaOrigenTraspasos()); envio >= 0)
+        t.FijarEntero(QStringLiteral("pCuentaEnv"), envio);
     if (o.CuentaDestinoTraspasos() >= 0)
         t.FijarEntero(QStringLiteral("pCuentaRec"), o.CuentaDestinoTraspasos());
     t.FijarTexto(QStringLiteral("Concepto"), o.ConceptoTraspasos());

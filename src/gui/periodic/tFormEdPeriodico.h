@@ -6,9 +6,11 @@
 // en la misma transacción que la operación.
 #include <QDate>
 
+#include "core/datos/FiltroApuntes.h"
 #include "core/periodicos/Periodicos.h"
 #include "gui/catalogues/tFormEdCatalogo.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,6 +36,14 @@ public:
     QLineEdit *EditImporte() const { return m_editImporte; }
     QLineEdit *EditConcepto() const { return m_editConcepto; }
 
+    // Filtros del diario desde el que se abrió: al añadir, sus valores van antes
+    // que los de las opciones.
+    void FijarFiltroDiario(const tFiltroApuntes &filtro) { m_filtroDiario = filtro; }
+
+public Q_SLOTS:
+    void AccConvertirMonedaPpalExecute();
+
+public:
     // Palabra de la unidad junto a la frecuencia.
     static QString UnidadFrecuencia(qint64 tipo, const QString &frecuencia);
 
@@ -43,6 +53,9 @@ protected:
                           const QString &campoClave, const QString &campo);
     void CrearImporte(const QString &pista);
     void CrearConceptoYNotas();
+    const tFiltroApuntes &FiltroDiario() const { return m_filtroDiario; }
+    // Clave del filtro del diario si está puesto; si no, la de las opciones.
+    static qint64 ClavePorDefecto(qint64 filtro, qint64 opcion) { return filtro >= 0 ? filtro : opcion; }
     // Los datos de la operación según el búfer.
     virtual void LeerDatos(tPeriodico &p) const = 0;
     // Control que corresponde a un mensaje de la comprobación.
@@ -72,6 +85,8 @@ private:
     tBotonFecha *m_btnFechaIni = nullptr;
     tBotonFecha *m_btnFechaFin = nullptr;
     tBotonCalculadora *m_btnCalculadora = nullptr;
+    QAction *m_accConvertir = nullptr;
+    tFiltroApuntes m_filtroDiario;
     // Periodicidad al empezar a editar.
     qint64 m_tipo = 0;
     QDate m_inicio;

@@ -392,10 +392,12 @@ private Q_SLOTS:
         QVERIFY(!v.Accion(QStringLiteral("AccRepBuscar"))->isEnabled());
         // La ventana de gráficos llega más adelante: aún no tiene su acción.
         QVERIFY(!v.Accion(QStringLiteral("AccGraficos")));
-        // Periódicos abre su ventana modal con las tablas abiertas y las cierra al volver.
+        // Periódicos abre su ventana modal con las tablas abiertas y las cierra al
+        // volver; sus editores toman los filtros del diario.
         QVERIFY(ConVentanaModal<TFormPeriodicos>([&] { v.Accion(QStringLiteral("AccPeriodicos"))->trigger(); },
                                                  [&](TFormPeriodicos *p) {
                                                      QVERIFY(e.d().TblPeriodicos.Activa());
+                                                     QCOMPARE(p->FiltroDiario().conta, 1);
                                                      p->close();
                                                  }));
         QVERIFY(!e.d().TblPeriodicos.Activa());

@@ -1,15 +1,22 @@
 // Ventana de consulta de los periódicos, sus editores y su calendario: alta con
 // calendario, datos erróneos, edición que regenera conservando lo procesado (o
-// que se descarta), baja, traspaso con la misma cuenta y marcar filas.
+// que se descarta), baja, traspaso con la misma cuenta y marcar filas; valores
+// tomados del diario, conversión de moneda, Intro con una lista abierta; colores,
+// búsqueda, listado y medidas recordadas de la ventana de consulta.
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
+
+#include <QComboBox>
 
 #include "core/datos/RutinasTablas.h"
 #include "core/periodicos/Periodicos.h"
 #include "gui/app/ComboBusqueda.h"
+#include "gui/app/RejillaDatos.h"
+#include "gui/journal/TFormBuscarTexto.h"
 #include "gui/catalogues/ApoyoCatalogos.h"
 #include "gui/periodic/PestanaPeriodicos.h"
 #include "gui/periodic/TFormPeriodicos.h"
@@ -44,6 +51,7 @@ class PruebaPeriodicos : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { PrepararAplicacion(); }
+    void cleanupTestCase() { LiberarFormBuscarTexto(); }
 
     void altaEdicionYBajaDeUnApuntePeriodico()
     {
@@ -146,6 +154,7 @@ private Q_SLOTS:
         // Baja: la pregunta y, con Sí, el periódico y su calendario; los apuntes quedan.
         QVERIFY(ConEditor<TFormEdPeriodicos>(v, QStringLiteral("AccEliminar"), [&](TFormEdPeriodicos *ed) {
             QCOMPARE(ed->windowTitle(), QStringLiteral("Eliminar Apunte Periodico"));
+            QVERIFY(!ed->findChild<QAction *>(QStringLiteral("AccConvertirMonedaPpal"))->isEnabled());
             r.Responder(true);
             ed->BtnAceptar()->click();
             QCOMPARE(r.Ultimo().texto, QStringLiteral("¿Desea ELIMINAR el registro actual?"));
@@ -193,6 +202,176 @@ private Q_SLOTS:
                  QStringLiteral("2025-03-01 2025-03-15 2025-03-29"));
         QCOMPARE(v.PestanaTraspasos()->PnlNumRegistros()->text().trimmed(), QStringLiteral("1"));
         v.close();
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Al añadir, los filtros puestos en el diario van antes que las opciones (la
+    // cuenta de recepción de un traspaso nunca sale del filtro).
+    void valoresDelDiarioAlAnadir()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        const qint64 banco = AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero());
+        const qint64 caja = AnadirCuenta(e.d(), QStringLiteral("Caja"), Dinero());
+        const qint64 tarjeta = AnadirCuenta(e.d(), QStringLiteral("Tarjeta"), Dinero());
+        const qint64 clase =
+            e.Valor(QStringLiteral("SELECT IndClase FROM BdClases WHERE Clase = 'Ingresos y Gastos'")).toLongLong();
+        const qint64 grupo =
+            e.Valor(QStringLiteral("SELECT max(IndGrupo) FROM BdGrupos WHERE pClase = ?"), {clase}).toLongLong();
+        Opciones().FijarContaApuntes(1);
+        Opciones().FijarCuentaApuntes(qint32(banco));
+        Opciones().FijarContaTraspasos(1);
+        Opciones().FijarCuentaOrigenTraspasos(qint32(banco));
+        Opciones().FijarCuentaDestinoTraspasos(qint32(tarjeta));
+        for (tTabla *t : {&e.d().TblTiposPeriodicos, &e.d().TblPeriodicos, &e.d().TblTraspasosPer})
+            t->Abrir();
+        tFiltroApuntes diario;
+        diario.tipoOperacion = 1;
+        diario.clase = clase;
+        diario.grupo = grupo;
+        diario.cuenta = caja;
+        for (const bool conFiltro : {false, true}) {
+            TFormPeriodicos v(nullptr, conFiltro ? diario : tFiltroApuntes());
+            v.show();
+            QVERIFY(ConEditor<TFormEdPeriodicos>(v, QStringLiteral("AccAnadir"), [&](TFormEdPeriodicos *ed) {
+                QCOMPARE(ed->LuConta()->Clave(), 1);
+                QCOMPARE(ed->LuCuenta()->Clave(), conFiltro ? caja : banco);
+                if (conFiltro) {
+                    QCOMPARE(ed->LuTipoOperacion()->Clave(), 1);
+                    QCOMPARE(ed->LuClase()->Clave(), clase);
+                    QCOMPARE(ed->LuGrupo()->Clave(), grupo);
+                }
+                ed->reject();
+            }));
+            v.PageControl()->setCurrentIndex(1);
+            QVERIFY(ConEditor<TFormEdTraspasosPer>(v, QStringLiteral("AccAnadirTraspaso"), [&](TFormEdTraspasosPer *ed) {
+                QCOMPARE(ed->LuConta()->Clave(), 1);
+                QCOMPARE(ed->LuCuentaEnv()->Clave(), conFiltro ? caja : banco);
+                QCOMPARE(ed->LuCuentaRec()->Clave(), tarjeta);
+                QCOMPARE(ed->findChild<QAction *>(QStringLiteral("AccConvertirMonedaPpal"))->shortcut(),
+                         QKeySequence(Qt::CTRL | Qt::Key_I));
+                ed->reject();
+            }));
+            v.close();
+        }
+        QCOMPARE(e.Contar(QStringLiteral("BdPeriodicos")) + e.Contar(QStringLiteral("BdTraspasosPer")), 0);
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Conversión a moneda principal (sin moneda alternativa, un aviso) e Intro
+    // con una lista abierta, que solo elige en ella.
+    void conversionYListaAbierta()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero());
+        const qint64 caja = AnadirCuenta(e.d(), QStringLiteral("Caja"), Dinero());
+        for (tTabla *t : {&e.d().TblTiposPeriodicos, &e.d().TblPeriodicos, &e.d().TblTraspasosPer})
+            t->Abrir();
+        Opciones().FijarMonedaIniciada(false);
+        TFormPeriodicos v;
+        v.show();
+        QVERIFY(ConEditor<TFormEdPeriodicos>(v, QStringLiteral("AccAnadir"), [&](TFormEdPeriodicos *ed) {
+            QAction *convertir = ed->findChild<QAction *>(QStringLiteral("AccConvertirMonedaPpal"));
+            QVERIFY(convertir && convertir->isEnabled());
+            Reescribir(ed->EditImporte(), QStringLiteral("1000"));
+            r.Responder();
+            convertir->trigger();
+            QCOMPARE(r.Ultimo().titulo, QStringLiteral("Conversión de moneda"));
+            QCOMPARE(ed->EditImporte()->text(), QStringLiteral("1000"));
+            Opciones().FijarMonedaIniciada(true);
+            Opciones().FijarSimboloMonedaAlternativa(QStringLiteral("Pta"));
+            Opciones().FijarFactorMonedaAlternativa(kFactorEuroAPeseta);
+            convertir->trigger();
+            QCOMPARE(ed->EditImporte()->text(), QStringLiteral("6,01"));
+            QCOMPARE(e.d().TblPeriodicos.Importe(QStringLiteral("Importe")), Dinero::DesdeCentimos(601));
+
+            Periodicidad(ed, QStringLiteral("Comedor"), PeriodoMeses, QStringLiteral("01/03/2024"), QStringLiteral("1"),
+                         QStringLiteral("01/06/2024"), QStringLiteral("6,01"));
+            ed->LuCuenta()->showPopup();
+            QTRY_VERIFY(ed->LuCuenta()->view()->isVisible());
+            ed->LuCuenta()->view()->setCurrentIndex(ed->LuCuenta()->model()->index(ed->LuCuenta()->findData(caja), 0));
+            ed->BtnAceptarClick();
+            QVERIFY(ed->isVisible());
+            QVERIFY(!ed->LuCuenta()->view()->isVisible());
+            QCOMPARE(ed->LuCuenta()->Clave(), caja);
+            ed->reject();
+        }));
+        Opciones().FijarMonedaIniciada(false);
+        QCOMPARE(e.Contar(QStringLiteral("BdPeriodicos")), 0);
+        v.close();
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Colores de las filas por tipo de período (gris si inactiva), búsqueda con la
+    // ventana común, el listado de cada pestaña y las medidas recordadas.
+    void ventanaDeConsulta()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        const qint64 banco = AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero());
+        const QString alta = QStringLiteral(
+            "INSERT INTO BdPeriodicos (pTipoPeriodico, FechaInicio, FechaFin, fActivo, Frecuencia, Descripcion, "
+            "pConta, pCuenta, pTipoOperacion, pClase, pGrupo, Concepto, Importe) "
+            "VALUES (?, '2024-01-01', '2024-12-01', ?, 1, ?, 1, ?, 1, 1, 1, '', 300000)");
+        struct Fila {
+            qint64 tipo;
+            bool activo;
+            const char *descripcion;
+            QColor color;
+        };
+        const Fila filas[] = {{PeriodoMeses, true, "Alquiler", QColor(0, 0, 128)},
+                              {PeriodoDias, true, "Comedor", QColor(128, 0, 0)},
+                              {PeriodoSemanas, true, "Paga", QColor(128, 0, 128)},
+                              {PeriodoAnos, false, "Seguro del coche", QColor(Qt::gray)}};
+        for (const Fila &f : filas)
+            e.Ejecutar(alta, {f.tipo, f.activo ? 1 : 0, QString::fromUtf8(f.descripcion), banco});
+        for (tTabla *t : {&e.d().TblTiposPeriodicos, &e.d().TblPeriodicos, &e.d().TblTraspasosPer})
+            t->Abrir();
+        Opciones().FijarRecordarVentanas(true);
+        tTabla &t = e.d().TblPeriodicos;
+        {
+            TFormPeriodicos v;
+            v.show();
+            tRejillaDatos *g = v.PestanaApuntes()->Rejilla();
+            QVERIFY(g->ColorTexto);
+            for (const Fila &f : filas) {
+                int fila = 0;
+                while (fila < t.RecordCount() &&
+                       t.ValorEnFila(fila, QStringLiteral("Descripcion")).toString() != QString::fromUtf8(f.descripcion))
+                    ++fila;
+                QVERIFY(fila < t.RecordCount());
+                QCOMPARE(g->ColorTexto(fila, QStringLiteral("Descripcion")), f.color);
+                QCOMPARE(g->ColorTexto(fila, QStringLiteral("FechaFin")), f.color);
+                QCOMPARE(g->ColorTexto(fila, QStringLiteral("fActivo")), f.activo ? QColor(Qt::red) : QColor(Qt::gray));
+            }
+
+            QVERIFY(ConVentanaModal<TFormBuscarTexto>([&] { v.Accion(QStringLiteral("AccBuscar"))->trigger(); },
+                                                      [&](TFormBuscarTexto *b) {
+                                                          Teclear(b->CbTextoBuscado()->lineEdit(),
+                                                                  QStringLiteral("seguro"));
+                                                          b->BtnAceptar()->click();
+                                                      }));
+            QCOMPARE(t.Texto(QStringLiteral("Descripcion")), QStringLiteral("Seguro del coche"));
+            QVERIFY(v.Accion(QStringLiteral("AccRepBuscar"))->isEnabled());
+            QCOMPARE(v.PestanaApuntes()->Detalle(QStringLiteral("sCuenta"))->text(), QStringLiteral("Banco"));
+
+            // Sin traspasos: el listado de su pestaña lo avisa con su título.
+            r.Responder();
+            v.Accion(QStringLiteral("AccImprimirTraspaso"))->trigger();
+            QCOMPARE(r.Ultimo().titulo, QStringLiteral("Listar traspasos periódicos"));
+
+            v.resize(900, 640);
+            g->setColumnWidth(g->ColumnaDeCampo(QStringLiteral("Descripcion")), 321);
+            v.close();
+        }
+        TFormPeriodicos w;
+        w.show();
+        QCOMPARE(w.size(), QSize(900, 640));
+        QCOMPARE(w.PestanaApuntes()->Rejilla()->columnWidth(
+                     w.PestanaApuntes()->Rejilla()->ColumnaDeCampo(QStringLiteral("Descripcion"))),
+                 321);
+        w.close();
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 };
