@@ -19,6 +19,7 @@
 #include "core/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/datos/ModuloDatos.h"
+#include "core/datos/Mantenimiento.h"
 #include "core/datos/ModuloDatos2.h"
 #include "core/datos/ServicioApuntes.h"
 #include "core/periodicos/Periodicos.h"
@@ -81,6 +82,12 @@ public:
         tTransaccion ta(d2.DbAgenda);
         Agenda(d2);
         ta.Confirmar();
+
+        // Identificadores en el orden de los nombres, como tras un mantenimiento:
+        // así el programa no pide reordenar al salir la primera vez.
+        for (const tCatalogo &c : CatalogosReordenables())
+            if (CatalogoDesordenado(c.agenda ? d2.DbAgenda : d.DbVelquin, c))
+                ReordenarCatalogo(c.agenda ? d2.DbAgenda : d.DbVelquin, c);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "core/Opciones.h"
 #include "core/bd/Conexion.h"
 #include "core/datos/FiltroApuntes.h"
+#include "core/datos/Mantenimiento.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/informes/ListadoApuntes.h"
 #include "gui/reports/PintorInforme.h"
@@ -263,4 +264,17 @@ TEST_F(Listado, LosErroresSeExplican)
         {QStringLiteral("listado"), QStringLiteral("--carpeta"), salida.filePath(QStringLiteral("nada")), QStringLiteral("--pdf"), pdf},
         home.path());
     EXPECT_EQ(sinCarpeta.codigo, 2) << sinCarpeta.errores.toStdString();
+}
+
+// La carpeta de demostración sale con los catálogos en orden: el programa no pide
+// reordenar al salir la primera vez.
+TEST(CarpetaDemo, LosCatalogosSalenEnOrden)
+{
+    for (const tCatalogo &c : CatalogosReordenables()) {
+        tConexion db(QStringLiteral("PruebaOrdenDemo"));
+        db.FijarCarpeta(CarpetaDemo());
+        db.FijarTablas(c.agenda ? TablasConexionAgenda() : TablasConexionPrincipal());
+        tUsoConexion uso(db);
+        EXPECT_FALSE(CatalogoDesordenado(db, c)) << qPrintable(c.tabla);
+    }
 }

@@ -15,6 +15,7 @@
 #include "Capturas.h"
 #include "core/Opciones.h"
 #include "core/Reloj.h"
+#include "core/bd/Conexion.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/app/ComboBusqueda.h"
@@ -76,7 +77,13 @@ VELQUIN_CAPTURAS(Diario)
     TFormDatos &d = *modulo;
     tOpciones &o = Opciones();
     o.FijarFiltrarAnyoActual(false);
-    o.FijarContaFiltroApuntes(1);
+    {
+        tUsoConexion uso(d.DbVelquin);
+        o.FijarContaFiltroApuntes(qint32(d.DbVelquin
+                                             .ValorUnico(QStringLiteral("SELECT IndConta FROM BdContas WHERE Conta = ?1"),
+                                                         {QStringLiteral("Contabilidad familiar")})
+                                             .toLongLong()));
+    }
 
     {
         TFormPrincipal principal;
