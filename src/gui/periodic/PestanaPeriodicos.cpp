@@ -121,7 +121,11 @@ tPestanaPeriodicos::tPestanaPeriodicos(tConjuntoDatos &datos, const tDefPestana 
     m_splitter->addWidget(m_pnlDetalle);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
-    m_splitter->setSizes({300, def.minimoPanel + 40});
+    // Al principio el panel muestra todos sus datos y tres líneas de notas.
+    const int altoCaja = m_detalle.isEmpty() ? 0 : m_detalle.first().second->sizeHint().height();
+    const int altoNotas = m_memoNotas->fontMetrics().lineSpacing() * 3 + 2 * m_memoNotas->frameWidth() + 8;
+    const int inicial = fila * (altoCaja + rejilla->verticalSpacing()) + altoNotas + 12;
+    m_splitter->setSizes({300, qMax(def.minimoPanel + 40, inicial)});
 
     connect(&datos, &tConjuntoDatos::ListaCambiada, this, &tPestanaPeriodicos::Actualizar);
     connect(&datos, &tConjuntoDatos::CursorMovido, this, &tPestanaPeriodicos::MostrarDetalle);
