@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 #include <QDate>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -118,8 +122,58 @@ void FuncionMayusculasEsp(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
 }
 
+// SUMAS_POR_CLAVE(clave, tipo, importe): sumas de importes de los tipos 0 y 1 y
+// número de filas por clave, en una sola pasada y sin ordenar (un gráfico de
+// totales agrupa un millón de apuntes en pocas claves). Devuelve un blob de
+// grupos de cuatro enteros de 64 bits: clave (nula: el mínimo del tipo),
+// suma del tipo 0, suma del tipo 1 y filas.
+struct tSumasPorClave {
+    struct Sumas {
+        qint64 tipo0 = 0, tipo1 = 0, filas = 0;
+    };
+    std::unordered_map<qint64, Sumas> claves;
+    qint64 ultima = 0;
+    Sumas *actual = nullptr;
+};
+
+void PasoSumasPorClave(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto **estado = static_cast<tSumasPorClave **>(sqlite3_aggregate_context(ctx, sizeof(tSumasPorClave *)));
+    if (!estado)
+        return sqlite3_result_error_nomem(ctx);
+    if (!*estado)
+        *estado = new tSumasPorClave;
+    tSumasPorClave &e = **estado;
+    const qint64 clave = sqlite3_value_type(argv[0]) == SQLITE_NULL ? std::numeric_limits<qint64>::min()
+                                                                     : sqlite3_value_int64(argv[0]);
+    if (!e.actual || clave != e.ultima) {
+        e.actual = &e.claves[clave];
+        e.ultima = clave;
+    }
+    ++e.actual->filas;
+    const qint64 tipo = sqlite3_value_int64(argv[1]);
+    if (tipo != 0 && tipo != 1)
+        return;
+    qint64 &suma = tipo == 0 ? e.actual->tipo0 : e.actual->tipo1;
+    if (__builtin_add_overflow(suma, sqlite3_value_int64(argv[2]), &suma))
+        sqlite3_result_error(ctx, "integer overflow", -1);
+}
+
+void FinalSumasPorClave(sqlite3_context *ctx)
+{
+    auto **estado = static_cast<tSumasPorClave **>(sqlite3_aggregate_context(ctx, 0));
+    std::unique_ptr<tSumasPorClave> e(estado ? *estado : nullptr);
+    std::vector<qint64> datos;
+    if (e)
+        for (const auto &[clave, s] : e->claves)
+            datos.insert(datos.end(), {clave, s.tipo0, s.tipo1, s.filas});
+    sqlite3_result_blob64(ctx, datos.data(), datos.size() * sizeof(qint64), SQLITE_TRANSIENT);
+}
+
 void RegistrarFunciones(sqlite3 *db)
 {
+    sqlite3_create_function(db, "SUMAS_POR_CLAVE", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                            PasoSumasPorClave, FinalSumasPorClave);
     sqlite3_create_collation(db, "ESP", SQLITE_UTF8, nullptr, ColacionEsp);
     sqlite3_create_function(db, "MAYUSCULAS_ESP", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             FuncionMayusculasEsp, nullptr, nullptr);
