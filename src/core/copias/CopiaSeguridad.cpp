@@ -201,6 +201,23 @@ QString NombreFicheroRestaurado(const QString &nombre)
     return nombre;
 }
 
+void TomarFechaCopiaDelFichero(tOpciones &opciones)
+{
+    if (!QFileInfo(tOpciones::FicheroOpciones()).isFile())
+        return;
+    tOpciones enDisco;
+    try {
+        enDisco.Cargar();
+    } catch (const std::exception &) {
+        return;
+    }
+    if (enDisco.HayFechaUltimaCopia() &&
+        (!opciones.HayFechaUltimaCopia() || enDisco.FechaUltimaCopia() > opciones.FechaUltimaCopia())) {
+        opciones.FijarFechaUltimaCopia(enDisco.FechaUltimaCopia());
+        opciones.FijarHayFechaUltimaCopia(true);
+    }
+}
+
 // ======================================================================== Instantánea
 
 struct tInstantanea::Conexiones {

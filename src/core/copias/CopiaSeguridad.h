@@ -104,6 +104,12 @@ private:
     QString m_clave;
 };
 
+class tOpciones;
+// Una copia hecha desde la línea de órdenes con el programa abierto anota su fecha
+// en el fichero de opciones: antes de guardarlas, el programa se queda con la
+// fecha más reciente de las dos. Un fichero que no se puede leer no cambia nada.
+void TomarFechaCopiaDelFichero(tOpciones &opciones);
+
 // Nombre con que se escribe en la carpeta de datos un fichero de la copia: las
 // catorce tablas con su nombre propio (la copia guarda los nombres en minúsculas).
 QString NombreFicheroRestaurado(const QString &nombre);

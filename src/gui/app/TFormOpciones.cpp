@@ -34,6 +34,7 @@
 #include "core/TextosFijos.h"
 #include "core/UtilSistema.h"
 #include "core/bd/Consulta.h"
+#include "core/copias/CopiaSeguridad.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/app/ComboBusqueda.h"
 #include "gui/app/Iconos.h"
@@ -1253,6 +1254,8 @@ bool TFormOpciones::GuardarOpciones()
 
         o.FijarMonedaIniciada(true);
         o.FijarNotasIniciadas(true);
+        // Sin perder la fecha de una copia hecha desde la línea de órdenes mientras tanto.
+        TomarFechaCopiaDelFichero(o);
         o.Guardar();
         ficheroGuardado = true;
         if (datos)

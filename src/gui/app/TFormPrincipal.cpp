@@ -25,6 +25,7 @@
 #include "core/Reloj.h"
 #include "core/TextosFijos.h"
 #include "core/UtilSistema.h"
+#include "core/copias/CopiaSeguridad.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/app/Ayuda.h"
 #include "gui/app/Iconos.h"
@@ -952,6 +953,7 @@ void TFormPrincipal::closeEvent(QCloseEvent *e)
     TFormCalcPrograma::CerrarInstancia();
     LiberarFormBuscarTexto();
     GuardarGeometria();
+    TomarFechaCopiaDelFichero(Opciones());
     try {
         Opciones().Guardar();
     } catch (const std::exception &ex) {

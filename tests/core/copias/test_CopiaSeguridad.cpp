@@ -117,6 +117,36 @@ TEST(NombresCopia, NombrePorOmisionExtensionYDestino)
     EXPECT_EQ(NombreFicheroRestaurado(QStringLiteral("bdapuntes.idx")), QStringLiteral("bdapuntes.idx"));
 }
 
+TEST(FechaCopia, SeQuedaLaMasRecienteDelFichero)
+{
+    pruebas::CarpetaProgramaTemporal programa;
+    const QDateTime antes(QDate(2024, 3, 1), QTime(0, 0)), despues(QDate(2024, 3, 5), QTime(0, 0));
+    const struct {
+        bool hayEnMemoria;
+        QDateTime enMemoria;
+        QDateTime enFichero;
+        QDateTime queda;
+    } casos[] = {
+        {true, antes, despues, despues}, // la orden "copia" anotó una posterior
+        {true, despues, antes, despues},
+        {false, antes, antes, antes},
+    };
+    for (const auto &c : casos) {
+        tOpciones fichero;
+        fichero.PorDefecto(QSize(1024, 768));
+        fichero.FijarFechaUltimaCopia(c.enFichero);
+        fichero.FijarHayFechaUltimaCopia(true);
+        fichero.Guardar();
+        tOpciones memoria;
+        memoria.PorDefecto(QSize(1024, 768));
+        memoria.FijarFechaUltimaCopia(c.enMemoria);
+        memoria.FijarHayFechaUltimaCopia(c.hayEnMemoria);
+        TomarFechaCopiaDelFichero(memoria);
+        EXPECT_TRUE(memoria.HayFechaUltimaCopia());
+        EXPECT_EQ(memoria.FechaUltimaCopia(), c.queda);
+    }
+}
+
 TEST_F(CopiaTest, IdaYVueltaDejaCadaTablaIgual)
 {
     QList<int> porcentajes;
