@@ -1,6 +1,5 @@
 #include "core/datos/EstructuraApuntes.h"
 
-#include <QDir>
 #include <QFile>
 
 #include "core/Excepcion.h"
@@ -28,13 +27,8 @@ bool ConvertirApuntesAgrupadosPorCuenta(const QString &carpeta)
     }
     db.Cerrar();
 
-    // Copia de seguridad del fichero tal como está, en una carpeta aparte.
-    const QString copias = carpeta + QStringLiteral("/.copia-conversion");
-    const QString copia = copias + QLatin1Char('/') + def.Fichero();
-    QDir(copias).removeRecursively();
-    if (!QDir().mkpath(copias) || !QFile::copy(ruta, copia))
-        throw EErrorESFichero(5, QStringLiteral("No se puede hacer la copia de seguridad de \"%1\".").arg(ruta), ruta);
-
+    // Sin copia propia: la transacción deshace un fallo a medias, y la actualización
+    // de la estructura que llama a este paso ya guarda la carpeta y la devuelve entera.
     {
         tUsoConexion uso(db);
         tTransaccion t(db);
@@ -89,7 +83,6 @@ bool ConvertirApuntesAgrupadosPorCuenta(const QString &carpeta)
         t.Confirmar();
     }
     db.Cerrar();
-    QDir(copias).removeRecursively();
     return true;
 }
 

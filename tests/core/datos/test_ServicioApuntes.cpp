@@ -511,6 +511,8 @@ TEST(ConversionApuntes, UnFalloDejaElFicheroComoEstaba)
     EXPECT_THROW(ConvertirApuntesAgrupadosPorCuenta(datos.Carpeta()), std::exception);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), antes);
+    // Sin copias sueltas en la carpeta de datos: la vuelta atrás es de la transacción.
+    EXPECT_FALSE(QDir(datos.Carpeta() + QStringLiteral("/.copia-conversion")).exists());
 }
 
 } // namespace
