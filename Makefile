@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PAQUETES = cmake ninja-build g++ pkg-config ccache \
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-translations-l10n \
-  libsqlite3-dev zlib1g-dev nettle-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  libsqlite3-dev zlib1g-dev nettle-dev libofx-dev libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 oxygen-icon-theme xvfb xauth poppler-utils \
   clang libclang-rt-14-dev
 N ?= 5000
@@ -48,6 +48,8 @@ capturas: deps build
 
 demo: deps build
 	$(BUILD)/tools/generador_demo --apuntes $(N) --carpeta $(DIR)
+	mkdir -p $(DIR)_extractos && cp tools/demo/extractos/* $(DIR)_extractos/
+	@echo "Extractos del banco de ejemplo (Norma 43, OFX, QIF y CSV) en $(DIR)_extractos"
 
 clean:
 	rm -rf $(BUILD)

@@ -8,6 +8,7 @@ namespace velquin::cli {
 
 tOrden OrdenCopia();
 tOrden OrdenRestaurar();
+tOrden OrdenImportar();
 
 const QList<tOrden> &OrdenesPrograma()
 {
@@ -16,6 +17,7 @@ const QList<tOrden> &OrdenesPrograma()
         OrdenListado(),
         OrdenCopia(),
         OrdenRestaurar(),
+        OrdenImportar(),
     };
     return ordenes;
 }

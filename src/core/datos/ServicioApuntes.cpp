@@ -356,6 +356,21 @@ qint64 tLoteApuntes::Anadir(const tApunte &a)
     return m_servicio.Insertar(a);
 }
 
+bool tLoteApuntes::Eliminar(qint64 id)
+{
+    m_servicio.ExigirTransaccion();
+    tUsoConexion uso(m_servicio.m_db);
+    tApunte antes;
+    if (!m_servicio.Leer(id, antes))
+        return false;
+    m_servicio.m_db.Ejecutar(QStringLiteral("DELETE FROM BdApuntes WHERE IdRegistro = ?1"), {id});
+    if (!m_cuentas.contains(antes.cuenta))
+        m_cuentas << antes.cuenta;
+    if (!m_contas.contains(antes.conta))
+        m_contas << antes.conta;
+    return true;
+}
+
 void tLoteApuntes::Terminar()
 {
     m_servicio.ExigirTransaccion();

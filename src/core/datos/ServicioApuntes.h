@@ -124,13 +124,15 @@ private:
     tConexion &m_db;
 };
 
-// Muchas altas seguidas (el generador de datos de demostración): se graban sin
+// Muchas altas o bajas seguidas (el generador de datos de demostración, la importación): se graban sin
 // mover saldos y Terminar recalcula una vez cada cuenta afectada, con las
 // estadísticas. Dentro de una transacción, como el servicio.
 class tLoteApuntes {
 public:
     explicit tLoteApuntes(TFormDatos &datos);
     qint64 Anadir(const tApunte &a);
+    // Baja sin mover saldos hasta Terminar; false si el apunte ya no existe.
+    bool Eliminar(qint64 id);
     void Terminar();
 
 private:

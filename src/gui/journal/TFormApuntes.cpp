@@ -37,6 +37,7 @@
 #include "gui/journal/ModoApunte.h"
 #include "gui/journal/TFormBuscarTexto.h"
 #include "gui/periodic/TFormPeriodicos.h"
+#include "gui/importar/TFormImportar.h"
 #include "gui/journal/TFormEdApuntes.h"
 #include "gui/journal/TFormEdTraspasos.h"
 #include "gui/journal/TFormFiltroFecha.h"
@@ -289,6 +290,8 @@ void TFormApuntes::CrearAcciones()
          {"go-jump", "document-swap", "view-refresh"}, &TFormApuntes::AccRealizarTraspasoExecute},
         {"AccPeriodicos", "Apuntes y traspasos periódicos", QKeySequence(Qt::CTRL | Qt::Key_Q),
          {"view-calendar-list", "x-office-calendar", "appointment-new"}, &TFormApuntes::AccPeriodicosExecute},
+        {"AccImportar", "Importar movimientos del banco", QKeySequence(),
+         {"document-import", "document-open", "folder-download"}, &TFormApuntes::AccImportarExecute},
         {"AccImprimir", "Imprimir informes de apuntes", QKeySequence(Qt::CTRL | Qt::Key_P),
          {"document-print", "printer"}, &TFormApuntes::AccImprimirExecute},
         {"AccBuscar", "Buscar apunte", QKeySequence(Qt::CTRL | Qt::Key_F), {"edit-find", "system-search"},
@@ -402,6 +405,7 @@ QWidget *TFormApuntes::CrearBarraHerramientas()
         barra->addAction(Accion(QString::fromLatin1(a)));
     barra->addSeparator();
     barra->addAction(Accion(QStringLiteral("AccPeriodicos")));
+    barra->addAction(Accion(QStringLiteral("AccImportar")));
     barra->addSeparator();
     barra->addAction(Accion(QStringLiteral("AccImprimir")));
     barra->addSeparator();
@@ -617,7 +621,7 @@ void TFormApuntes::CrearMenus()
     m_popMenu->setObjectName(QStringLiteral("PopMenuApuntes"));
     for (QMenu *m : {m_menApuntes, m_popMenu}) {
         for (const char *a : {"AccAnadir", "AccEliminar", "AccEditar", "AccCopiar", "AccRealizarTraspaso",
-                              "AccPeriodicos", "AccImprimir"})
+                              "AccPeriodicos", "AccImportar", "AccImprimir"})
             m->addAction(Accion(QString::fromLatin1(a)));
         m->addSeparator();
         m->addAction(Accion(QStringLiteral("AccBuscar")));
@@ -1056,6 +1060,33 @@ void TFormApuntes::AccRealizarTraspasoExecute()
 void TFormApuntes::AccPeriodicosExecute()
 {
     TFormPeriodicos::Mostrar(this, Filtro());
+}
+
+void TFormApuntes::AccImportarExecute()
+{
+    const tFiltroApuntes f = Filtro();
+    tResultadoImportar r;
+    {
+        TFormImportar ventana(f.conta, f.cuenta, window());
+        ventana.exec();
+        r = ventana.Resultado();
+    }
+    if (r.importado || r.deshecho) {
+        // El diario se coloca en la cuenta de la importación.
+        if (r.cuenta > 0) {
+            m_luCuenta->FijarClave(r.cuenta);
+            Accion(QStringLiteral("AccQuitarFiltroCuenta"))->setEnabled(m_luCuenta->HayClave());
+        }
+        if (m_luConta->HayClave() && r.conta > 0)
+            m_luConta->FijarClave(r.conta);
+        Aplicar_Filtros();
+        PresentarSaldosSegunCuenta();
+        if (r.ultimoApunte > 0)
+            Tabla().IrAMarcador(r.ultimoApunte);
+    }
+    Actualizar_Sumas();
+    m_grid->SeleccionarActual();
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormApuntes::AccImprimirExecute()

@@ -122,6 +122,7 @@ public Q_SLOTS:
     void AccCopiarExecute();
     void AccRealizarTraspasoExecute();
     void AccPeriodicosExecute();
+    void AccImportarExecute();
     void AccImprimirExecute();
     void AccBuscarExecute();
     void AccRepBuscarExecute();

@@ -380,6 +380,7 @@ private Q_SLOTS:
             {"AccBuscar", "Buscar apunte", QKeySequence(Qt::CTRL | Qt::Key_F)},
             {"AccRepBuscar", "Repetir búsqueda", QKeySequence(Qt::CTRL | Qt::Key_R)},
             {"AccPeriodicos", "Apuntes y traspasos periódicos", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+            {"AccImportar", "Importar movimientos del banco", QKeySequence()},
             {"AccQuitarFiltroTodos", "Quitar todos los filtros", QKeySequence()},
             {"AccPresentarSaldos", "Mostrar/Ocultar saldos (sólo cuando hay un filtro por cuenta)", QKeySequence()},
         };
@@ -407,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(menu, (QStringList{QStringLiteral("AccAnadir"), QStringLiteral("AccEliminar"),
                                     QStringLiteral("AccEditar"), QStringLiteral("AccCopiar"),
                                     QStringLiteral("AccRealizarTraspaso"), QStringLiteral("AccPeriodicos"),
-                                    QStringLiteral("AccImprimir"),
+                                    QStringLiteral("AccImportar"), QStringLiteral("AccImprimir"),
                                     QStringLiteral("-"),
                                     QStringLiteral("AccBuscar"), QStringLiteral("AccRepBuscar")}));
 

@@ -1,0 +1,151 @@
+// Medidas de la importación de extractos: leer y clasificar un Norma 43 de 10 000
+// movimientos contra una cuenta de unos 100 000 apuntes, e importarlos (con la
+// vuelta atrás fuera de la medida). Carpeta de demostración generada una vez.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "core/datos/ModuloDatos.h"
+#include "core/importar/Importacion.h"
+
+using namespace velquin;
+
+namespace {
+
+constexpr qint64 kApuntes = 300000;
+constexpr int kMovimientos = 10000;
+
+QString CarpetaGuardada()
+{
+    return QStringLiteral(VELQUIN_CARPETA_BENCH "/datos_%1").arg(kApuntes);
+}
+
+QString CarpetaTrabajo()
+{
+    return QStringLiteral(VELQUIN_CARPETA_BENCH "/trabajo_importar_%1").arg(kApuntes);
+}
+
+void PrepararCarpeta()
+{
+    if (!QFile::exists(CarpetaGuardada() + QStringLiteral("/BdApuntes.dat"))) {
+        std::fprintf(stderr, "Generando %lld apuntes de demostración...\n", static_cast<long long>(kApuntes));
+        if (QProcess::execute(QStringLiteral(VELQUIN_GENERADOR_DEMO),
+                              {QStringLiteral("--apuntes"), QString::number(kApuntes), QStringLiteral("--carpeta"),
+                               CarpetaGuardada()}) != 0) {
+            std::fprintf(stderr, "No se pudo generar la carpeta de demostración.\n");
+            std::exit(1);
+        }
+    }
+    QDir(CarpetaTrabajo()).removeRecursively();
+    QDir().mkpath(CarpetaTrabajo());
+    for (const QString &f : QDir(CarpetaGuardada()).entryList(QDir::Files | QDir::Hidden))
+        QFile::copy(CarpetaGuardada() + QLatin1Char('/') + f, CarpetaTrabajo() + QLatin1Char('/') + f);
+}
+
+struct tEntorno {
+    std::unique_ptr<TFormDatos> d;
+    qint64 cuenta = 0;
+    qint64 apuntes = 0;
+    QByteArray fichero;
+};
+
+tEntorno &Entorno()
+{
+    static tEntorno e = [] {
+        PrepararCarpeta();
+        tEntorno r;
+        r.d = std::make_unique<TFormDatos>();
+        r.d->FijarCarpetaDatos(CarpetaTrabajo());
+        r.d->Iniciar();
+        tUsoConexion uso(r.d->DbVelquin);
+        tSentencia s(r.d->DbVelquin, QStringLiteral("SELECT pCuenta, count(*) FROM BdApuntes GROUP BY pCuenta ORDER BY "
+                                                    "abs(count(*) - 100000) LIMIT 1"));
+        s.Paso();
+        r.cuenta = s.Entero(0);
+        r.apuntes = s.Entero(1);
+        // Norma 43 con conceptos de la demostración y otros nuevos, en 2031 (sin duplicados).
+        const char *conceptos[] = {"COMPRA EN EL SUPERMERCADO", "RECIBO DE LA LUZ", "FARMACIA", "GASOLINA",
+                                   "CINE", "FACTURA DEL MOVIL", "HIPOTECA", "TIENDA NUEVA"};
+        QByteArray n43 = "11210004180200051332310101311231200000000000000978" "3" "BENCH                     " "   \r\n";
+        for (int i = 0; i < kMovimientos; ++i) {
+            const QDate f = QDate(2031, 1, 1).addDays(i % 360);
+            const QByteArray fecha = f.toString(QStringLiteral("yyMMdd")).toLatin1();
+            QByteArray r22 = "22    0418" + fecha + fecha + "12000" + (i % 10 ? "1" : "2") +
+                             QByteArray::number(100 + i).rightJustified(14, '0') +
+                             QByteArray::number(i).rightJustified(10, '0') + QByteArray(12, ' ') +
+                             QByteArray(conceptos[i % 8]).leftJustified(16, ' ', true);
+            n43 += r22 + "\r\n";
+            n43 += "2301" + QByteArray("TARJ. 4940****").append(QByteArray::number(i)).leftJustified(38, ' ', true) +
+                   QByteArray(38, ' ') + "\r\n";
+        }
+        n43 += "88" + QByteArray(18, '9') + QByteArray::number(2 * kMovimientos + 2).rightJustified(6, '0') + "\r\n";
+        r.fichero = n43;
+        std::fprintf(stderr, "Cuenta %lld con %lld apuntes.\n", static_cast<long long>(r.cuenta),
+                     static_cast<long long>(r.apuntes));
+        return r;
+    }();
+    return e;
+}
+
+void BM_LeerYClasificar10000(benchmark::State &state)
+{
+    tEntorno &e = Entorno();
+    tOpcionesImportacion o;
+    o.conta = 1;
+    o.cuenta = e.cuenta;
+    for (auto _ : state) {
+        const tExtracto ex = LeerNorma43(e.fichero);
+        const QList<tFilaImportacion> filas = tImportador(*e.d).Preparar(ex.cuentas.first(), o);
+        benchmark::DoNotOptimize(filas.size());
+    }
+    state.counters["apuntes_cuenta"] = double(e.apuntes);
+}
+BENCHMARK(BM_LeerYClasificar10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Importar10000(benchmark::State &state)
+{
+    tEntorno &e = Entorno();
+    tOpcionesImportacion o;
+    o.conta = 1;
+    o.cuenta = e.cuenta;
+    const tExtracto ex = LeerNorma43(e.fichero);
+    QList<tFilaImportacion> filas = tImportador(*e.d).Preparar(ex.cuentas.first(), o);
+    qint64 grupo = 0, clase = 0;
+    {
+        tUsoConexion uso(e.d->DbVelquin);
+        tSentencia s(e.d->DbVelquin, QStringLiteral("SELECT IndGrupo, pClase FROM BdGrupos WHERE IndGrupo > 1 LIMIT 1"));
+        s.Paso();
+        grupo = s.Entero(0);
+        clase = s.Entero(1);
+    }
+    for (tFilaImportacion &f : filas) {
+        if (f.grupo == 0) {
+            f.grupo = grupo;
+            f.clase = clase;
+        }
+        f.importar = true;
+    }
+    for (auto _ : state) {
+        tImportador(*e.d).Importar(filas, o, QStringLiteral("bench.n43"));
+        state.PauseTiming();
+        DeshacerUltimaImportacion(*e.d);
+        state.ResumeTiming();
+    }
+    state.counters["apuntes_cuenta"] = double(e.apuntes);
+}
+BENCHMARK(BM_Importar10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,495 @@
+// Importación de extractos: estados, propuestas, grabación y vuelta atrás.
+#include "core/importar/Importacion.h"
+
+#include <QHash>
+#include <QSet>
+
+#include "core/Excepcion.h"
+#include "core/Reloj.h"
+#include "core/bd/Conexion.h"
+#include "core/datos/ModuloDatos.h"
+#include "core/datos/ServicioApuntes.h"
+
+namespace velquin {
+
+namespace {
+
+constexpr int kLargoConcepto = 50;
+
+QString SinAcentos(const QString &s)
+{
+    const QString d = s.toLower().normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(d.size());
+    for (QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            r += c;
+    return r;
+}
+
+void CrearTablasApuntes(tConexion &db)
+{
+    db.Ejecutar(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS main.\"AuxImportaciones\" (\"IdImportacion\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "\"Fichero\" TEXT NOT NULL, \"Fecha\" TEXT NOT NULL, \"pConta\" INTEGER NOT NULL, \"IdCuenta\" INTEGER NOT NULL, "
+        "\"Apuntes\" INTEGER NOT NULL, \"Deshecha\" INTEGER NOT NULL DEFAULT 0)"));
+    db.Ejecutar(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS main.\"AuxImportados\" (\"pImportacion\" INTEGER NOT NULL, \"IdApunte\" INTEGER NOT "
+        "NULL, \"Referencia\" TEXT NOT NULL DEFAULT '', PRIMARY KEY (\"pImportacion\", \"IdApunte\"))"));
+    db.Ejecutar(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS main.\"AuxImportadosApunte\" ON \"AuxImportados\" (\"IdApunte\")"));
+}
+
+bool ExisteTabla(tConexion &db, const QString &tabla)
+{
+    return db.ValorUnico(QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = ?1"),
+                         {tabla})
+               .toLongLong() > 0;
+}
+
+qint64 IdCuenta(tConexion &db, qint64 indCuenta)
+{
+    return db.ValorUnico(QStringLiteral("SELECT IdRegistro FROM BdCuentas WHERE IndCuenta = ?1"), {indCuenta})
+        .toLongLong();
+}
+
+} // namespace
+
+QString ConceptoNormalizado(const QString &concepto)
+{
+    const QString s = SinAcentos(concepto);
+    QStringList palabras;
+    QString palabra;
+    bool conCifras = false;
+    auto cerrar = [&]() {
+        if (palabra.size() >= 2 && !conCifras)
+            palabras << palabra;
+        palabra.clear();
+        conCifras = false;
+    };
+    for (QChar c : s) {
+        if (c.isLetter() && c != QChar(0x00BA) && c != QChar(0x00AA)) {
+            palabra += c;
+        } else if (c.isDigit() || c == QLatin1Char('*')) {
+            palabra += c;
+            conCifras = true; // tarjetas, fechas, referencias
+        } else if (c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.')) {
+            if (conCifras)
+                palabra += c; // 05/01, 2024-01-05: sigue la misma palabra
+            else
+                cerrar();
+        } else {
+            cerrar();
+        }
+    }
+    cerrar();
+    return palabras.join(QLatin1Char(' '));
+}
+
+tImportador::tImportador(TFormDatos &datos) : m_datos(datos) {}
+
+QList<tFilaImportacion> tImportador::Preparar(const tCuentaExtracto &cuenta, const tOpcionesImportacion &o)
+{
+    QList<tFilaImportacion> filas;
+    filas.reserve(cuenta.movimientos.size());
+    QDate menor, mayor;
+    for (const tMovimiento &m : cuenta.movimientos) {
+        tFilaImportacion f;
+        f.mov = m;
+        f.fecha = o.fechaValor && m.fechaValor.isValid() ? m.fechaValor : m.fecha;
+        f.concepto = m.concepto.simplified().left(kLargoConcepto).trimmed();
+        if ((o.desde.isValid() && f.fecha < o.desde) || (o.hasta.isValid() && f.fecha > o.hasta))
+            f.estado = tEstadoFila::FueraDeFechas;
+        if (!menor.isValid() || f.fecha < menor)
+            menor = f.fecha;
+        if (!mayor.isValid() || f.fecha > mayor)
+            mayor = f.fecha;
+        filas << f;
+    }
+    tConexion &db = m_datos.DbVelquin;
+    tUsoConexion uso(db);
+
+    // Duplicados: misma referencia del banco ya importada en la cuenta, o mismos fecha,
+    // importe y concepto. Cada apunte de la cuenta cubre un solo movimiento: el mismo
+    // movimiento dos veces en el fichero no es un duplicado.
+    QSet<QString> referencias;
+    if (ExisteTabla(db, QStringLiteral("AuxImportados"))) {
+        tSentencia s(db, QStringLiteral("SELECT i.Referencia FROM AuxImportados i JOIN BdApuntes a ON a.IdRegistro = "
+                                        "i.IdApunte WHERE a.pCuenta = ?1 AND i.Referencia <> ''"));
+        s.EnlazarEntero(1, o.cuenta);
+        while (s.Paso())
+            referencias.insert(s.Texto(0));
+    }
+    QHash<QString, int> existentes;
+    auto clave = [](const QDate &fecha, qint64 diezmilesimas, const QString &concepto) -> QString {
+        return fecha.toString(Qt::ISODate) + QLatin1Char('|') + QString::number(diezmilesimas) + QLatin1Char('|') +
+               concepto.simplified().toLower();
+    };
+    if (menor.isValid()) {
+        tSentencia s(db, QStringLiteral("SELECT Fecha, CASE WHEN pTipoOperacion = 0 THEN Importe ELSE -Importe END, "
+                                        "ifnull(Concepto, '') FROM BdApuntes WHERE pCuenta = ?1 AND Fecha >= ?2 AND "
+                                        "Fecha <= ?3"));
+        s.EnlazarEntero(1, o.cuenta);
+        s.EnlazarTexto(2, menor.toString(Qt::ISODate));
+        s.EnlazarTexto(3, mayor.toString(Qt::ISODate));
+        while (s.Paso())
+            existentes[clave(QDate::fromString(s.Texto(0), Qt::ISODate), s.Entero(1), s.Texto(2))]++;
+    }
+    for (tFilaImportacion &f : filas) {
+        bool duplicado = !f.mov.referencia.isEmpty() && referencias.contains(f.mov.referencia);
+        if (!duplicado) {
+            auto it = existentes.find(clave(f.fecha, f.mov.importe.Diezmilesimas(), f.concepto));
+            if (it != existentes.end() && it.value() > 0) {
+                --it.value();
+                duplicado = true;
+            }
+        }
+        if (duplicado)
+            f.estado = tEstadoFila::Duplicado;
+    }
+    Proponer(filas, o.cuenta);
+    for (tFilaImportacion &f : filas)
+        f.importar = f.estado == tEstadoFila::Nuevo && f.Importable();
+    return filas;
+}
+
+void tImportador::Proponer(QList<tFilaImportacion> &filas, qint64 cuenta)
+{
+    tConexion &db = m_datos.DbVelquin;
+    const qint64 idCuenta = IdCuenta(db, cuenta);
+
+    // Grupos por su IdRegistro: IndGrupo y su clase.
+    QHash<qint64, QPair<qint64, qint64>> grupos;
+    {
+        tSentencia s(db, QStringLiteral("SELECT IdRegistro, pClase, IndGrupo FROM BdGrupos"));
+        while (s.Paso())
+            grupos.insert(s.Entero(0), {s.Entero(1), s.Entero(2)});
+    }
+    struct tReglaActiva {
+        QString texto;
+        qint64 clase, grupo;
+    };
+    QList<tReglaActiva> reglas;
+    for (const tReglaImportacion &r : LeerReglas(m_datos.DbConfiguracion)) {
+        if (r.idCuenta != 0 && r.idCuenta != idCuenta)
+            continue;
+        auto g = grupos.constFind(r.idGrupo);
+        if (g == grupos.cend() || r.texto.trimmed().isEmpty())
+            continue;
+        reglas << tReglaActiva{SinAcentos(r.texto.simplified()), g->first, g->second};
+    }
+
+    // Historia de la cuenta: por concepto normalizado, el grupo más usado.
+    struct tUso {
+        qint64 clase, grupo, veces;
+    };
+    QHash<QString, QList<tUso>> historia;
+    {
+        tSentencia s(db, QStringLiteral("SELECT ifnull(Concepto, ''), pClase, pGrupo, count(*) FROM BdApuntes WHERE "
+                                        "pCuenta = ?1 AND pGrupo <> 0 GROUP BY Concepto, pClase, pGrupo"));
+        s.EnlazarEntero(1, cuenta);
+        while (s.Paso()) {
+            const QString n = ConceptoNormalizado(s.Texto(0));
+            if (n.isEmpty())
+                continue;
+            QList<tUso> &usos = historia[n];
+            bool visto = false;
+            for (tUso &u : usos)
+                if (u.clase == s.Entero(1) && u.grupo == s.Entero(2)) {
+                    u.veces += s.Entero(3);
+                    visto = true;
+                }
+            if (!visto)
+                usos << tUso{s.Entero(1), s.Entero(2), s.Entero(3)};
+        }
+    }
+    // Para los conceptos parecidos: palabra → conceptos de la historia que la llevan.
+    QHash<QString, QList<QString>> porPalabra;
+    for (auto it = historia.cbegin(); it != historia.cend(); ++it)
+        for (const QString &p : it.key().split(QLatin1Char(' ')))
+            porPalabra[p] << it.key();
+    auto masUsado = [](const QList<tUso> &usos) {
+        const tUso *mejor = nullptr;
+        for (const tUso &u : usos)
+            if (!mejor || u.veces > mejor->veces)
+                mejor = &u;
+        return mejor;
+    };
+    QHash<QString, const tUso *> cache;
+    auto buscarHistoria = [&](const QString &n) -> const tUso * {
+        auto c = cache.constFind(n);
+        if (c != cache.cend())
+            return c.value();
+        const tUso *r = nullptr;
+        auto h = historia.constFind(n);
+        if (h != historia.cend()) {
+            r = masUsado(h.value());
+        } else if (!n.isEmpty()) {
+            // Parecido: el concepto que comparte más palabras (al menos la mitad de las dos).
+            const QStringList palabras = n.split(QLatin1Char(' '));
+            const QSet<QString> propias(palabras.cbegin(), palabras.cend());
+            QHash<QString, int> comunes;
+            for (const QString &p : propias) {
+                auto l = porPalabra.constFind(p);
+                if (l == porPalabra.cend() || l->size() > 500)
+                    continue; // palabra demasiado corriente para decidir
+                for (const QString &k : l.value())
+                    comunes[k]++;
+            }
+            double mejor = 0.0;
+            QString elegido;
+            for (auto it = comunes.cbegin(); it != comunes.cend(); ++it) {
+                const int otras = int(it.key().count(QLatin1Char(' '))) + 1;
+                const double parecido = double(it.value()) / double(propias.size() + otras - it.value());
+                if (parecido > mejor || (parecido == mejor && it.key() < elegido)) {
+                    mejor = parecido;
+                    elegido = it.key();
+                }
+            }
+            if (mejor >= 0.5)
+                r = masUsado(historia.value(elegido));
+        }
+        cache.insert(n, r);
+        return r;
+    };
+
+    for (tFilaImportacion &f : filas) {
+        f.clase = f.grupo = 0;
+        f.origen = tOrigenPropuesta::Ninguna;
+        const QString texto = SinAcentos(f.mov.concepto.simplified());
+        for (const tReglaActiva &r : std::as_const(reglas))
+            if (texto.contains(r.texto)) {
+                f.clase = r.clase;
+                f.grupo = r.grupo;
+                f.origen = tOrigenPropuesta::Regla;
+                break;
+            }
+        if (f.origen != tOrigenPropuesta::Ninguna)
+            continue;
+        if (const tUso *u = buscarHistoria(ConceptoNormalizado(f.mov.concepto))) {
+            f.clase = u->clase;
+            f.grupo = u->grupo;
+            f.origen = tOrigenPropuesta::Historia;
+        }
+    }
+}
+
+qint64 tImportador::Importar(const QList<tFilaImportacion> &filas, const tOpcionesImportacion &o,
+                             const QString &fichero)
+{
+    qint64 marcadas = 0;
+    for (const tFilaImportacion &f : filas)
+        if (f.importar) {
+            if (!f.Importable())
+                throw ErrorVelquin(QStringLiteral("Hay movimientos marcados sin grupo: elija su grupo o desmárquelos."));
+            ++marcadas;
+        }
+    if (marcadas == 0)
+        throw ErrorVelquin(QStringLiteral("No hay movimientos marcados para importar."));
+    tConexion &db = m_datos.DbVelquin;
+    tUsoConexion uso(db);
+    tTransaccion t(db);
+    try {
+        CrearTablasApuntes(db);
+        const qint64 idCuenta = IdCuenta(db, o.cuenta);
+        if (idCuenta == 0)
+            throw ErrorVelquin(QStringLiteral("La cuenta elegida no existe."));
+        db.Ejecutar(QStringLiteral("INSERT INTO AuxImportaciones (Fichero, Fecha, pConta, IdCuenta, Apuntes) VALUES "
+                                   "(?1, ?2, ?3, ?4, ?5)"),
+                    {fichero, Ahora().toString(Qt::ISODate), o.conta, idCuenta, marcadas});
+        const qint64 importacion = db.ValorUnico(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        tLoteApuntes lote(m_datos);
+        tSentencia anotar(db, QStringLiteral("INSERT INTO AuxImportados (pImportacion, IdApunte, Referencia) VALUES "
+                                             "(?1, ?2, ?3)"));
+        for (const tFilaImportacion &f : filas) {
+            if (!f.importar)
+                continue;
+            tApunte a;
+            a.fecha = f.fecha;
+            a.conta = o.conta;
+            a.cuenta = o.cuenta;
+            a.tipo = f.Tipo();
+            a.clase = f.clase;
+            a.grupo = f.grupo;
+            a.concepto = f.concepto;
+            a.importe = f.mov.importe < Dinero() ? -f.mov.importe : f.mov.importe;
+            const qint64 id = lote.Anadir(a);
+            anotar.Reiniciar();
+            anotar.EnlazarEntero(1, importacion);
+            anotar.EnlazarEntero(2, id);
+            anotar.EnlazarTexto(3, f.mov.referencia);
+            anotar.Ejecutar();
+        }
+        lote.Terminar();
+        t.Confirmar();
+        return importacion;
+    } catch (...) {
+        t.Deshacer();
+        throw;
+    }
+}
+
+Dinero tImportador::SaldoAlDia(qint64 cuenta, const QDate &dia)
+{
+    tConexion &db = m_datos.DbVelquin;
+    tUsoConexion uso(db);
+    const qint64 inicial =
+        db.ValorUnico(QStringLiteral("SELECT ifnull(SaldoInicial, 0) FROM BdCuentas WHERE IndCuenta = ?1"), {cuenta})
+            .toLongLong();
+    const qint64 suma =
+        db.ValorUnico(QStringLiteral("SELECT ifnull(sum(CASE WHEN pTipoOperacion = 0 THEN Importe ELSE -Importe END), 0) "
+                                     "FROM BdApuntes WHERE pCuenta = ?1 AND Fecha <= ?2"),
+                      {cuenta, dia.toString(Qt::ISODate)})
+            .toLongLong();
+    return Dinero::DesdeDiezmilesimas(inicial) + Dinero::DesdeDiezmilesimas(suma);
+}
+
+bool UltimaImportacion(TFormDatos &datos, tRegistroImportacion *r)
+{
+    tConexion &db = datos.DbVelquin;
+    tUsoConexion uso(db);
+    if (!ExisteTabla(db, QStringLiteral("AuxImportaciones")))
+        return false;
+    tSentencia s(db, QStringLiteral("SELECT i.IdImportacion, i.Fichero, i.Fecha, i.pConta, ifnull(c.IndCuenta, 0), "
+                                    "ifnull(c.Cuenta, ''), i.Apuntes FROM AuxImportaciones i LEFT JOIN BdCuentas c ON "
+                                    "c.IdRegistro = i.IdCuenta WHERE i.Deshecha = 0 ORDER BY i.IdImportacion DESC "
+                                    "LIMIT 1"));
+    if (!s.Paso())
+        return false;
+    r->id = s.Entero(0);
+    r->fichero = s.Texto(1);
+    r->fecha = QDateTime::fromString(s.Texto(2), Qt::ISODate);
+    r->conta = s.Entero(3);
+    r->cuenta = s.Entero(4);
+    r->nombreCuenta = s.Texto(5);
+    r->apuntes = s.Entero(6);
+    return true;
+}
+
+qint64 DeshacerUltimaImportacion(TFormDatos &datos)
+{
+    tRegistroImportacion r;
+    if (!UltimaImportacion(datos, &r))
+        throw ErrorVelquin(QStringLiteral("No hay ninguna importación que deshacer."));
+    tConexion &db = datos.DbVelquin;
+    tUsoConexion uso(db);
+    QList<qint64> ids;
+    {
+        tSentencia s(db, QStringLiteral("SELECT IdApunte FROM AuxImportados WHERE pImportacion = ?1"));
+        s.EnlazarEntero(1, r.id);
+        while (s.Paso())
+            ids << s.Entero(0);
+    }
+    tTransaccion t(db);
+    try {
+        tLoteApuntes lote(datos);
+        qint64 borrados = 0;
+        for (qint64 id : std::as_const(ids))
+            borrados += lote.Eliminar(id) ? 1 : 0;
+        lote.Terminar();
+        db.Ejecutar(QStringLiteral("DELETE FROM AuxImportados WHERE pImportacion = ?1"), {r.id});
+        db.Ejecutar(QStringLiteral("UPDATE AuxImportaciones SET Deshecha = 1 WHERE IdImportacion = ?1"), {r.id});
+        t.Confirmar();
+        return borrados;
+    } catch (...) {
+        t.Deshacer();
+        throw;
+    }
+}
+
+// --- Reglas y disposiciones (BdInformes) ---------------------------------------
+
+void PrepararTablasImportacion(tConexion &c)
+{
+    tUsoConexion uso(c);
+    c.Ejecutar(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS main.\"AuxReglasImportacion\" (\"IdRegistro\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "\"Texto\" TEXT NOT NULL, \"IdCuenta\" INTEGER NOT NULL DEFAULT 0, \"IdGrupo\" INTEGER NOT NULL, \"Orden\" "
+        "INTEGER NOT NULL DEFAULT 0)"));
+    c.Ejecutar(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"AuxDisposicionesCsv\" (\"IdCuenta\" INTEGER PRIMARY "
+                              "KEY, \"Disposicion\" TEXT NOT NULL)"));
+}
+
+QList<tReglaImportacion> LeerReglas(tConexion &c)
+{
+    QList<tReglaImportacion> r;
+    tUsoConexion uso(c);
+    if (!ExisteTabla(c, QStringLiteral("AuxReglasImportacion")))
+        return r;
+    tSentencia s(c, QStringLiteral("SELECT IdRegistro, Texto, IdCuenta, IdGrupo, Orden FROM AuxReglasImportacion "
+                                   "ORDER BY Orden, IdRegistro"));
+    while (s.Paso())
+        r << tReglaImportacion{s.Entero(0), s.Texto(1), s.Entero(2), s.Entero(3), int(s.Entero(4))};
+    return r;
+}
+
+qint64 GuardarRegla(tConexion &c, const tReglaImportacion &r)
+{
+    if (r.texto.trimmed().isEmpty())
+        throw ErrorVelquin(QStringLiteral("Escriba el texto que debe contener el concepto."));
+    if (r.idGrupo == 0)
+        throw ErrorVelquin(QStringLiteral("Elija el grupo que se propone."));
+    tUsoConexion uso(c);
+    PrepararTablasImportacion(c);
+    tTransaccion t(c);
+    qint64 id = r.id;
+    if (id == 0) {
+        c.Ejecutar(QStringLiteral("INSERT INTO AuxReglasImportacion (Texto, IdCuenta, IdGrupo, Orden) VALUES (?1, ?2, "
+                                  "?3, ?4)"),
+                   {r.texto.trimmed(), r.idCuenta, r.idGrupo, r.orden});
+        id = c.ValorUnico(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    } else {
+        c.Ejecutar(QStringLiteral("UPDATE AuxReglasImportacion SET Texto = ?2, IdCuenta = ?3, IdGrupo = ?4, Orden = ?5 "
+                                  "WHERE IdRegistro = ?1"),
+                   {id, r.texto.trimmed(), r.idCuenta, r.idGrupo, r.orden});
+    }
+    t.Confirmar();
+    return id;
+}
+
+void BorrarRegla(tConexion &c, qint64 id)
+{
+    tUsoConexion uso(c);
+    if (!ExisteTabla(c, QStringLiteral("AuxReglasImportacion")))
+        return;
+    tTransaccion t(c);
+    c.Ejecutar(QStringLiteral("DELETE FROM AuxReglasImportacion WHERE IdRegistro = ?1"), {id});
+    t.Confirmar();
+}
+
+bool LeerDisposicionCsv(TFormDatos &datos, qint64 cuenta, tDisposicionCsv *d)
+{
+    tConexion &c = datos.DbConfiguracion;
+    tUsoConexion uso(c);
+    if (!ExisteTabla(c, QStringLiteral("AuxDisposicionesCsv")))
+        return false;
+    qint64 idCuenta;
+    {
+        tUsoConexion usoDatos(datos.DbVelquin);
+        idCuenta = IdCuenta(datos.DbVelquin, cuenta);
+    }
+    const QString texto =
+        c.ValorUnico(QStringLiteral("SELECT Disposicion FROM AuxDisposicionesCsv WHERE IdCuenta = ?1"), {idCuenta})
+            .toString();
+    return !texto.isEmpty() && tDisposicionCsv::DesdeTexto(texto, d);
+}
+
+void GuardarDisposicionCsv(TFormDatos &datos, qint64 cuenta, const tDisposicionCsv &d)
+{
+    qint64 idCuenta;
+    {
+        tUsoConexion usoDatos(datos.DbVelquin);
+        idCuenta = IdCuenta(datos.DbVelquin, cuenta);
+    }
+    if (idCuenta == 0)
+        return;
+    tConexion &c = datos.DbConfiguracion;
+    tUsoConexion uso(c);
+    PrepararTablasImportacion(c);
+    tTransaccion t(c);
+    c.Ejecutar(QStringLiteral("INSERT OR REPLACE INTO AuxDisposicionesCsv (IdCuenta, Disposicion) VALUES (?1, ?2)"),
+               {idCuenta, d.ATexto()});
+    t.Confirmar();
+}
+
+} // namespace velquin

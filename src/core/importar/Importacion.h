@@ -1,0 +1,107 @@
+#pragma once
+// Importación de un extracto del banco en una cuenta: estado de cada movimiento
+// (nuevo, duplicado, fuera de fechas), clase y grupo propuestos por las reglas del
+// usuario y por su historia, grabación en una transacción por el servicio de
+// apuntes y vuelta atrás de la última importación.
+//
+// Tablas propias dentro de los ficheros de siempre (se crean al primer uso):
+// en BdApuntes.dat el registro de importaciones ("AuxImportaciones") y los
+// apuntes de cada una con su referencia del banco ("AuxImportados"); en
+// BdInformes.dat las reglas ("AuxReglasImportacion") y la disposición CSV de
+// cada cuenta ("AuxDisposicionesCsv"). Las cuentas y los grupos se guardan por
+// su IdRegistro, que la reordenación de los catálogos no cambia.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "core/importar/Extracto.h"
+
+namespace velquin {
+
+class TFormDatos;
+class tConexion;
+
+enum class tEstadoFila { Nuevo, Duplicado, FueraDeFechas };
+enum class tOrigenPropuesta { Ninguna, Regla, Historia, Usuario };
+
+struct tFilaImportacion {
+    tMovimiento mov;
+    QDate fecha;      // la que se anota (operación o valor)
+    QString concepto; // el que se anota (cabe en el campo)
+    tEstadoFila estado = tEstadoFila::Nuevo;
+    qint64 clase = 0; // IndClase y IndGrupo; 0 sin propuesta
+    qint64 grupo = 0;
+    tOrigenPropuesta origen = tOrigenPropuesta::Ninguna;
+    bool importar = false;
+
+    qint64 Tipo() const { return mov.importe < Dinero() ? 1 : 0; } // 0 ingreso, 1 gasto
+    bool Importable() const { return grupo != 0 && fecha.isValid(); }
+};
+
+struct tOpcionesImportacion {
+    qint64 conta = 0;  // IndConta
+    qint64 cuenta = 0; // IndCuenta
+    bool fechaValor = false;
+    QDate desde, hasta; // vacías: sin límite
+};
+
+// Concepto sin números de tarjeta, fechas ni códigos de referencia, en minúsculas y
+// sin acentos: la clave con que se busca en la historia.
+QString ConceptoNormalizado(const QString &concepto);
+
+class tImportador {
+public:
+    explicit tImportador(TFormDatos &datos);
+
+    // Filas del extracto con su estado y su propuesta; marcadas las nuevas con grupo.
+    QList<tFilaImportacion> Preparar(const tCuentaExtracto &cuenta, const tOpcionesImportacion &o);
+
+    // Graba las filas marcadas (todas con grupo) en una transacción y anota la
+    // importación. Devuelve su número. Lanza si falla: no queda nada escrito.
+    qint64 Importar(const QList<tFilaImportacion> &filas, const tOpcionesImportacion &o, const QString &fichero);
+
+    // Saldo de la cuenta al final de un día (saldo inicial y apuntes hasta esa fecha).
+    Dinero SaldoAlDia(qint64 cuenta, const QDate &dia);
+
+private:
+    void Proponer(QList<tFilaImportacion> &filas, qint64 cuenta);
+    TFormDatos &m_datos;
+};
+
+struct tRegistroImportacion {
+    qint64 id = 0;
+    QString fichero;
+    QDateTime fecha;
+    qint64 conta = 0;
+    qint64 cuenta = 0; // IndCuenta (0 si la cuenta ya no existe)
+    QString nombreCuenta;
+    qint64 apuntes = 0;
+};
+
+// La última importación sin deshacer; false si no hay.
+bool UltimaImportacion(TFormDatos &datos, tRegistroImportacion *r);
+// Borra los apuntes de la última importación que sigan existiendo, en una transacción,
+// y la marca como deshecha. Devuelve cuántos borró. Lanza si falla (nada cambia).
+qint64 DeshacerUltimaImportacion(TFormDatos &datos);
+
+// --- Reglas del usuario (BdInformes) ----------------------------------------
+struct tReglaImportacion {
+    qint64 id = 0;
+    QString texto;     // "si el concepto contiene ..."
+    qint64 idCuenta = 0; // IdRegistro de BdCuentas; 0 en todas
+    qint64 idGrupo = 0;  // IdRegistro de BdGrupos
+    int orden = 0;
+};
+
+// Crea las tablas propias de BdInformes si faltan (dentro o fuera de una transacción).
+void PrepararTablasImportacion(tConexion &configuracion);
+QList<tReglaImportacion> LeerReglas(tConexion &configuracion);
+// Alta (id 0) o cambio; devuelve el id. Texto vacío o sin grupo: lanza ErrorVelquin.
+qint64 GuardarRegla(tConexion &configuracion, const tReglaImportacion &r);
+void BorrarRegla(tConexion &configuracion, qint64 id);
+
+// Disposición CSV recordada para una cuenta (por su IndCuenta).
+bool LeerDisposicionCsv(TFormDatos &datos, qint64 cuenta, tDisposicionCsv *d);
+void GuardarDisposicionCsv(TFormDatos &datos, qint64 cuenta, const tDisposicionCsv &d);
+
+} // namespace velquin

@@ -1,0 +1,457 @@
+// CSV tal como lo exportan los bancos: disposición adivinada y lectura.
+#include <QRegularExpression>
+
+#include "core/Cp1252.h"
+#include "core/importar/Extracto.h"
+
+namespace velquin {
+
+namespace {
+
+struct tFila {
+    QStringList campos;
+    int linea = 0;
+};
+
+QList<tFila> Partir(const QString &t, QChar sep)
+{
+    QList<tFila> filas;
+    tFila fila;
+    QString campo;
+    bool comillas = false, empezada = false;
+    int linea = 1;
+    fila.linea = 1;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (comillas) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < t.size() && t.at(i + 1) == QLatin1Char('"')) {
+                    campo += c;
+                    ++i;
+                } else {
+                    comillas = false;
+                }
+            } else {
+                if (c == QLatin1Char('\n'))
+                    ++linea;
+                campo += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && campo.trimmed().isEmpty()) {
+            comillas = true;
+            campo.clear();
+            empezada = true;
+        } else if (c == sep) {
+            fila.campos << campo;
+            campo.clear();
+            empezada = true;
+        } else if (c == QLatin1Char('\n')) {
+            if (empezada || !campo.isEmpty()) {
+                if (campo.endsWith(QLatin1Char('\r')))
+                    campo.chop(1);
+                fila.campos << campo;
+                filas << fila;
+            }
+            fila = tFila();
+            campo.clear();
+            empezada = false;
+            fila.linea = ++linea;
+        } else {
+            campo += c;
+            empezada = true;
+        }
+    }
+    if (empezada || !campo.isEmpty()) {
+        if (campo.endsWith(QLatin1Char('\r')))
+            campo.chop(1);
+        fila.campos << campo;
+        filas << fila;
+    }
+    return filas;
+}
+
+const QStringList &FormatosFecha()
+{
+    static const QStringList f = {
+        QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("dd-MM-yyyy"),
+        QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd.MM.yyyy"), QStringLiteral("dd/MM/yy"),
+        QStringLiteral("d/M/yy"), QStringLiteral("dd-MM-yy"), QStringLiteral("yyyyMMdd"),
+        QStringLiteral("yyyy/MM/dd"), QStringLiteral("MM/dd/yyyy"), QStringLiteral("M/d/yyyy"),
+    };
+    return f;
+}
+
+QDate LeerFecha(const QString &texto, const QString &formato)
+{
+    QString t = texto.trimmed();
+    // Fecha seguida de una hora: se queda la fecha.
+    const int espacio = t.indexOf(QLatin1Char(' '));
+    if (espacio > 0 && !formato.contains(QLatin1Char(' ')))
+        t = t.left(espacio);
+    QDate d = QDate::fromString(t, formato);
+    if (d.isValid() && !formato.contains(QLatin1String("yyyy")) && d.year() < 1970)
+        d = d.addYears(100);
+    return d;
+}
+
+QString Normalizar(QString s)
+{
+    s = s.trimmed().toLower();
+    const QString con = QStringLiteral("áéíóúüàèìòùñ");
+    const QString sin = QStringLiteral("aeiouuaeioun");
+    for (int i = 0; i < con.size(); ++i)
+        s.replace(con.at(i), sin.at(i));
+    s.remove(QLatin1Char('.'));
+    return s.simplified();
+}
+
+bool PareceImporte(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^\\(?[-+]?\\s*[0-9][0-9.,\\s]*(\\s*(€|EUR))?-?\\)?$"));
+    const QString t = s.trimmed();
+    return !t.isEmpty() && re.match(t).hasMatch();
+}
+
+} // namespace
+
+QList<QStringList> PartirCsv(const QString &texto, QChar separador)
+{
+    QList<QStringList> r;
+    for (const tFila &f : Partir(texto, separador))
+        r << f.campos;
+    return r;
+}
+
+QString tDisposicionCsv::ATexto() const
+{
+    QStringList p;
+    p << QStringLiteral("sep=%1").arg(separador == QLatin1Char('\t') ? QStringLiteral("tab") : QString(separador))
+      << QStringLiteral("utf8=%1").arg(utf8 ? 1 : 0) << QStringLiteral("fecha=%1").arg(formatoFecha)
+      << QStringLiteral("decimal=%1").arg(decimal) << QStringLiteral("saltar=%1").arg(filasSaltadas)
+      << QStringLiteral("cfecha=%1").arg(colFecha) << QStringLiteral("cvalor=%1").arg(colFechaValor)
+      << QStringLiteral("cconcepto=%1").arg(colConcepto) << QStringLiteral("cimporte=%1").arg(colImporte)
+      << QStringLiteral("cdebe=%1").arg(colDebe) << QStringLiteral("chaber=%1").arg(colHaber)
+      << QStringLiteral("csaldo=%1").arg(colSaldo) << QStringLiteral("creferencia=%1").arg(colReferencia);
+    return p.join(QLatin1Char('|'));
+}
+
+bool tDisposicionCsv::DesdeTexto(const QString &texto, tDisposicionCsv *d)
+{
+    tDisposicionCsv r;
+    int vistos = 0;
+    for (const QString &par : texto.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const int igual = par.indexOf(QLatin1Char('='));
+        if (igual <= 0)
+            return false;
+        const QString clave = par.left(igual), valor = par.mid(igual + 1);
+        bool ok = true;
+        const int n = valor.toInt(&ok);
+        if (clave == QLatin1String("sep")) {
+            if (valor == QLatin1String("tab"))
+                r.separador = QLatin1Char('\t');
+            else if (valor.size() == 1)
+                r.separador = valor.at(0);
+            else
+                return false;
+            ok = true;
+        } else if (clave == QLatin1String("utf8")) {
+            r.utf8 = n != 0;
+        } else if (clave == QLatin1String("fecha")) {
+            r.formatoFecha = valor;
+            ok = !valor.isEmpty();
+        } else if (clave == QLatin1String("decimal")) {
+            ok = valor == QLatin1String(",") || valor == QLatin1String(".");
+            if (ok)
+                r.decimal = valor.at(0);
+        } else if (clave == QLatin1String("saltar")) {
+            r.filasSaltadas = n;
+            ok = ok && n >= 0;
+        } else {
+            int *col = clave == QLatin1String("cfecha")        ? &r.colFecha
+                       : clave == QLatin1String("cvalor")      ? &r.colFechaValor
+                       : clave == QLatin1String("cconcepto")   ? &r.colConcepto
+                       : clave == QLatin1String("cimporte")    ? &r.colImporte
+                       : clave == QLatin1String("cdebe")       ? &r.colDebe
+                       : clave == QLatin1String("chaber")      ? &r.colHaber
+                       : clave == QLatin1String("csaldo")      ? &r.colSaldo
+                       : clave == QLatin1String("creferencia") ? &r.colReferencia
+                                                               : nullptr;
+            if (!col || n < -1)
+                return false;
+            *col = n;
+        }
+        if (!ok)
+            return false;
+        ++vistos;
+    }
+    if (vistos == 0)
+        return false;
+    *d = r;
+    return true;
+}
+
+tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
+{
+    tDisposicionCsv d;
+    bool utf8 = true;
+    const QString texto = TextoDelFichero(contenido, &utf8);
+    d.utf8 = utf8;
+
+    // Separador: el que da el mismo número de campos (dos o más) en más filas.
+    const QString muestra = texto.left(20000);
+    int mejor = -1;
+    for (QChar sep : {QLatin1Char(';'), QLatin1Char('\t'), QLatin1Char(','), QLatin1Char('|')}) {
+        const QList<tFila> filas = Partir(muestra, sep);
+        QMap<int, int> cuenta;
+        for (int i = 0; i < filas.size() && i < 50; ++i)
+            if (filas[i].campos.size() >= 2)
+                cuenta[filas[i].campos.size()]++;
+        int puntos = 0;
+        for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it)
+            puntos = qMax(puntos, it.value() * 100 + it.key());
+        if (puntos > mejor) {
+            mejor = puntos;
+            d.separador = sep;
+        }
+    }
+    const QList<tFila> filas = Partir(muestra, d.separador);
+    int columnas = 0;
+    for (const tFila &f : filas)
+        columnas = qMax(columnas, int(f.campos.size()));
+
+    // Formato de fecha y primera fila de datos: la primera con una fecha y un importe.
+    auto fechaEn = [&](const QStringList &c, const QString &formato) {
+        for (const QString &s : c)
+            if (LeerFecha(s, formato).isValid())
+                return true;
+        return false;
+    };
+    int primera = -1;
+    QString formato;
+    for (int i = 0; i < filas.size() && primera < 0; ++i) {
+        bool importe = false;
+        for (const QString &s : filas[i].campos)
+            importe |= PareceImporte(s) && s.trimmed().size() < 20;
+        if (!importe)
+            continue;
+        for (const QString &f : FormatosFecha())
+            if (fechaEn(filas[i].campos, f)) {
+                primera = i;
+                break;
+            }
+    }
+    if (primera < 0)
+        return d;
+    d.filasSaltadas = primera;
+    const QList<tFila> datos = filas.mid(primera);
+    int mejorFechas = -1;
+    for (const QString &f : FormatosFecha()) {
+        int n = 0;
+        for (const tFila &fila : datos)
+            for (const QString &s : fila.campos)
+                n += LeerFecha(s, f).isValid();
+        if (n > mejorFechas) {
+            mejorFechas = n;
+            formato = f;
+        }
+    }
+    d.formatoFecha = formato;
+
+    // Tipo de cada columna por sus valores.
+    QList<int> fechas, numeros, textos;
+    QStringList valoresNumericos;
+    QList<double> largo(columnas, 0);
+    for (int c = 0; c < columnas; ++c) {
+        int nf = 0, nn = 0, llenos = 0;
+        for (const tFila &fila : datos) {
+            if (c >= fila.campos.size() || fila.campos[c].trimmed().isEmpty())
+                continue;
+            const QString &s = fila.campos[c];
+            ++llenos;
+            largo[c] += s.trimmed().size();
+            if (LeerFecha(s, formato).isValid())
+                ++nf;
+            else if (PareceImporte(s))
+                ++nn;
+        }
+        if (llenos == 0)
+            continue;
+        largo[c] /= llenos;
+        if (nf * 10 >= llenos * 8)
+            fechas << c;
+        else if (nn * 10 >= llenos * 8) {
+            numeros << c;
+            for (const tFila &fila : datos)
+                if (c < fila.campos.size())
+                    valoresNumericos << fila.campos[c];
+        } else
+            textos << c;
+    }
+    d.decimal = DecimalVotado(valoresNumericos, QLatin1Char(','));
+
+    // Nombres de la cabecera, si la hay.
+    if (primera > 0) {
+        const QStringList &cab = filas[primera - 1].campos;
+        for (int c = 0; c < cab.size(); ++c) {
+            const QString n = Normalizar(cab[c]);
+            auto es = [&](std::initializer_list<const char *> palabras) {
+                for (const char *p : palabras)
+                    if (n == QLatin1String(p) || n.startsWith(QLatin1String(p) + QLatin1Char(' ')))
+                        return true;
+                return false;
+            };
+            if (n.contains(QLatin1String("valor")) && fechas.contains(c))
+                d.colFechaValor = c;
+            else if (es({"fecha", "f operacion", "fecha operacion", "date", "fecha contable"}) && d.colFecha < 0)
+                d.colFecha = c;
+            else if (es({"concepto", "descripcion", "detalle", "movimiento", "description", "payee", "beneficiario"}) &&
+                     d.colConcepto < 0)
+                d.colConcepto = c;
+            else if (es({"importe", "cantidad", "amount", "importe eur"}) && d.colImporte < 0)
+                d.colImporte = c;
+            else if (es({"debe", "cargo", "cargos", "debito", "gastos", "salidas", "reintegros"}))
+                d.colDebe = c;
+            else if (es({"haber", "abono", "abonos", "credito", "ingresos", "entradas"}))
+                d.colHaber = c;
+            else if (es({"saldo", "balance", "disponible"}))
+                d.colSaldo = c;
+            else if (es({"referencia", "ref", "n documento", "documento"}))
+                d.colReferencia = c;
+        }
+    }
+    // Lo que la cabecera no dijo, por los valores.
+    auto libre = [&](int c) {
+        return c != d.colFecha && c != d.colFechaValor && c != d.colConcepto && c != d.colImporte && c != d.colDebe &&
+               c != d.colHaber && c != d.colSaldo && c != d.colReferencia;
+    };
+    for (int c : fechas) {
+        if (!libre(c))
+            continue;
+        if (d.colFecha < 0)
+            d.colFecha = c;
+        else if (d.colFechaValor < 0)
+            d.colFechaValor = c;
+    }
+    if (d.colConcepto < 0) {
+        double max = -1;
+        for (int c : textos)
+            if (libre(c) && largo[c] > max) {
+                max = largo[c];
+                d.colConcepto = c;
+            }
+    }
+    if (d.colImporte < 0 && d.colDebe < 0 && d.colHaber < 0) {
+        QList<int> libres;
+        for (int c : numeros)
+            if (libre(c))
+                libres << c;
+        // Debe y haber: dos columnas que nunca tienen valor a la vez.
+        bool excluyentes = libres.size() >= 2;
+        if (excluyentes)
+            for (const tFila &fila : datos) {
+                auto lleno = [&](int c) {
+                    if (c >= fila.campos.size())
+                        return false;
+                    Dinero v;
+                    return LeerImporte(fila.campos[c], d.decimal, &v) && !v.EsCero();
+                };
+                if (lleno(libres[0]) && lleno(libres[1])) {
+                    excluyentes = false;
+                    break;
+                }
+            }
+        if (excluyentes) {
+            d.colDebe = libres[0];
+            d.colHaber = libres[1];
+            libres = libres.mid(2);
+        } else if (!libres.isEmpty()) {
+            d.colImporte = libres.takeFirst();
+        }
+        if (d.colSaldo < 0 && !libres.isEmpty())
+            d.colSaldo = libres.first();
+    } else if (d.colSaldo < 0) {
+        for (int c : numeros)
+            if (libre(c)) {
+                d.colSaldo = c;
+                break;
+            }
+    }
+    return d;
+}
+
+tExtracto LeerCsv(const QByteArray &contenido, const tDisposicionCsv &d)
+{
+    tExtracto ex;
+    ex.formato = tFormatoExtracto::Csv;
+    tCuentaExtracto cuenta;
+    const QString texto = d.utf8 ? TextoDelFichero(contenido) : DesdeCp1252(contenido);
+    if (d.colFecha < 0 || (d.colImporte < 0 && d.colDebe < 0 && d.colHaber < 0)) {
+        ex.errores.append({0, QStringLiteral("Faltan las columnas de la fecha o del importe.")});
+        ex.cuentas.append(cuenta);
+        return ex;
+    }
+    const QList<tFila> filas = Partir(texto, d.separador);
+    auto campo = [](const tFila &f, int c) { return c >= 0 && c < f.campos.size() ? f.campos[c].trimmed() : QString(); };
+    for (int i = d.filasSaltadas; i < filas.size(); ++i) {
+        const tFila &f = filas[i];
+        bool vacia = true;
+        for (const QString &s : f.campos)
+            vacia &= s.trimmed().isEmpty();
+        if (vacia)
+            continue;
+        tMovimiento m;
+        m.linea = f.linea;
+        m.fecha = LeerFecha(campo(f, d.colFecha), d.formatoFecha);
+        if (!m.fecha.isValid()) {
+            ex.errores.append({f.linea, QStringLiteral("Fecha no válida «%1».").arg(campo(f, d.colFecha))});
+            continue;
+        }
+        if (d.colFechaValor >= 0)
+            m.fechaValor = LeerFecha(campo(f, d.colFechaValor), d.formatoFecha);
+        bool ok = true;
+        if (d.colImporte >= 0) {
+            ok = LeerImporte(campo(f, d.colImporte), d.decimal, &m.importe);
+        } else {
+            Dinero debe, haber;
+            const QString td = campo(f, d.colDebe), th = campo(f, d.colHaber);
+            if (!td.isEmpty())
+                ok &= LeerImporte(td, d.decimal, &debe);
+            if (!th.isEmpty())
+                ok &= LeerImporte(th, d.decimal, &haber);
+            ok &= !(td.isEmpty() && th.isEmpty());
+            if (ok) {
+                // El debe resta, venga con signo o sin él.
+                if (debe > Dinero())
+                    debe = -debe;
+                m.importe = haber + debe;
+            }
+        }
+        if (!ok) {
+            ex.errores.append({f.linea, QStringLiteral("Importe no válido en la línea.")});
+            continue;
+        }
+        m.concepto = campo(f, d.colConcepto).simplified();
+        m.referencia = campo(f, d.colReferencia);
+        if (d.colSaldo >= 0 && LeerImporte(campo(f, d.colSaldo), d.decimal, &m.saldo))
+            m.haySaldo = true;
+        cuenta.movimientos.append(m);
+    }
+    // El saldo final: el del movimiento más reciente (los bancos ordenan en uno u otro sentido).
+    const tMovimiento *reciente = nullptr;
+    for (const tMovimiento &m : cuenta.movimientos)
+        if (m.haySaldo && (!reciente || m.fecha > reciente->fecha))
+            reciente = &m;
+    if (reciente) {
+        bool primeroEsReciente = !cuenta.movimientos.isEmpty() && cuenta.movimientos.first().fecha > cuenta.movimientos.last().fecha;
+        const tMovimiento &ult = primeroEsReciente ? cuenta.movimientos.first() : cuenta.movimientos.last();
+        if (ult.haySaldo) {
+            cuenta.haySaldoFinal = true;
+            cuenta.saldoFinal = ult.saldo;
+        }
+    }
+    ex.cuentas.append(cuenta);
+    return ex;
+}
+
+} // namespace velquin
