@@ -113,6 +113,8 @@ QVariant tModeloImportacion::data(const QModelIndex &i, int rol) const
     if (rol == Qt::BackgroundRole && f.estado == tEstadoFila::Nuevo && f.grupo == 0 &&
         (i.column() == ColGrupo || i.column() == ColEstado))
         return QColor(255, 236, 200);
+    if (rol == Qt::ToolTipRole && i.column() == ColConcepto)
+        return f.mov.concepto; // el concepto entero, tal como viene del banco
     if (rol == Qt::ToolTipRole && i.column() == ColGrupo) {
         switch (f.origen) {
         case tOrigenPropuesta::Regla: return QStringLiteral("Propuesto por una regla");
@@ -333,6 +335,10 @@ TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFor
     };
     elegir(m_cbConta, conta);
     elegir(m_cbCuenta, cuenta);
+    // Para asignar, la clase de los ingresos y gastos (no la de los traspasos).
+    const int clase = m_cbClase->findText(QStringLiteral("Grupos Especiales"));
+    if (clase == 0 && m_cbClase->count() > 1)
+        m_cbClase->setCurrentIndex(1);
     connect(m_cbClase, &QComboBox::currentIndexChanged, this,
             [this] { CargarGrupos(m_cbGrupo, m_cbClase->currentData().toLongLong()); });
     CargarGrupos(m_cbGrupo, m_cbClase->currentData().toLongLong());
@@ -577,7 +583,9 @@ void TFormImportar::ActualizarResumen()
         marcados += f.importar;
     }
     QString t;
-    if (m_ruta.isEmpty())
+    if (m_cbCuenta->count() == 0)
+        t = QStringLiteral("No hay ninguna cuenta de destino: cree la cuenta en la ventana de cuentas antes de importar.");
+    else if (m_ruta.isEmpty())
         t = QStringLiteral("Elija el fichero del banco.");
     else
         t = QStringLiteral("%1 movimientos: %2 nuevos, %3 duplicados, %4 fuera de fechas; %5 sin grupo. Marcados para "

@@ -138,6 +138,8 @@ private Q_SLOTS:
         QCOMPARE(reglas.Rejilla()->item(0, 4)->text(), QStringLiteral("Luz, agua y gas"));
 
         TFormImportar f(1, e.banco);
+        // Para asignar se propone la clase de ingresos y gastos, no la de los traspasos.
+        QCOMPARE(Combo(&f, "CbClase")->currentText(), QStringLiteral("Ingresos y Gastos"));
         QVERIFY(f.AbrirFichero(kN43));
         QCOMPARE(f.Modelo()->Filas()[0].grupo, e.luz); // "RECIBO LUZ IBERDROLA ..."
         QCOMPARE(f.Modelo()->Filas()[0].origen, tOrigenPropuesta::Regla);

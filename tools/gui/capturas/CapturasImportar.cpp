@@ -1,6 +1,7 @@
 // Capturas de la importación de movimientos del banco (un Norma 43 con sus
 // propuestas de la historia y de una regla) y del catálogo de reglas.
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableView>
 
 #include "Capturas.h"
@@ -75,11 +76,15 @@ VELQUIN_CAPTURAS(Importar)
         v.AbrirFichero(QStringLiteral(VELQUIN_EXTRACTOS_DEMO "/cuenta_nomina.n43"));
         if (auto *r = v.findChild<QTableView *>(QStringLiteral("Rejilla")))
             r->selectRow(4);
+        if (auto *e = v.findChild<QLineEdit *>(QStringLiteral("EditFichero")))
+            e->setText(QStringLiteral("/home/ana/Descargas/cuenta_nomina.n43"));
         Guardar(&v, QStringLiteral("TFormImportar_norma43"));
     }
     {
         TFormImportar v(1, cuenta);
         v.AbrirFichero(QStringLiteral(VELQUIN_EXTRACTOS_DEMO "/cuenta_apartamento.csv"));
+        if (auto *e = v.findChild<QLineEdit *>(QStringLiteral("EditFichero")))
+            e->setText(QStringLiteral("/home/ana/Descargas/movimientos.csv"));
         Guardar(&v, QStringLiteral("TFormImportar_csv"));
     }
     {
