@@ -225,7 +225,8 @@ void tImportador::Proponer(QList<tFilaImportacion> &filas, qint64 cuenta)
         if (h != historia.cend()) {
             r = masUsado(h.value());
         } else if (!n.isEmpty()) {
-            // Parecido: el concepto que comparte más palabras (al menos la mitad de las dos).
+            // Parecido: un concepto de la historia con todas sus palabras en este (el que más
+            // palabras tenga) o, si no hay, el que comparte más (al menos la mitad de las dos).
             const QStringList palabras = n.split(QLatin1Char(' '));
             const QSet<QString> propias(palabras.cbegin(), palabras.cend());
             QHash<QString, int> comunes;
@@ -237,16 +238,23 @@ void tImportador::Proponer(QList<tFilaImportacion> &filas, qint64 cuenta)
                     comunes[k]++;
             }
             double mejor = 0.0;
-            QString elegido;
+            int contenido = 0;
+            QString elegido, elegidoContenido;
             for (auto it = comunes.cbegin(); it != comunes.cend(); ++it) {
                 const int otras = int(it.key().count(QLatin1Char(' '))) + 1;
+                if (it.value() == otras && (otras > contenido || (otras == contenido && it.key() < elegidoContenido))) {
+                    contenido = otras;
+                    elegidoContenido = it.key();
+                }
                 const double parecido = double(it.value()) / double(propias.size() + otras - it.value());
                 if (parecido > mejor || (parecido == mejor && it.key() < elegido)) {
                     mejor = parecido;
                     elegido = it.key();
                 }
             }
-            if (mejor >= 0.5)
+            if (contenido > 0)
+                r = masUsado(historia.value(elegidoContenido));
+            else if (mejor >= 0.5)
                 r = masUsado(historia.value(elegido));
         }
         cache.insert(n, r);

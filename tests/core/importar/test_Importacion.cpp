@@ -55,6 +55,7 @@ protected:
         Historia(grupos[1], "MERCADONA VALENCIA 4B1 TARJ. 4940********5555 20/12");
         Historia(grupos[1], "MERCADONA VALENCIA");
         Historia(grupos[1], "IBERDROLA CLIENTES FACTURA 2312");
+        Historia(grupos[1], "Hipoteca");
         opciones.conta = 1;
         opciones.cuenta = cuenta;
     }
@@ -145,9 +146,9 @@ TEST_F(ImportacionTest, PropuestasDeLasReglasAntesQueLasDeLaHistoria)
     tCuentaExtracto ex;
     ex.movimientos = {Mov(5, -2380, "MERCADONA VALENCIA 4B1 TARJ. 4940********9999 05/01"),
                       Mov(6, -1200, "Compra Mercadona Valencia tarj."), Mov(7, -4523, "RECIBO IBERDROLA CLIENTES"),
-                      Mov(8, 185000, "NOMINA EMPRESA SA")};
+                      Mov(8, 185000, "NOMINA EMPRESA SA"), Mov(9, -72000, "HIPOTECA CUOTA PRESTAMO 0049 000123")};
     const QList<tFilaImportacion> f = tImportador(*d).Preparar(ex, opciones);
-    ASSERT_EQ(f.size(), 4);
+    ASSERT_EQ(f.size(), 5);
     const struct {
         tOrigenPropuesta origen;
         qint64 grupo;
@@ -157,8 +158,9 @@ TEST_F(ImportacionTest, PropuestasDeLasReglasAntesQueLasDeLaHistoria)
         {tOrigenPropuesta::Historia, grupos[0].grupo, true}, // el concepto más parecido
         {tOrigenPropuesta::Regla, grupos[2].grupo, true},
         {tOrigenPropuesta::Ninguna, 0, false}, // sin propuesta: no se puede importar
+        {tOrigenPropuesta::Historia, grupos[1].grupo, true}, // el concepto de la historia está entero en este
     };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(f[i].origen, esperado[i].origen) << i;
         EXPECT_EQ(f[i].grupo, esperado[i].grupo) << i;
         EXPECT_EQ(f[i].importar, esperado[i].importar) << i;
