@@ -88,7 +88,7 @@ protected:
     // Notas del registro bajo sus líneas, si se piden y las hay; deja un hueco tras la fila.
     void Notas(tLienzoBanda &l, double y)
     {
-        const QString notas = Texto(QStringLiteral("mNotas"));
+        const QString notas = Texto(m_campoNotas);
         if (m_notas && !notas.trimmed().isEmpty()) {
             DibujarNotas(l, 0, y, l.AnchoUtil(), notas, int(ColumnasCsv().size()) - 1);
             y = l.Alto();
@@ -101,6 +101,7 @@ protected:
     bool m_notas;
     tFormatosImporte m_formatos;
     QString m_titulo;
+    QString m_campoNotas = QStringLiteral("mNotas");
     QList<QList<tCol>> m_lineas; // títulos y posiciones de las columnas, por línea
 };
 
@@ -288,6 +289,104 @@ private:
     bool m_traspasos;
 };
 
+// Texto partido en renglones que caben en `ancho` mm (por palabras; una palabra
+// que no cabe sola se corta).
+QStringList Renglones(const tLienzoBanda &l, const QString &texto, double ancho)
+{
+    QStringList r;
+    QString actual;
+    const QStringList palabras = texto.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &p : palabras) {
+        const QString prueba = actual.isEmpty() ? p : actual + QLatin1Char(' ') + p;
+        if (l.Recortar(prueba, ancho, EstiloNormal) == prueba || actual.isEmpty()) {
+            actual = prueba;
+            continue;
+        }
+        r << actual;
+        actual = p;
+    }
+    if (!actual.isEmpty() || r.isEmpty())
+        r << actual;
+    return r;
+}
+
+// Agenda, resumida o detallada: un grupo por grupo de la agenda.
+class tListadoAgenda : public tListadoTabla {
+public:
+    tListadoAgenda(tListadoCatalogo tipo, tTabla &tabla, bool notas, const tFormatosImporte &formatos)
+        : tListadoTabla(tipo, tabla, notas && tipo == tListadoCatalogo::Agenda, formatos),
+          m_detallado(tipo == tListadoCatalogo::Agenda)
+    {
+        m_campoNotas = QStringLiteral("Notas");
+        if (m_detallado)
+            m_lineas = {{{QStringLiteral("Nombre"), 0, 86}, {QStringLiteral("Teléfono 1"), 88, 44},
+                         {QStringLiteral("Teléfono 2"), 134, 46}},
+                        {{QStringLiteral("Dirección"), 0, 86}, {QStringLiteral("Móvil"), 88, 44},
+                         {QStringLiteral("Fax"), 134, 46}},
+                        {{QStringLiteral("Cód. Postal"), 0, 22}, {QStringLiteral("Localidad"), 24, 62},
+                         {QStringLiteral("Email"), 88, 92}},
+                        {{QStringLiteral("Provincia"), 0, 42}, {QStringLiteral("País"), 44, 42},
+                         {QStringLiteral("Web"), 88, 92}}};
+        else
+            m_lineas = {{{QStringLiteral("Nombre"), 0, 72}, {QStringLiteral("Teléfono 1"), 74, 30},
+                         {QStringLiteral("Móvil"), 106, 30}, {QStringLiteral("Email"), 138, 42}}};
+    }
+    bool ConGrupos() const override { return true; }
+    QVariant ClaveGrupo() override { return Valor(QStringLiteral("pGrupo")); }
+    void CabeceraGrupo(tLienzoBanda &l) override
+    {
+        l.Texto(0, 0.8, 20, QStringLiteral("Agenda"), EstiloNegrita);
+        l.Texto(20, 0.8, l.AnchoUtil() - 20, Texto(QStringLiteral("sGrupo")), EstiloNegrita);
+        l.FijarAlto(l.AltoLinea(EstiloNegrita) + 2.0);
+    }
+    void PieGrupo(tLienzoBanda &l) override { l.FijarAlto(2.0); }
+    void Detalle(tLienzoBanda &l) override
+    {
+        auto t = [&](const char *campo) { return Texto(QString::fromLatin1(campo)); };
+        if (!m_detallado) {
+            Notas(l, Lineas(l, {{t("Nombre"), t("Tfno1"), t("Movil"), t("Email")}}));
+            return;
+        }
+        // Los campos de la dirección crecen con su texto: cada línea baja lo que haga falta.
+        const QList<QStringList> valores{{t("Nombre"), t("Tfno1"), t("Tfno2")},
+                                         {t("Direccion"), t("Movil"), t("Fax")},
+                                         {t("CodPostal"), t("Localidad"), t("Email")},
+                                         {t("Provincia"), t("Pais"), t("Web")}};
+        const double alto = l.AltoLinea(EstiloNormal);
+        double y = 0;
+        int columnaCsv = 0;
+        for (int linea = 0; linea < m_lineas.size(); ++linea) {
+            int renglones = 1;
+            for (int j = 0; j < m_lineas[linea].size(); ++j, ++columnaCsv) {
+                const tCol &c = m_lineas[linea][j];
+                const QString v = valores[linea].value(j);
+                const bool crece = (linea == 1 && j == 0) || (linea == 2 && j == 1) || (linea == 3 && j < 2);
+                const QStringList partes = crece ? Renglones(l, v, c.ancho) : QStringList{v};
+                for (int k = 0; k < partes.size(); ++k)
+                    l.Texto(c.x, y + k * alto, c.ancho, partes[k], EstiloNormal, c.alineacion, k == 0 ? columnaCsv : -1);
+                renglones = qMax(renglones, int(partes.size()));
+            }
+            y += renglones * alto;
+        }
+        Notas(l, y);
+        l.Linea(0, l.Alto() - 0.5, l.AnchoUtil(), l.Alto() - 0.5);
+    }
+
+private:
+    bool m_detallado;
+};
+
+class tListadoGruposAgenda : public tListadoTabla {
+public:
+    tListadoGruposAgenda(tListadoCatalogo tipo, tTabla &tabla, bool notas, const tFormatosImporte &formatos)
+        : tListadoTabla(tipo, tabla, notas, formatos)
+    {
+        m_campoNotas = QStringLiteral("Notas");
+        m_lineas = {{{QStringLiteral("Grupo"), 0, 120}}};
+    }
+    void Detalle(tLienzoBanda &l) override { Notas(l, Lineas(l, {{Texto(QStringLiteral("Grupo"))}})); }
+};
+
 } // namespace
 
 tDatosListadoCatalogo DatosListadoCatalogo(tListadoCatalogo tipo)
@@ -308,6 +407,13 @@ tDatosListadoCatalogo DatosListadoCatalogo(tListadoCatalogo tipo)
     case tListadoCatalogo::TraspasosPer:
         return {QStringLiteral("Listar traspasos periódicos"), QStringLiteral("Listado de Apuntes Periódicos"),
                 QStringLiteral("Traspasos Periódicos")};
+    case tListadoCatalogo::AgendaResumido:
+        return {QStringLiteral("Imprimir Agenda"), QStringLiteral("Listado de Agenda Resumido"), QString()};
+    case tListadoCatalogo::Agenda:
+        return {QStringLiteral("Imprimir Agenda"), QStringLiteral("Listado de Agenda"), QString()};
+    case tListadoCatalogo::GruposAgenda:
+        return {QStringLiteral("Imprimir grupos de la agenda"), QStringLiteral("Listado de grupos de la agenda"),
+                QStringLiteral("Grupos Agenda")};
     }
     return {};
 }
@@ -323,6 +429,9 @@ bool NotasEnListado(tListadoCatalogo tipo, const tOpciones &o)
     case tListadoCatalogo::Grupos: return o.NotasGrupos();
     case tListadoCatalogo::Periodicos: return o.NotasPeriodicos();
     case tListadoCatalogo::TraspasosPer: return o.NotasTraspasosPeriodicos();
+    case tListadoCatalogo::AgendaResumido:
+    case tListadoCatalogo::Agenda: return o.NotasAgenda();
+    case tListadoCatalogo::GruposAgenda: return o.NotasGruposAgenda();
     }
     return false;
 }
@@ -342,6 +451,11 @@ std::unique_ptr<tInformePrograma> CrearListadoCatalogo(tListadoCatalogo tipo, tT
     case tListadoCatalogo::Periodicos:
     case tListadoCatalogo::TraspasosPer:
         return std::make_unique<tListadoPeriodicos>(tipo, tabla, notas, formatos);
+    case tListadoCatalogo::AgendaResumido:
+    case tListadoCatalogo::Agenda:
+        return std::make_unique<tListadoAgenda>(tipo, tabla, notas, formatos);
+    case tListadoCatalogo::GruposAgenda:
+        return std::make_unique<tListadoGruposAgenda>(tipo, tabla, notas, formatos);
     }
     return nullptr;
 }

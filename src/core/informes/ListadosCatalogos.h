@@ -1,5 +1,5 @@
 #pragma once
-// Listados de los catálogos y de las operaciones periódicas: cada uno recorre
+// Listados de los catálogos, de las operaciones periódicas y de la agenda: cada uno recorre
 // las filas de su tabla en el orden y con el filtro que tiene en ese momento.
 #include <memory>
 #include <QString>
@@ -11,7 +11,8 @@ namespace velquin {
 class tOpciones;
 class tTabla;
 
-enum class tListadoCatalogo { Contas, Cuentas, Clases, Grupos, Periodicos, TraspasosPer };
+enum class tListadoCatalogo { Contas, Cuentas, Clases, Grupos, Periodicos, TraspasosPer, AgendaResumido, Agenda,
+                              GruposAgenda };
 
 struct tDatosListadoCatalogo {
     QString tituloAviso;   // título del aviso de tabla vacía ("Imprimir Cuentas")
