@@ -29,6 +29,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem *opcion, const QModelIndex &indice) const override
     {
         QStyledItemDelegate::initStyleOption(opcion, indice);
+        if (!m_rejilla->CamposNegrita.isEmpty() &&
+            m_rejilla->CamposNegrita.contains(indice.data(tModeloTabla::RolCampo).toString()))
+            opcion->font.setBold(true);
         if (opcion->state & QStyle::State_Selected) {
             opcion->palette.setColor(QPalette::HighlightedText, QColor(Qt::white));
             return;

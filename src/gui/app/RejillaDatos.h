@@ -37,6 +37,8 @@ public:
 
     // Color del texto de una celda (fila de la tabla, nombre del campo); inválido: el normal.
     std::function<QColor(int fila, const QString &campo)> ColorTexto;
+    // Campos cuyas celdas van en negrita.
+    QStringList CamposNegrita;
 
     // Selecciona la fila del registro actual de la tabla y la hace visible.
     void SeleccionarActual();

@@ -44,6 +44,8 @@
 #include "gui/catalogues/TFormContas.h"
 #include "gui/catalogues/TFormCuentas.h"
 #include "gui/catalogues/TFormGrupos.h"
+#include "core/datos/ModuloDatos2.h"
+#include "gui/addressbook/TFormAgenda.h"
 #include "gui/finance/TFormCalculosFinancieros.h"
 #include "gui/journal/TFormApuntes.h"
 #include "gui/journal/TFormBuscarTexto.h"
@@ -237,6 +239,34 @@ void TFormPrincipal::CrearAccionesCatalogos()
                                     QStringLiteral("Cálculos financieros|Cálculos financieros"),
                                     {"office-chart-line", "accessories-calculator"});
     connect(financieros, &QAction::triggered, this, &TFormPrincipal::AccFinancierosExecute);
+
+    auto *agenda = CrearAccion("AccAgenda", QStringLiteral("Ag&enda"),
+                               QStringLiteral("Agenda|Agenda de direcciones y teléfonos"),
+                               {"x-office-address-book", "office-address-book", "contact-new"});
+    connect(agenda, &QAction::triggered, this, &TFormPrincipal::AccAgendaExecute);
+}
+
+void TFormPrincipal::AccAgendaExecute()
+{
+    TFormDatos2 *d2 = FormDatos2();
+    if (!d2)
+        return;
+    // Las tablas de la agenda solo están abiertas mientras se ve su ventana.
+    try {
+        d2->TblAgenda.Abrir();
+        d2->TblGruposAgenda.Abrir();
+    } catch (const std::exception &e) {
+        d2->TblAgenda.Cerrar();
+        d2->TblGruposAgenda.Cerrar();
+        ReportarError(e, QStringLiteral("Error al abrir las tablas de la agenda."));
+        return;
+    }
+    {
+        TFormAgenda ventana(this);
+        ventana.exec();
+    }
+    d2->TblAgenda.Cerrar();
+    d2->TblGruposAgenda.Cerrar();
 }
 
 void TFormPrincipal::AccFinancierosExecute()
@@ -390,6 +420,7 @@ void TFormPrincipal::CrearMenus()
         opFinancieros->setStatusTip(financieros->statusTip());
         connect(opFinancieros, &QAction::triggered, financieros, &QAction::trigger);
     }
+    anadir(utilidades, "AccAgenda");
     utilidades->addSeparator();
     for (const char *a : {"AccUtilBlocNotas", "AccUtilCalcWin", "AccUtilEmail", "AccUtilNavegador"})
         anadir(utilidades, a);
@@ -435,6 +466,7 @@ void TFormPrincipal::CrearBarraBotones()
     boton("BtnGrupos", "AccGrupos");
     m_toolBar->addSeparator();
     boton("BtnFinancieros", "AccFinancieros");
+    boton("BtnAgenda", "AccAgenda");
     m_toolBar->addSeparator();
     boton("BtnOpciones", "AccOpciones", QStringLiteral("&Opcion."));
     m_toolBar->addSeparator();

@@ -87,6 +87,7 @@ public Q_SLOTS:
     void AccClasesExecute();
     void AccGruposExecute();
     void AccFinancierosExecute();
+    void AccAgendaExecute();
 
 protected:
     bool event(QEvent *e) override;

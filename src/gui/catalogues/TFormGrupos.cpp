@@ -1,19 +1,13 @@
 #include "gui/catalogues/TFormGrupos.h"
 
 #include <QAction>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QToolBar>
-#include <QToolButton>
 
 #include "core/Avisos.h"
 #include "core/bd/Consulta.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/app/ComboBusqueda.h"
-#include "gui/app/controls/tComboUpDn.h"
 #include "gui/app/Iconos.h"
 #include "gui/catalogues/TFormClases.h"
 #include "gui/catalogues/TFormEdGrupos.h"
@@ -55,40 +49,11 @@ TFormGrupos::TFormGrupos(qint64 claseInicial, QWidget *padre)
                                QStringLiteral("Quitar el filtro de grupos por clase"),
                                {"edit-clear-locationbar-rtl", "edit-clear", "view-filter"});
     connect(quitar, &QAction::triggered, this, &TFormGrupos::AccQuitarFiltroClaseExecute);
-    for (QMenu *m : {MenuVentana(), PopMenu()}) {
-        m->insertAction(Accion(QStringLiteral("AccSalir")), quitar);
-        m->insertSeparator(Accion(QStringLiteral("AccSalir")));
-    }
+    AnadirAntesDeSalir(quitar, false);
 
     // Barra del filtro por clase, tras el número de registros.
-    auto *filtro = new QFrame(ToolBar1());
-    filtro->setObjectName(QStringLiteral("PnlFiltroClase"));
-    auto *h = new QHBoxLayout(filtro);
-    h->setContentsMargins(8, 0, 2, 0);
-    h->setSpacing(4);
-    auto *lbl = new QLabel(QStringLiteral("Clase"), filtro);
-    lbl->setObjectName(QStringLiteral("LblClase"));
-    m_luClase = new tComboBusqueda(filtro);
-    m_luClase->setObjectName(QStringLiteral("LuClase"));
-    m_luClase->setToolTip(QStringLiteral("Seleccionar una clase de grupos"));
-    m_luClase->setMaxVisibleItems(15);
-    m_luClase->setMinimumWidth(190);
-    lbl->setBuddy(m_luClase);
-    auto *btnQuitar = new QToolButton(filtro);
-    btnQuitar->setObjectName(QStringLiteral("BtnQuitarFiltroClase"));
-    btnQuitar->setDefaultAction(quitar);
-    btnQuitar->setAutoRaise(true);
-    btnQuitar->setFocusPolicy(Qt::NoFocus);
-    auto *upDn = new tComboUpDn(filtro);
-    upDn->setObjectName(QStringLiteral("UpDnClase"));
-    upDn->FijarAsociado(m_luClase);
-    tComboUpDn::MarcarComoBusqueda(m_luClase);
-    h->addWidget(lbl);
-    h->addWidget(m_luClase);
-    h->addSpacing(-4);
-    h->addWidget(upDn);
-    h->addWidget(btnQuitar);
-    ToolBar1()->addWidget(filtro);
+    m_luClase = CrearFiltroLista(QStringLiteral("Clase"), QStringLiteral("Clase"),
+                                 QStringLiteral("Seleccionar una clase de grupos"), quitar);
 
     m_qryClases = new tConsulta(FormDatos()->DbVelquin, QStringLiteral("QryClases"), this);
     m_qryClases->FijarSql(QStringList{QStringLiteral("select clase, indclase from bdclases"),

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -23,7 +25,9 @@
 #include "core/TextosFijos.h"
 #include "core/bd/ModeloTabla.h"
 #include "core/bd/Tabla.h"
+#include "gui/app/ComboBusqueda.h"
 #include "gui/app/EnlaceCampos.h"
+#include "gui/app/controls/tComboUpDn.h"
 #include "gui/app/RejillaDatos.h"
 #include "gui/app/Iconos.h"
 #include "gui/app/UtilVentanas.h"
@@ -61,6 +65,8 @@ tFormCatalogo::tFormCatalogo(tTabla &tabla, const tDefCatalogo &def, QWidget *pa
     for (const tColumnaCatalogo &c : std::as_const(m_def.columnas))
         if (!c.titulo.isEmpty())
             m_modelo->FijarTitulo(c.campo, c.titulo);
+    if (!def.pistaRejilla.isEmpty())
+        m_grid->setStatusTip(def.pistaRejilla);
     m_grid->ColorTexto = [this](int fila, const QString &campo) {
         return CeldaNegativa(fila, campo) ? QColor(Qt::red) : QColor();
     };
@@ -110,6 +116,55 @@ QAction *tFormCatalogo::CrearAccion(const char *nombre, const QString &texto, co
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
     return a;
+}
+
+tComboBusqueda *tFormCatalogo::CrearFiltroLista(const QString &nombre, const QString &etiqueta, const QString &pista,
+                                                QAction *quitar)
+{
+    auto *filtro = new QFrame(m_toolBar1);
+    filtro->setObjectName(QStringLiteral("PnlFiltro") + nombre);
+    auto *h = new QHBoxLayout(filtro);
+    h->setContentsMargins(8, 0, 2, 0);
+    h->setSpacing(4);
+    auto *lbl = new QLabel(etiqueta, filtro);
+    lbl->setObjectName(QStringLiteral("Lbl") + nombre);
+    auto *lista = new tComboBusqueda(filtro);
+    lista->setObjectName(QStringLiteral("Lu") + nombre);
+    lista->setToolTip(pista);
+    lista->setMaxVisibleItems(15);
+    lista->setMinimumWidth(190);
+    lbl->setBuddy(lista);
+    auto *btnQuitar = new QToolButton(filtro);
+    btnQuitar->setObjectName(QStringLiteral("BtnQuitarFiltro") + nombre);
+    btnQuitar->setDefaultAction(quitar);
+    btnQuitar->setAutoRaise(true);
+    btnQuitar->setFocusPolicy(Qt::NoFocus);
+    auto *upDn = new tComboUpDn(filtro);
+    upDn->setObjectName(QStringLiteral("UpDn") + nombre);
+    upDn->FijarAsociado(lista);
+    tComboUpDn::MarcarComoBusqueda(lista);
+    h->addWidget(lbl);
+    h->addWidget(lista);
+    h->addSpacing(-4);
+    h->addWidget(upDn);
+    h->addWidget(btnQuitar);
+    m_toolBar1->addWidget(filtro);
+    return lista;
+}
+
+void tFormCatalogo::AnadirAntesDeSalir(QAction *accion, bool enBarra)
+{
+    QAction *salir = Accion(QStringLiteral("AccSalir"));
+    for (QMenu *m : {m_menu, m_popMenu}) {
+        m->insertAction(salir, accion);
+        m->insertSeparator(salir);
+    }
+    if (enBarra) {
+        m_toolBar2->insertAction(salir, accion);
+        m_toolBar2->insertSeparator(salir);
+        if (QWidget *w = m_toolBar2->widgetForAction(accion))
+            w->setFocusPolicy(Qt::NoFocus);
+    }
 }
 
 void tFormCatalogo::CrearAcciones()
@@ -207,12 +262,42 @@ void tFormCatalogo::CrearCuerpo()
 
     m_pnlInfo = new QFrame(m_splitter);
     m_pnlInfo->setObjectName(QStringLiteral("PnlInfo"));
-    m_pnlInfo->setMinimumHeight(kMinimoPanel);
+    m_pnlInfo->setMinimumHeight(qMax(kMinimoPanel, m_def.altoMinimoInfo));
     m_pnlInfo->setFrameShape(QFrame::StyledPanel);
     m_pnlInfo->setFrameShadow(QFrame::Raised);
-    auto *vi = new QVBoxLayout(m_pnlInfo);
-    vi->setContentsMargins(7, 4, 7, 7);
+    m_enlaceNotas = new tEnlaceCampos(m_tabla, this);
+    auto *hi = new QHBoxLayout(m_pnlInfo);
+    hi->setContentsMargins(7, 4, 7, 7);
+    hi->setSpacing(12);
+    if (!m_def.camposInfo.isEmpty()) {
+        // Campos del registro actual, de solo lectura, en columnas de tres.
+        auto *rejilla = new QGridLayout;
+        rejilla->setHorizontalSpacing(6);
+        rejilla->setVerticalSpacing(3);
+        for (int i = 0; i < m_def.camposInfo.size(); ++i) {
+            const tColumnaCatalogo &c = m_def.camposInfo[i];
+            auto *etiqueta = new QLabel(c.titulo, m_pnlInfo);
+            QFont f = etiqueta->font();
+            f.setBold(true);
+            etiqueta->setFont(f);
+            auto *caja = new QLineEdit(m_pnlInfo);
+            caja->setObjectName(QStringLiteral("DBEdit") + c.campo);
+            caja->setReadOnly(true);
+            caja->setFocusPolicy(Qt::ClickFocus);
+            caja->setMinimumWidth(c.ancho);
+            FijarColorFondo(caja, Colores::SoloLectura);
+            m_enlaceNotas->Enlazar(caja, c.campo);
+            const int fila = i % 3, col = 2 * (i / 3);
+            rejilla->addWidget(etiqueta, fila, col);
+            rejilla->addWidget(caja, fila, col + 1);
+        }
+        rejilla->setRowStretch(3, 1);
+        hi->addLayout(rejilla);
+    }
+    auto *vi = new QVBoxLayout;
+    vi->setContentsMargins(0, 0, 0, 0);
     vi->setSpacing(2);
+    hi->addLayout(vi, 1);
     auto *lbl = new QLabel(QStringLiteral("Notas"), m_pnlInfo);
     lbl->setObjectName(QStringLiteral("LblNotas"));
     QFont negrita = lbl->font();
@@ -224,8 +309,10 @@ void tFormCatalogo::CrearCuerpo()
     m_memoNotas->setReadOnly(true);
     m_memoNotas->setFocusPolicy(Qt::ClickFocus);
     FijarColorFondo(m_memoNotas, Colores::SoloLectura);
+    if (!m_def.pistaNotas.isEmpty())
+        m_memoNotas->setToolTip(m_def.pistaNotas);
+    m_memoNotas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     vi->addWidget(m_memoNotas, 1);
-    m_enlaceNotas = new tEnlaceCampos(m_tabla, this);
     m_enlaceNotas->Enlazar(m_memoNotas, m_def.campoNotas);
 
     m_splitter->addWidget(m_pnlGrid);
@@ -329,7 +416,7 @@ void tFormCatalogo::showEvent(QShowEvent *e)
     if (m_anchoPorColumnas)
         AjustarAnchoAColumnas();
     if (m_altoInfoGuardado > 0)
-        FijarAltoPanelInferior(m_splitter, m_altoInfoGuardado, kMinimoPanel);
+        FijarAltoPanelInferior(m_splitter, qMax(m_altoInfoGuardado, m_pnlInfo->minimumHeight()), kMinimoPanel);
     ActualizarNumRegistros();
     m_grid->SeleccionarActual();
     m_navegador->Actualizar();
@@ -341,7 +428,7 @@ void tFormCatalogo::resizeEvent(QResizeEvent *e)
     QDialog::resizeEvent(e);
     // Una rejilla más baja que el mínimo devuelve el panel de notas a su mínimo.
     if (m_mostrada && m_pnlGrid->height() < kMinimoPanel)
-        FijarAltoPanelInferior(m_splitter, kMinimoPanel, kMinimoPanel);
+        FijarAltoPanelInferior(m_splitter, m_pnlInfo->minimumHeight(), kMinimoPanel);
 }
 
 void tFormCatalogo::done(int resultado)

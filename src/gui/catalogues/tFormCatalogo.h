@@ -33,6 +33,7 @@ class QToolButton;
 
 namespace velquin {
 
+class tComboBusqueda;
 class tEnlaceCampos;
 class tFormEdCatalogo;
 class tModeloTabla;
@@ -62,6 +63,12 @@ struct tDefCatalogo {
     std::function<tBloqueVentana()> bloque; // disposición guardada en las opciones
     QList<tColumnaCatalogo> columnas;
     QString campoNotas = QStringLiteral("mNotas");
+    QString pistaRejilla;     // texto de la barra de estado sobre la rejilla
+    QString pistaNotas;
+    // Campos del registro actual que el panel de información muestra junto a las
+    // notas, en columnas de tres (título, campo; el ancho no se usa).
+    QList<tColumnaCatalogo> camposInfo;
+    int altoMinimoInfo = 75;  // alto mínimo del panel de información
 };
 
 class tFormCatalogo : public QDialog {
@@ -93,7 +100,7 @@ public Q_SLOTS:
     void AccAnadirExecute();
     void AccEditarExecute();
     void AccEliminarExecute();
-    void AccImprimirExecute();
+    virtual void AccImprimirExecute();
     void AccBuscarExecute();
     void AccRepBuscarExecute();
 
@@ -109,6 +116,12 @@ protected:
     // Acción con su nombre, texto, atajo e icono, colocada en los menús y la barra.
     QAction *CrearAccion(const char *nombre, const QString &texto, const QString &pista,
                          std::initializer_list<const char *> iconos);
+    // Filtro por una lista en la primera barra, tras el número de registros:
+    // etiqueta, lista `Lu<nombre>` con sus flechas `UpDn<nombre>` y el botón de `quitar`.
+    tComboBusqueda *CrearFiltroLista(const QString &nombre, const QString &etiqueta, const QString &pista,
+                                     QAction *quitar);
+    // Pone la acción en los dos menús y en la barra, justo antes de Salir.
+    void AnadirAntesDeSalir(QAction *accion, bool enBarra);
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 

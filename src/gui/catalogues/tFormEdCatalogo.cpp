@@ -171,13 +171,14 @@ QLineEdit *tFormEdCatalogo::Caja(QFrame *panel, const char *nombre, const QStrin
     caja->setObjectName(QString::fromLatin1(nombre));
     auto *lbl = new QLabel(requerida ? etiqueta + QStringLiteral(" *") : etiqueta, panel);
     lbl->setBuddy(caja);
-    const int fila = rejilla->rowCount();
-    rejilla->addWidget(lbl, fila, 0);
+    int fila, col, span;
+    Posicion(rejilla, fila, col, span);
+    rejilla->addWidget(lbl, fila, col);
     if (ancho > 0) {
         caja->setFixedWidth(ancho);
-        rejilla->addWidget(caja, fila, 1, Qt::AlignLeft);
+        rejilla->addWidget(caja, fila, col + 1, 1, span, Qt::AlignLeft);
     } else {
-        rejilla->addWidget(caja, fila, 1);
+        rejilla->addWidget(caja, fila, col + 1, 1, span);
     }
     if (panel == m_pnlDatos2)
         caja->setReadOnly(true);
@@ -198,9 +199,10 @@ QPlainTextEdit *tFormEdCatalogo::Memo(QFrame *panel, const char *nombre, const Q
     auto *lbl = new QLabel(etiqueta, panel);
     lbl->setBuddy(memo);
     lbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const int fila = rejilla->rowCount();
-    rejilla->addWidget(lbl, fila, 0, Qt::AlignTop);
-    rejilla->addWidget(memo, fila, 1);
+    int fila, col, span;
+    Posicion(rejilla, fila, col, span);
+    rejilla->addWidget(lbl, fila, col, Qt::AlignTop);
+    rejilla->addWidget(memo, fila, col + 1, 1, span);
     m_enlace->Enlazar(memo, campo);
     return memo;
 }
@@ -210,10 +212,31 @@ void tFormEdCatalogo::ListaObligatoria(QFrame *panel, tComboBusqueda *lista, con
     QGridLayout *rejilla = panel == m_pnlDatos2 ? m_rejilla2 : m_rejilla1;
     auto *lbl = new QLabel(etiqueta + QStringLiteral(" *"), panel);
     lbl->setBuddy(lista);
-    const int fila = rejilla->rowCount();
-    rejilla->addWidget(lbl, fila, 0);
-    rejilla->addWidget(lista, fila, 1);
+    int fila, col, span;
+    Posicion(rejilla, fila, col, span);
+    rejilla->addWidget(lbl, fila, col);
+    rejilla->addWidget(lista, fila, col + 1, 1, span);
     Requerida(lista);
+}
+
+void tFormEdCatalogo::SiguienteEn(int fila, int columna, int pares)
+{
+    m_siguiente = {fila, columna, pares};
+}
+
+void tFormEdCatalogo::Posicion(QGridLayout *rejilla, int &fila, int &columna, int &ancho)
+{
+    if (m_siguiente.fila < 0) {
+        fila = rejilla->rowCount();
+        columna = 0;
+        ancho = 1;
+        return;
+    }
+    fila = m_siguiente.fila;
+    columna = 2 * m_siguiente.columna;
+    ancho = 2 * m_siguiente.pares - 1;
+    rejilla->setColumnStretch(columna + 1, 1);
+    m_siguiente = {};
 }
 
 void tFormEdCatalogo::Requerida(QLineEdit *caja)

@@ -73,6 +73,9 @@ protected:
     QPlainTextEdit *Memo(QFrame *panel, const char *nombre, const QString &etiqueta, const QString &campo);
     // Lista de búsqueda obligatoria sin enlazar (la ventana escribe su clave al aceptar).
     void ListaObligatoria(QFrame *panel, tComboBusqueda *lista, const QString &etiqueta);
+    // El siguiente control de Caja(), Memo() o ListaObligatoria() va en la fila dada
+    // y en la columna de pares etiqueta-control `columna`, ocupando `pares` pares.
+    void SiguienteEn(int fila, int columna, int pares = 1);
     // Banda de título de una sección del panel (ocupa toda la fila).
     QLabel *Banda(QFrame *panel, const QString &texto);
     // Crea el panel de estadísticas (siempre desactivado).
@@ -134,6 +137,11 @@ private:
     QLabel *m_lblInfo = nullptr;
     QPushButton *m_btnAceptar = nullptr;
     QPushButton *m_btnCancelar = nullptr;
+    struct tPosicion {
+        int fila = -1, columna = 0, pares = 1;
+    } m_siguiente;
+    // Fila, columna y ancho (en columnas de la rejilla) del próximo par etiqueta-control.
+    void Posicion(QGridLayout *rejilla, int &fila, int &columna, int &ancho);
     QList<QPointer<QLineEdit>> m_requeridas;
     QList<QPointer<tComboBusqueda>> m_listasRequeridas;
     int m_modo = 0;
