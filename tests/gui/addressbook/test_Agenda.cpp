@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "core/Avisos.h"
 #include "core/datos/ModuloDatos2.h"
@@ -22,6 +24,7 @@
 #include "gui/addressbook/TFormGruposAgenda.h"
 #include "gui/addressbook/TFormSelInformeAgenda.h"
 #include "gui/app/ComboBusqueda.h"
+#include "gui/app/TFormPrincipal.h"
 #include "gui/catalogues/ApoyoCatalogos.h"
 #include "gui/reports/TFormQRepPreview.h"
 
@@ -108,6 +111,34 @@ class PruebaAgenda : public QObject {
 private Q_SLOTS:
     void initTestCase() { PrepararAplicacion(); }
 
+    // La agenda se abre desde la ventana principal, que abre sus dos tablas y las cierra después.
+    void desdeLaVentanaPrincipal()
+    {
+        EntornoAgenda e;
+        Respondedor r;
+        e.Ejemplo();
+        e.d2->TblAgenda.Cerrar();
+        e.d2->TblGruposAgenda.Cerrar();
+        TFormPrincipal p;
+        QAction *a = p.Accion(QStringLiteral("AccAgenda"));
+        QVERIFY(a);
+        QCOMPARE(a->text(), QStringLiteral("Ag&enda"));
+        QCOMPARE(a->toolTip(), QStringLiteral("Agenda"));
+        QCOMPARE(a->statusTip(), QStringLiteral("Agenda de direcciones y teléfonos"));
+        QCOMPARE(p.findChild<QToolButton *>(QStringLiteral("BtnAgenda"))->defaultAction(), a);
+        const QList<QAction *> utilidades = p.findChild<QMenu *>(QStringLiteral("MenUtilidades"))->actions();
+        const int financieros = int(utilidades.indexOf(p.findChild<QAction *>(QStringLiteral("opFinancieros"))));
+        QCOMPARE(utilidades.value(financieros + 1), a);
+        QVERIFY(ConVentanaModal<TFormAgenda>([&] { a->trigger(); },
+                                             [&](TFormAgenda *v) {
+                                                 QCOMPARE(v->PnlNumRegistros()->text(), QStringLiteral("3"));
+                                                 QCOMPARE(v->LuGrupo()->count(), 2);
+                                             }));
+        QVERIFY(!e.d2->TblAgenda.Activa());
+        QVERIFY(!e.d2->TblGruposAgenda.Activa());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
     void contactos()
     {
         EntornoAgenda e;
@@ -133,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(ConVentanaModal<TFormEdAgenda>([&] { v.Accion(QStringLiteral("AccAnadir"))->trigger(); },
                                                [&](TFormEdAgenda *ed) {
                                                    QCOMPARE(ed->windowTitle(), QStringLiteral("Añadir registro"));
-                                                   QVERIFY(ed->LuGrupo()->hasFocus());
+                                                   QVERIFY(ed->focusWidget() == ed->LuGrupo());
                                                    QVERIFY(!ed->BtnAceptar()->isEnabled());
                                                    Teclear(ed->EditNombre(), QStringLiteral("Íñigo Pérez, \"el de Cádiz\""));
                                                    QVERIFY(!ed->BtnAceptar()->isEnabled());
@@ -172,7 +203,7 @@ private Q_SLOTS:
             QVERIFY(ConVentanaModal<TFormEdAgenda>([&] { v.Accion(QStringLiteral("AccEliminar"))->trigger(); },
                                                    [&](TFormEdAgenda *ed) {
                                                        QCOMPARE(ed->windowTitle(), QStringLiteral("Eliminar registro"));
-                                                       QVERIFY(ed->BtnCancelar()->hasFocus());
+                                                       QVERIFY(ed->focusWidget() == ed->BtnCancelar());
                                                        ed->BtnAceptar()->click();
                                                    }));
             QCOMPARE(r.Ultimo().titulo, QStringLiteral("Eliminar Registro"));
@@ -206,7 +237,7 @@ private Q_SLOTS:
                         QVERIFY(ed->isVisible());
                         QVERIFY(r.Ultimo().texto.startsWith(QStringLiteral("Error al AÑADIR registro.")));
                         QCOMPARE(ed->EditGrupo()->text(), QStringLiteral("Amigos"));
-                        QVERIFY(ed->EditGrupo()->hasFocus());
+                        QVERIFY(ed->focusWidget() == ed->EditGrupo());
                     }));
                 // Se borra "Trabajo" (clave 2, con Luis).
                 QVERIFY(g->Tabla().Locate(QStringLiteral("Grupo"), QStringLiteral("Trabajo")));
@@ -332,7 +363,7 @@ private Q_SLOTS:
                                                        [&](TFormSelInformeAgenda *s) {
                                                            QVERIFY(s->RbResumido()->isChecked());
                                                            QVERIFY(!s->CheckNotas()->isEnabled());
-                                                           QVERIFY(s->BtnCancelar()->hasFocus());
+                                                           QVERIFY(s->focusWidget() == s->BtnCancelar());
                                                            s->RbDetallado()->setChecked(true);
                                                            QVERIFY(s->CheckNotas()->isEnabled());
                                                            s->RbResumido()->setChecked(true);

@@ -65,17 +65,18 @@ private Q_SLOTS:
         QCOMPARE(v.Accion(QStringLiteral("AccGrupos"))->statusTip(),
                  QStringLiteral("Gestión de los grupos de ingresos y gastos"));
         // Barra: portada y apuntes, separador, los cuatro catálogos, separador, cálculos financieros,
-        // separador, opciones, separador, salir.
+        // agenda, separador, opciones, separador, salir.
         QStringList orden;
         for (QAction *a : v.ToolBarPrincipal()->actions()) {
             QWidget *w = v.ToolBarPrincipal()->widgetForAction(a);
             orden << (a->isSeparator() ? QStringLiteral("-") : (w ? w->objectName() : QString()));
         }
-        QCOMPARE(orden.mid(0, 13), (QStringList{QStringLiteral("BtnPrograma"), QStringLiteral("BtnApuntes"),
+        QCOMPARE(orden.mid(0, 14), (QStringList{QStringLiteral("BtnPrograma"), QStringLiteral("BtnApuntes"),
                                                 QStringLiteral("-"),
                                                 QStringLiteral("BtnContas"), QStringLiteral("BtnCuentas"),
                                                 QStringLiteral("BtnBasesDatos"), QStringLiteral("BtnGrupos"),
                                                 QStringLiteral("-"), QStringLiteral("BtnFinancieros"),
+                                                QStringLiteral("BtnAgenda"),
                                                 QStringLiteral("-"), QStringLiteral("BtnOpciones"),
                                                 QStringLiteral("-"), QStringLiteral("BtnSalir")}));
         // Menú Ficheros: las contabilidades con su propio texto y después cuentas, clases y grupos.
