@@ -287,6 +287,8 @@ void tFormCatalogo::CrearCuerpo()
             caja->setMinimumWidth(c.ancho);
             FijarColorFondo(caja, Colores::SoloLectura);
             m_enlaceNotas->Enlazar(caja, c.campo);
+            // Se lee desde el principio, aunque el texto no quepa.
+            connect(caja, &QLineEdit::textChanged, caja, [caja] { caja->setCursorPosition(0); });
             const int fila = i % 3, col = 2 * (i / 3);
             rejilla->addWidget(etiqueta, fila, col);
             rejilla->addWidget(caja, fila, col + 1);
