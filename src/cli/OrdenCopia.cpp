@@ -90,6 +90,7 @@ int EjecutarCopia(const tArgumentos &args)
         destino = ConExtensionCopia(args.posicionales.first());
     }
     destino = QDir::current().absoluteFilePath(destino);
+    CrearCarpetaCopiasPorDefecto(destino);
     if (!QFileInfo(QFileInfo(destino).absolutePath()).isDir())
         throw ErrorVelquin(QStringLiteral("El nombre del fichero destino es incorrecto: no existe la carpeta \"%1\".")
                                .arg(QFileInfo(destino).absolutePath()));

@@ -163,6 +163,9 @@ QString tExcepcion::TextoPendiente() const
                                 : m_mensajeUsuario + QStringLiteral("\r\r");
     if (m_clase == Sistema) {
         const QString t = TextoErrorSistema(m_codigo);
+        // Un error cuyo texto ya es el mensaje para el usuario se muestra una sola vez.
+        if (t.isEmpty() && m_mensajeError == m_mensajeUsuario)
+            return m_mensajeUsuario;
         return t.isEmpty() ? prefijo + m_mensajeError : t;
     }
     const QString t = TextoErrorBd(m_clase, m_codigo);

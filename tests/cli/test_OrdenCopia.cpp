@@ -98,7 +98,8 @@ TEST(OrdenCopia, IdaYVueltaYComprobacion)
     const auto mala = EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--comprobar"), archivo + QStringLiteral(".bck")},
                                       home.path(), Entorno(home.path()));
     EXPECT_EQ(mala.codigo, 2);
-    EXPECT_TRUE(mala.errores.contains(QStringLiteral("no está bien"))) << mala.errores.toStdString();
+    // El mensaje, una sola vez.
+    EXPECT_EQ(mala.errores.count(QStringLiteral("no está bien")), 1) << mala.errores.toStdString();
 
     // Usos incorrectos.
     for (const QStringList &uso : {QStringList{QStringLiteral("copia"), QStringLiteral("a"), QStringLiteral("b")},

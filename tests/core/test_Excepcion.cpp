@@ -67,6 +67,8 @@ TEST_F(ExcepcionTest, TextosMostradosSegunClaseYCodigo)
         // Excepción corriente.
         {[] { throw std::runtime_error("algo"); }, QStringLiteral("Error al AÑADIR registro."),
          QStringLiteral("Error al AÑADIR registro.\r\ralgo")},
+        // Su texto ya es el mensaje para el usuario: una sola vez.
+        {[] { throw std::runtime_error("No hay copia."); }, QStringLiteral("No hay copia."), QStringLiteral("No hay copia.")},
     };
     for (const Caso &c : casos) {
         resp.Responder();

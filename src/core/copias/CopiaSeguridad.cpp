@@ -201,6 +201,14 @@ QString NombreFicheroRestaurado(const QString &nombre)
     return nombre;
 }
 
+bool CrearCarpetaCopiasPorDefecto(const QString &destino)
+{
+    const QString carpeta = QFileInfo(destino).absolutePath();
+    if (QFileInfo::exists(carpeta) || QDir::cleanPath(carpeta) != QDir::cleanPath(tOpciones::CarpetaCopiasPorDefecto()))
+        return false;
+    return QDir().mkpath(carpeta);
+}
+
 void TomarFechaCopiaDelFichero(tOpciones &opciones)
 {
     if (!QFileInfo(tOpciones::FicheroOpciones()).isFile())

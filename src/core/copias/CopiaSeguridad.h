@@ -104,6 +104,11 @@ private:
     QString m_clave;
 };
 
+// La carpeta de documentos del usuario (la de las copias por omisión) puede no
+// existir aún en una cuenta nueva: si el destino está justo en ella, se crea.
+// Ninguna otra carpeta se crea. true si la creó.
+bool CrearCarpetaCopiasPorDefecto(const QString &destino);
+
 class tOpciones;
 // Una copia hecha desde la línea de órdenes con el programa abierto anota su fecha
 // en el fichero de opciones: antes de guardarlas, el programa se queda con la

@@ -210,7 +210,10 @@ void TFormCopiasSeg::RealizarCopia()
 
     const QString nombre = ConExtensionCopia(m_editFichero->text().trimmed());
     m_editFichero->setText(nombre);
-    if (DestinoDentroDeDatos(nombre, carpeta)) {
+    const bool dentroDeDatos = DestinoDentroDeDatos(nombre, carpeta);
+    if (!dentroDeDatos)
+        CrearCarpetaCopiasPorDefecto(nombre);
+    if (dentroDeDatos) {
         MostrarAviso(kTituloCopia,
                      QStringLiteral("La copia de seguridad no se puede guardar dentro de la carpeta de datos:\r\r%1\r\r"
                                     "Se perdería junto con los datos que protege. Elija otra carpeta.")

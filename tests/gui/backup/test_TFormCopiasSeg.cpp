@@ -234,6 +234,45 @@ private Q_SLOTS:
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
+    void copiaEnDocumentosQueAunNoExisten()
+    {
+        // Una cuenta nueva aún no tiene carpeta de documentos: la copia con el nombre
+        // propuesto la crea; otra carpeta que no existe sigue siendo un nombre incorrecto.
+        QTemporaryDir casa;
+        struct Variable {
+            const char *nombre;
+            QByteArray antes;
+            bool habia;
+            ~Variable() { habia ? qputenv(nombre, antes) : qunsetenv(nombre); }
+        } home{"HOME", qgetenv("HOME"), qEnvironmentVariableIsSet("HOME")},
+            config{"XDG_CONFIG_HOME", qgetenv("XDG_CONFIG_HOME"), qEnvironmentVariableIsSet("XDG_CONFIG_HOME")};
+        qputenv("HOME", QFile::encodeName(casa.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(casa.filePath(QStringLiteral(".config"))));
+        Opciones().FijarCarpetaCopias(QString());
+        Opciones().FijarFechaEnNombreCopia(false);
+        const QString archivo = casa.filePath(QStringLiteral("Documents/Velquin Casa Datos.bck"));
+        Respondedor r;
+        {
+            TFormCopiasSeg v(TFormCopiasSeg::ModoCopia);
+            v.show();
+            QCOMPARE(v.EditFichero()->text(), archivo);
+            r.Responder();
+            v.BtnAceptar()->click();
+            QCOMPARE(r.Ultimo().texto, QStringLiteral("Copia de seguridad realizada."));
+        }
+        QVERIFY(ComprobarCopia(archivo, nullptr).bien);
+
+        TFormCopiasSeg v(TFormCopiasSeg::ModoCopia);
+        v.show();
+        v.EditFichero()->setText(casa.filePath(QStringLiteral("Otra/copia.bck")));
+        r.Responder();
+        v.BtnAceptar()->click();
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("El nombre del fichero destino es incorrecto."));
+        QVERIFY(!QFileInfo::exists(casa.filePath(QStringLiteral("Otra"))));
+        QVERIFY(v.isVisible());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
     void recuperarIdaYVuelta()
     {
         Respondedor r;
