@@ -41,6 +41,8 @@
 #include "gui/journal/TFormEdApuntes.h"
 #include "gui/journal/TFormEdTraspasos.h"
 #include "gui/journal/TFormFiltroFecha.h"
+#include "gui/app/PanelesFiltro.h"
+#include "gui/charts/TFormSelGrafico.h"
 #include "gui/reports/TFormRptApuntes.h"
 
 namespace velquin {
@@ -48,8 +50,6 @@ namespace velquin {
 namespace {
 
 constexpr int kMinimoPanel = 75;
-const QColor kColorLista(248, 251, 217);
-const QColor kColorListaDesactivada(192, 192, 192);
 
 struct tColumna {
     const char *campo;
@@ -69,54 +69,6 @@ QStringList CamposColumnas()
     for (const tColumna &c : kColumnas)
         l << QString::fromLatin1(c.campo);
     return l;
-}
-
-// Fondo de una lista desplegable (la parte de botón y la de texto).
-void ColorLista(QWidget *lista, const QColor &color)
-{
-    QPalette p = lista->palette();
-    p.setColor(QPalette::Button, color);
-    p.setColor(QPalette::Base, color);
-    lista->setPalette(p);
-}
-
-QLabel *PanelImporte(QWidget *padre, const char *nombre, const QString &pista)
-{
-    auto *l = new QLabel(padre);
-    l->setObjectName(QString::fromLatin1(nombre));
-    l->setToolTip(pista);
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(150);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, Colores::Editable);
-    l->setPalette(p);
-    return l;
-}
-
-QLabel *PanelFecha(QWidget *padre, const char *nombre, const QString &pista)
-{
-    auto *l = new QLabel(padre);
-    l->setObjectName(QString::fromLatin1(nombre));
-    l->setToolTip(pista);
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 8);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, Colores::Editable);
-    l->setPalette(p);
-    return l;
-}
-
-void PonerColorTexto(QLabel *l, const QColor &color)
-{
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
 }
 
 // La barra de botones no se lleva el foco: lo conserva la rejilla.
@@ -294,6 +246,8 @@ void TFormApuntes::CrearAcciones()
          {"document-import", "document-open", "folder-download"}, &TFormApuntes::AccImportarExecute},
         {"AccImprimir", "Imprimir informes de apuntes", QKeySequence(Qt::CTRL | Qt::Key_P),
          {"document-print", "printer"}, &TFormApuntes::AccImprimirExecute},
+        {"AccGraficos", "Presentar gráficos de los apuntes", QKeySequence(Qt::CTRL | Qt::Key_G),
+         {"office-chart-bar", "view-statistics", "office-chart-line"}, &TFormApuntes::AccGraficosExecute},
         {"AccBuscar", "Buscar apunte", QKeySequence(Qt::CTRL | Qt::Key_F), {"edit-find", "system-search"},
          &TFormApuntes::AccBuscarExecute},
         {"AccRepBuscar", "Repetir búsqueda", QKeySequence(Qt::CTRL | Qt::Key_R),
@@ -408,6 +362,7 @@ QWidget *TFormApuntes::CrearBarraHerramientas()
     barra->addAction(Accion(QStringLiteral("AccImportar")));
     barra->addSeparator();
     barra->addAction(Accion(QStringLiteral("AccImprimir")));
+    barra->addAction(Accion(QStringLiteral("AccGraficos")));
     barra->addSeparator();
     barra->addAction(Accion(QStringLiteral("AccBuscar")));
     barra->addAction(Accion(QStringLiteral("AccRepBuscar")));
@@ -621,7 +576,7 @@ void TFormApuntes::CrearMenus()
     m_popMenu->setObjectName(QStringLiteral("PopMenuApuntes"));
     for (QMenu *m : {m_menApuntes, m_popMenu}) {
         for (const char *a : {"AccAnadir", "AccEliminar", "AccEditar", "AccCopiar", "AccRealizarTraspaso",
-                              "AccPeriodicos", "AccImportar", "AccImprimir"})
+                              "AccPeriodicos", "AccImportar", "AccImprimir", "AccGraficos"})
             m->addAction(Accion(QString::fromLatin1(a)));
         m->addSeparator();
         m->addAction(Accion(QStringLiteral("AccBuscar")));
@@ -1108,6 +1063,19 @@ void TFormApuntes::AccImprimirExecute()
     diario.ocultarTraspasos = Accion(QStringLiteral("AccFiltroTraspasos"))->isChecked();
     ImprimirInformesApuntes(*FormDatos(), diario, window());
     m_grid->SeleccionarActual();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormApuntes::AccGraficosExecute()
+{
+    tDatosGrafico datos;
+    tTabla &t = Tabla();
+    datos.registros = t.Activa() ? t.RecordCount() : 0;
+    datos.filtro = Filtro();
+    datos.filtro.tipoOperacion = -1;
+    datos.fechaInicio = m_pnlFechaIni->text();
+    datos.fechaFin = m_pnlFechaFin->text();
+    PresentarGraficosApuntes(datos, window());
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 

@@ -124,6 +124,7 @@ public Q_SLOTS:
     void AccPeriodicosExecute();
     void AccImportarExecute();
     void AccImprimirExecute();
+    void AccGraficosExecute();
     void AccBuscarExecute();
     void AccRepBuscarExecute();
     void AccFiltrarFechaExecute();

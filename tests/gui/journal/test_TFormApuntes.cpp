@@ -381,6 +381,7 @@ private Q_SLOTS:
             {"AccRepBuscar", "Repetir búsqueda", QKeySequence(Qt::CTRL | Qt::Key_R)},
             {"AccPeriodicos", "Apuntes y traspasos periódicos", QKeySequence(Qt::CTRL | Qt::Key_Q)},
             {"AccImportar", "Importar movimientos del banco", QKeySequence()},
+            {"AccGraficos", "Presentar gráficos de los apuntes", QKeySequence(Qt::CTRL | Qt::Key_G)},
             {"AccQuitarFiltroTodos", "Quitar todos los filtros", QKeySequence()},
             {"AccPresentarSaldos", "Mostrar/Ocultar saldos (sólo cuando hay un filtro por cuenta)", QKeySequence()},
         };
@@ -391,8 +392,6 @@ private Q_SLOTS:
             QCOMPARE(a->shortcut(), c.atajo);
         }
         QVERIFY(!v.Accion(QStringLiteral("AccRepBuscar"))->isEnabled());
-        // La ventana de gráficos llega más adelante: aún no tiene su acción.
-        QVERIFY(!v.Accion(QStringLiteral("AccGraficos")));
         // Periódicos abre su ventana modal con las tablas abiertas y las cierra al
         // volver; sus editores toman los filtros del diario.
         QVERIFY(ConVentanaModal<TFormPeriodicos>([&] { v.Accion(QStringLiteral("AccPeriodicos"))->trigger(); },
@@ -409,6 +408,7 @@ private Q_SLOTS:
                                     QStringLiteral("AccEditar"), QStringLiteral("AccCopiar"),
                                     QStringLiteral("AccRealizarTraspaso"), QStringLiteral("AccPeriodicos"),
                                     QStringLiteral("AccImportar"), QStringLiteral("AccImprimir"),
+                                    QStringLiteral("AccGraficos"),
                                     QStringLiteral("-"),
                                     QStringLiteral("AccBuscar"), QStringLiteral("AccRepBuscar")}));
 
