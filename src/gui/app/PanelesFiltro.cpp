@@ -1,10 +1,15 @@
 #include "gui/app/PanelesFiltro.h"
 
+#include <QAction>
+#include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
+#include <QToolButton>
 
+#include "gui/app/ComboBusqueda.h"
 #include "gui/app/UtilVentanas.h"
+#include "gui/app/controls/tComboUpDn.h"
 
 namespace velquin {
 
@@ -15,6 +20,36 @@ void ColorLista(QWidget *lista, const QColor &color)
     p.setColor(QPalette::Button, color);
     p.setColor(QPalette::Base, color);
     lista->setPalette(p);
+}
+
+tComboBusqueda *ListaFiltro(QWidget *padre, QBoxLayout *h, const char *nombre, const QString &etiqueta,
+                            const QString &pista, int ancho, QAction *quitar)
+{
+    const QString sufijo = QString::fromLatin1(nombre).mid(2);
+    auto *lista = new tComboBusqueda(padre);
+    lista->setObjectName(QString::fromLatin1(nombre));
+    lista->setToolTip(pista);
+    lista->setMaxVisibleItems(15);
+    lista->setMinimumWidth(ancho);
+    lista->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ColorLista(lista, kColorLista);
+    auto *lbl = new QLabel(etiqueta, padre);
+    lbl->setBuddy(lista);
+    auto *upDn = new tComboUpDn(padre);
+    upDn->setObjectName(QStringLiteral("UpDn") + sufijo);
+    upDn->FijarAsociado(lista);
+    tComboUpDn::MarcarComoBusqueda(lista);
+    auto *btnQuitar = new QToolButton(padre);
+    btnQuitar->setObjectName(QStringLiteral("BtnQuitarFiltro") + sufijo);
+    btnQuitar->setDefaultAction(quitar);
+    btnQuitar->setAutoRaise(true);
+    btnQuitar->setFocusPolicy(Qt::NoFocus);
+    h->addWidget(lbl);
+    h->addWidget(lista, 1);
+    h->addSpacing(-3);
+    h->addWidget(upDn);
+    h->addWidget(btnQuitar);
+    return lista;
 }
 
 QLabel *PanelImporte(QWidget *padre, const char *nombre, const QString &pista)

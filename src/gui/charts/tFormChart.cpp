@@ -128,16 +128,20 @@ tFormChart::tFormChart(tBloqueGrafico (*bloque)(), const QString &banda, const Q
     auto *f2 = new QHBoxLayout;
     fv->addLayout(f1);
     fv->addLayout(f2);
-    m_luConta = ListaFiltro(f1, "LuConta", QStringLiteral("Contab."), QStringLiteral("Filtro por contabilidad"),
-                            "AccQuitarFiltroConta");
+    auto lista = [&](QHBoxLayout *h, const char *nombre, const QString &etiqueta, const QString &pista,
+                     const char *accionQuitar) {
+        return ListaFiltro(filtros, h, nombre, etiqueta, pista, 110, Accion(QString::fromLatin1(accionQuitar)));
+    };
+    m_luConta = lista(f1, "LuConta", QStringLiteral("Contab."), QStringLiteral("Filtro por contabilidad"),
+                      "AccQuitarFiltroConta");
     f1->addSpacing(12);
-    m_luClase = ListaFiltro(f1, "LuClase", QStringLiteral("Clase"), QStringLiteral("Filtro por clase"),
-                            "AccQuitarFiltroClase");
-    m_luCuenta = ListaFiltro(f2, "LuCuenta", QStringLiteral("Cuenta"), QStringLiteral("Filtro por cuenta"),
-                             "AccQuitarFiltroCuenta");
+    m_luClase = lista(f1, "LuClase", QStringLiteral("Clase"), QStringLiteral("Filtro por clase"),
+                      "AccQuitarFiltroClase");
+    m_luCuenta = lista(f2, "LuCuenta", QStringLiteral("Cuenta"), QStringLiteral("Filtro por cuenta"),
+                       "AccQuitarFiltroCuenta");
     f2->addSpacing(12);
-    m_luGrupo = ListaFiltro(f2, "LuGrupo", QStringLiteral("Grupo"), QStringLiteral("Filtro por grupo"),
-                            "AccQuitarFiltroGrupo");
+    m_luGrupo = lista(f2, "LuGrupo", QStringLiteral("Grupo"), QStringLiteral("Filtro por grupo"),
+                      "AccQuitarFiltroGrupo");
     int ancho = 0;
     for (QLabel *l : filtros->findChildren<QLabel *>())
         ancho = qMax(ancho, l->sizeHint().width());
@@ -265,37 +269,6 @@ void tFormChart::TerminarBarra()
     m_barra->addSeparator();
     interruptor("BtnIngresos", "AccIngresos");
     interruptor("BtnGastos", "AccGastos");
-}
-
-tComboBusqueda *tFormChart::ListaFiltro(QHBoxLayout *h, const char *nombre, const QString &etiqueta,
-                                        const QString &pista, const char *accionQuitar)
-{
-    QWidget *padre = h->parentWidget() ? h->parentWidget() : this;
-    const QString sufijo = QString::fromLatin1(nombre).mid(2);
-    auto *lista = new tComboBusqueda(padre);
-    lista->setObjectName(QString::fromLatin1(nombre));
-    lista->setToolTip(pista);
-    lista->setMaxVisibleItems(15);
-    lista->setMinimumWidth(110);
-    lista->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    ColorLista(lista, kColorLista);
-    auto *lbl = new QLabel(etiqueta, padre);
-    lbl->setBuddy(lista);
-    auto *upDn = new tComboUpDn(padre);
-    upDn->setObjectName(QStringLiteral("UpDn") + sufijo);
-    upDn->FijarAsociado(lista);
-    tComboUpDn::MarcarComoBusqueda(lista);
-    auto *quitar = new QToolButton(padre);
-    quitar->setObjectName(QStringLiteral("BtnQuitarFiltro") + sufijo);
-    quitar->setDefaultAction(Accion(QString::fromLatin1(accionQuitar)));
-    quitar->setAutoRaise(true);
-    quitar->setFocusPolicy(Qt::NoFocus);
-    h->addWidget(lbl);
-    h->addWidget(lista, 1);
-    h->addSpacing(-3);
-    h->addWidget(upDn);
-    h->addWidget(quitar);
-    return lista;
 }
 
 QList<QPair<QString, qint64>> tFormChart::Elementos(const QString &sql) const

@@ -71,8 +71,6 @@ protected:
                          bool marcable = false);
 
 private:
-    tComboBusqueda *ListaFiltro(QHBoxLayout *h, const char *nombre, const QString &etiqueta, const QString &pista,
-                                const char *accionQuitar);
     void ElegirFiltro(tComboBusqueda *lista, const char *accionQuitar);
     void ElegirClase();
     void QuitarFiltro(tComboBusqueda *lista, const char *accionQuitar);

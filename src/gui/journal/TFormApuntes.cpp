@@ -337,8 +337,9 @@ QWidget *TFormApuntes::CrearBarraFiltroFecha()
     auto *ht = new QHBoxLayout(tipo);
     ht->setContentsMargins(4, 0, 0, 0);
     ht->setSpacing(4);
-    m_luTipoOperacion = ListaFiltro(tipo, "LuTipoOperacion", QStringLiteral("Oper."),
-                                    QStringLiteral("Filtro por tipo de operación"), "AccQuitarFiltroTipoOperacion", 110);
+    m_luTipoOperacion = ListaFiltro(tipo, ht, "LuTipoOperacion", QStringLiteral("Oper."),
+                                    QStringLiteral("Filtro por tipo de operación"), 110,
+                                    Accion(QStringLiteral("AccQuitarFiltroTipoOperacion")));
     m_luTipoOperacion->setMaximumWidth(170);
     barra->addWidget(tipo);
     SinFoco(barra);
@@ -384,37 +385,6 @@ QWidget *TFormApuntes::CrearBarraHerramientas()
     return barra;
 }
 
-tComboBusqueda *TFormApuntes::ListaFiltro(QWidget *barra, const char *nombre, const QString &etiqueta,
-                                          const QString &pista, const char *accionQuitar, int ancho)
-{
-    auto *h = qobject_cast<QBoxLayout *>(barra->layout());
-    const QString sufijo = QString::fromLatin1(nombre).mid(2);
-    auto *lista = new tComboBusqueda(barra);
-    lista->setObjectName(QString::fromLatin1(nombre));
-    lista->setToolTip(pista);
-    lista->setMaxVisibleItems(15);
-    lista->setMinimumWidth(ancho);
-    lista->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    ColorLista(lista, kColorLista);
-    auto *lbl = new QLabel(etiqueta, barra);
-    lbl->setBuddy(lista);
-    auto *upDn = new tComboUpDn(barra);
-    upDn->setObjectName(QStringLiteral("UpDn") + sufijo);
-    upDn->FijarAsociado(lista);
-    tComboUpDn::MarcarComoBusqueda(lista);
-    auto *quitar = new QToolButton(barra);
-    quitar->setObjectName(QStringLiteral("BtnQuitarFiltro") + sufijo);
-    quitar->setDefaultAction(Accion(QString::fromLatin1(accionQuitar)));
-    quitar->setAutoRaise(true);
-    quitar->setFocusPolicy(Qt::NoFocus);
-    h->addWidget(lbl);
-    h->addWidget(lista, 1);
-    h->addSpacing(-3);
-    h->addWidget(upDn);
-    h->addWidget(quitar);
-    return lista;
-}
-
 QFrame *TFormApuntes::CrearBarrasFiltros()
 {
     m_pnlBarrasFiltros = new QFrame(this);
@@ -434,18 +404,23 @@ QFrame *TFormApuntes::CrearBarrasFiltros()
         return f;
     };
     // Las etiquetas de las dos filas tienen el mismo ancho, así las listas quedan alineadas.
+    auto lista = [&](QWidget *barra, const char *nombre, const QString &etiqueta, const QString &pista,
+                     const char *accionQuitar) {
+        return ListaFiltro(barra, static_cast<QBoxLayout *>(barra->layout()), nombre, etiqueta, pista, 200,
+                           Accion(QString::fromLatin1(accionQuitar)));
+    };
     QWidget *barra1 = fila("ToolBarFiltros1");
-    m_luConta = ListaFiltro(barra1, "LuConta", QStringLiteral("Contab."), QStringLiteral("Filtro por contabilidad"),
-                            "AccQuitarFiltroConta", 200);
+    m_luConta = lista(barra1, "LuConta", QStringLiteral("Contab."), QStringLiteral("Filtro por contabilidad"),
+                      "AccQuitarFiltroConta");
     static_cast<QBoxLayout *>(barra1->layout())->addSpacing(12);
-    m_luClase = ListaFiltro(barra1, "LuClase", QStringLiteral("Clase"), QStringLiteral("Filtro por clase"),
-                            "AccQuitarFiltroClase", 200);
+    m_luClase = lista(barra1, "LuClase", QStringLiteral("Clase"), QStringLiteral("Filtro por clase"),
+                      "AccQuitarFiltroClase");
     QWidget *barra2 = fila("ToolBarFiltros2");
-    m_luCuenta = ListaFiltro(barra2, "LuCuenta", QStringLiteral("Cuenta"), QStringLiteral("Filtro por cuenta"),
-                             "AccQuitarFiltroCuenta", 200);
+    m_luCuenta = lista(barra2, "LuCuenta", QStringLiteral("Cuenta"), QStringLiteral("Filtro por cuenta"),
+                       "AccQuitarFiltroCuenta");
     static_cast<QBoxLayout *>(barra2->layout())->addSpacing(12);
-    m_luGrupo = ListaFiltro(barra2, "LuGrupo", QStringLiteral("Grupo"), QStringLiteral("Filtro por grupo"),
-                            "AccQuitarFiltroGrupo", 200);
+    m_luGrupo = lista(barra2, "LuGrupo", QStringLiteral("Grupo"), QStringLiteral("Filtro por grupo"),
+                      "AccQuitarFiltroGrupo");
     int ancho = 0;
     for (QWidget *barra : {barra1, barra2})
         for (QLabel *l : barra->findChildren<QLabel *>())

@@ -151,9 +151,6 @@ private:
     QFrame *CrearPnlDatos();
     QFrame *CrearPnlInfo();
     void CrearMenus();
-    // Lista de filtro con su etiqueta, su botón arriba/abajo y su botón de quitar.
-    tComboBusqueda *ListaFiltro(QWidget *barra, const char *nombre, const QString &etiqueta, const QString &pista,
-                                const char *accionQuitar, int ancho);
 
     void CargarListas();
     void CargarListaGrupos();
