@@ -293,22 +293,11 @@ public:
 
     void Comprimir(tTrozo &t)
     {
-        if (!m_deflate) {
-            std::memset(&m_zd, 0, sizeof m_zd);
-            if (deflateInit2(&m_zd, m_nivel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-                t.error = TBackupFile::ErrorCompresion;
-                return;
-            }
-            m_deflate = true;
-        } else if (deflateReset(&m_zd) != Z_OK) {
-            t.error = TBackupFile::ErrorCompresion;
+        const auto iniciar = [this](z_streamp z) {
+            return deflateInit2(z, m_nivel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+        };
+        if (!Preparar(m_zd, m_deflate, iniciar, deflateReset, t))
             return;
-        }
-        t.salida.resize(kTrozo);
-        m_zd.next_in = reinterpret_cast<Bytef *>(t.entrada.data());
-        m_zd.avail_in = uInt(t.entrada.size());
-        m_zd.next_out = reinterpret_cast<Bytef *>(t.salida.data());
-        m_zd.avail_out = uInt(kTrozo);
         const int r = deflate(&m_zd, Z_FINISH);
         if (r == Z_STREAM_END) {
             t.k = qint32(kTrozo - m_zd.avail_out);
@@ -325,22 +314,9 @@ public:
 
     void Descomprimir(tTrozo &t)
     {
-        if (!m_inflate) {
-            std::memset(&m_zi, 0, sizeof m_zi);
-            if (inflateInit(&m_zi) != Z_OK) {
-                t.error = TBackupFile::ErrorCompresion;
-                return;
-            }
-            m_inflate = true;
-        } else if (inflateReset(&m_zi) != Z_OK) {
-            t.error = TBackupFile::ErrorCompresion;
+        const auto iniciar = [](z_streamp z) { return inflateInit(z); };
+        if (!Preparar(m_zi, m_inflate, iniciar, inflateReset, t))
             return;
-        }
-        t.salida.resize(kTrozo);
-        m_zi.next_in = reinterpret_cast<Bytef *>(t.entrada.data());
-        m_zi.avail_in = uInt(t.entrada.size());
-        m_zi.next_out = reinterpret_cast<Bytef *>(t.salida.data());
-        m_zi.avail_out = uInt(kTrozo);
         const int r = inflate(&m_zi, Z_FINISH);
         if (r != Z_STREAM_END) {
             t.error = TBackupFile::ErrorCompresion;
@@ -351,6 +327,30 @@ public:
     }
 
 private:
+    // Deja `z` listo para el trozo: la primera vez lo inicia, después lo
+    // reinicia; la entrada es el trozo y la salida, kTrozo bytes.
+    template <class Iniciar>
+    static bool Preparar(z_stream &z, bool &iniciado, Iniciar iniciar, int (*reiniciar)(z_streamp), tTrozo &t)
+    {
+        if (!iniciado) {
+            std::memset(&z, 0, sizeof z);
+            if (iniciar(&z) != Z_OK) {
+                t.error = TBackupFile::ErrorCompresion;
+                return false;
+            }
+            iniciado = true;
+        } else if (reiniciar(&z) != Z_OK) {
+            t.error = TBackupFile::ErrorCompresion;
+            return false;
+        }
+        t.salida.resize(kTrozo);
+        z.next_in = reinterpret_cast<Bytef *>(t.entrada.data());
+        z.avail_in = uInt(t.entrada.size());
+        z.next_out = reinterpret_cast<Bytef *>(t.salida.data());
+        z.avail_out = uInt(kTrozo);
+        return true;
+    }
+
     int m_nivel;
     z_stream m_zd{};
     z_stream m_zi{};
