@@ -417,8 +417,9 @@ bool tConexion::ContieneTabla(const QString &tabla) const
 
 QString tConexion::RutaTabla(const QString &tabla) const
 {
-    const QString n = NombreTablaEsquema(tabla);
-    return m_carpeta + QLatin1Char('/') + (n.isEmpty() ? tabla : n) + QStringLiteral(".dat");
+    // Una tabla propia vive en el fichero de su anfitriona.
+    const DefTabla *def = DefinicionTabla(tabla);
+    return m_carpeta + QLatin1Char('/') + (def ? def->Fichero() : tabla + QStringLiteral(".dat"));
 }
 
 void tConexion::Abrir()

@@ -209,11 +209,29 @@ const QList<DefTabla> &EsquemaTablas()
     return esquema;
 }
 
+const QList<DefTabla> &TablasPropias()
+{
+    static const QList<DefTabla> propias = [] {
+        QList<DefTabla> t;
+        DefTabla reglas{QStringLiteral("AuxReglasImportacion"), 1,
+                        {C("IdRegistro", T::AutoInc, 0, nullptr, true),
+                         C("Texto", T::Texto, 50, "Si el concepto contiene", true), C("IdCuenta", T::Entero),
+                         C("IdGrupo", T::Entero), C("Orden", T::Entero), C("mNotas", T::Memo, 0, "Notas")},
+                        {I("IndReglasOrden", QStringLiteral("Orden;IdRegistro"))},
+                        {}};
+        reglas.anfitrion = QStringLiteral("BdInformes");
+        t.append(reglas);
+        return t;
+    }();
+    return propias;
+}
+
 const DefTabla *DefinicionTabla(const QString &nombre)
 {
-    for (const DefTabla &t : EsquemaTablas())
-        if (t.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
-            return &t;
+    for (const QList<DefTabla> *lista : {&EsquemaTablas(), &TablasPropias()})
+        for (const DefTabla &t : *lista)
+            if (t.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+                return &t;
     return nullptr;
 }
 

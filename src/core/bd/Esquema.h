@@ -34,16 +34,22 @@ struct DefTabla {
     // IdRegistro, único por su índice, se toma de un contador ("AuxContador").
     // Vacía: IdRegistro es la clave (autoincremental).
     QStringList clavePrimaria = {};
+    // Tabla propia guardada dentro del fichero de otra (vacío: la tabla tiene su fichero).
+    QString anfitrion = {};
 
     int IndiceCampo(const QString &campo) const;  // -1 si no existe (sin distinguir mayúsculas)
     const DefCampo *Campo(const QString &campo) const;
     const DefIndice *Indice(const QString &indice) const;  // solo los de la tabla
-    QString Fichero() const { return nombre + QStringLiteral(".dat"); }
+    QString Fichero() const { return (anfitrion.isEmpty() ? nombre : anfitrion) + QStringLiteral(".dat"); }
 };
 
 // Las catorce tablas en el orden de tablas del programa (0 BdApuntes ... 13 BdGruposAgenda).
 const QList<DefTabla> &EsquemaTablas();
-// Definición por nombre (sin distinguir mayúsculas); nullptr si no existe.
+// Tablas propias que viven dentro del fichero de una de las catorce (las reglas de la
+// importación en BdInformes); se crean al primer uso y no cuentan como ficheros.
+const QList<DefTabla> &TablasPropias();
+// Definición por nombre, de las catorce o de las propias (sin distinguir mayúsculas);
+// nullptr si no existe.
 const DefTabla *DefinicionTabla(const QString &nombre);
 // Nombre exacto de la tabla (vacío si no existe).
 QString NombreTablaEsquema(const QString &nombre);

@@ -201,6 +201,46 @@ QString Expresion(const DefTabla &def, const DefCampo &campo, int v, const QHash
                                                       : QStringLiteral("0"));
 }
 
+// Las tablas propias que el fichero viejo (adjunto como "v") guarda junto a la suya
+// (el registro de importaciones, las reglas) pasan tal cual al nuevo, con sus índices
+// y su contador.
+void PasarTablasPropias(tConexion &c)
+{
+    QStringList nombres, ordenes;
+    {
+        tSentencia s(c, QStringLiteral("SELECT o.name, o.sql FROM v.sqlite_master AS o WHERE o.type = 'table' AND o.sql "
+                                       "IS NOT NULL AND o.name NOT LIKE 'sqlite%' AND NOT EXISTS (SELECT 1 FROM "
+                                       "main.sqlite_master AS n WHERE n.name = o.name COLLATE NOCASE) ORDER BY o.name"));
+        while (s.Paso()) {
+            nombres << s.Texto(0);
+            ordenes << s.Texto(1);
+        }
+    }
+    for (int i = 0; i < nombres.size(); ++i) {
+        const QString tabla = Identificador(nombres[i]);
+        c.Ejecutar(ordenes[i]);
+        c.Ejecutar(QStringLiteral("INSERT INTO main.%1 SELECT * FROM v.%1").arg(tabla));
+        QStringList indices;
+        {
+            tSentencia s(c, QStringLiteral("SELECT sql FROM v.sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                           "AND tbl_name = ?1"));
+            s.EnlazarTexto(1, nombres[i]);
+            while (s.Paso())
+                indices << s.Texto(0);
+        }
+        for (const QString &indice : std::as_const(indices))
+            c.Ejecutar(indice);
+        if (ordenes[i].contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)) {
+            c.Ejecutar(QStringLiteral("UPDATE main.sqlite_sequence SET seq = max(seq, ifnull((SELECT seq FROM "
+                                      "v.sqlite_sequence WHERE name = ?1), 0)) WHERE name = ?1"),
+                       {nombres[i]});
+            c.Ejecutar(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM v.sqlite_sequence "
+                                      "WHERE name = ?1 AND NOT EXISTS (SELECT 1 FROM main.sqlite_sequence WHERE name = ?1)"),
+                       {nombres[i]});
+        }
+    }
+}
+
 // Rehace el fichero de la tabla con la estructura actual y le pasa los datos
 // de la guardada (versión v). El fichero nuevo se prepara aparte y sustituye al
 // viejo de una vez: si algo falla, el viejo queda como estaba.
@@ -285,6 +325,7 @@ void RehacerTabla(const QString &carpeta, const DefTabla &def, int v)
             c.Ejecutar(QStringLiteral("UPDATE main.\"AuxContador\" SET \"Ultimo\" = max(\"Ultimo\", ifnull((SELECT seq FROM "
                                       "v.sqlite_sequence WHERE name = ?1), 0)) WHERE \"Tabla\" = ?1"),
                        {def.nombre});
+        PasarTablasPropias(c);
         c.FijarVersionEstructura(def.nombre, def.version);
         t.Confirmar();
     }

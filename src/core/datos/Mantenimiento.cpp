@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "core/Avisos.h"
 #include "core/Excepcion.h"
@@ -35,6 +36,15 @@ void Avanzar(const ProgresoMantenimiento &progreso, int valor, int maximo)
 qint64 ContarFilas(tConexion &c, const QString &tabla)
 {
     return c.ValorUnico(QStringLiteral("SELECT count(*) FROM %1").arg(Id(tabla))).toLongLong();
+}
+
+// Una tabla propia que aún no se ha creado no tiene referencias que reescribir.
+bool Existe(tConexion &c, const tReferencia &r)
+{
+    return !r.propia ||
+           c.ValorUnico(QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = ?1"),
+                        {r.tabla})
+                   .toLongLong() > 0;
 }
 
 // Paso 1: nuevos identificadores consecutivos en el orden del índice; el anterior queda en A.
@@ -69,6 +79,8 @@ void RenumerarCatalogo(tTabla &catalogo, const QString &ident, const QString &an
 void ReescribirReferencias(tConexion &c, const QString &catalogo, const QString &ident, const QString &anterior,
                            const tReferencia &r, int &avance, int maximo, const ProgresoMantenimiento &progreso)
 {
+    if (!Existe(c, r))
+        return;
     const QString nuevo = QStringLiteral("COALESCE((SELECT k.%1 FROM %2 AS k WHERE k.%3 = %4.%5 LIMIT 1), 0)")
                               .arg(Id(ident), Id(catalogo), Id(anterior), Id(r.tabla), Id(r.campo));
     c.Ejecutar(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL OR %2 <> %3")
@@ -103,7 +115,8 @@ const QList<tCatalogo> &CatalogosReordenables()
          QStringLiteral("IndContaAnt"),
          {{QStringLiteral("BdApuntes"), QStringLiteral("pConta")},
           {QStringLiteral("BdPeriodicos"), QStringLiteral("pConta")},
-          {QStringLiteral("BdTraspasosPer"), QStringLiteral("pConta")}}},
+          {QStringLiteral("BdTraspasosPer"), QStringLiteral("pConta")},
+          {QStringLiteral("AuxImportaciones"), QStringLiteral("pConta"), true}}},
         {QStringLiteral("BdCuentas"), QStringLiteral("IndCuentas"), QStringLiteral("IndCuenta"),
          QStringLiteral("IndCuentaAnt"),
          {{QStringLiteral("BdApuntes"), QStringLiteral("pCuenta")},
@@ -181,7 +194,8 @@ bool ReordenarCatalogo(tConexion &conexion, const tCatalogo &cat, const Progreso
         t.Abrir();
         int maximo = 2 * t.RecordCount();
         for (const tReferencia &r : cat.referencias)
-            maximo += int(ContarFilas(conexion, r.tabla));
+            if (Existe(conexion, r))
+                maximo += int(ContarFilas(conexion, r.tabla));
         int avance = 0;
         Avanzar(progreso, 0, maximo);
         // Todo el catálogo en una transacción: una referencia a medio reescribir
@@ -256,6 +270,107 @@ bool ListarTablas(const QString &carpeta, const QString &mascara, QStringList &t
 QString NombreTablaDe(const QString &ruta)
 {
     return QFileInfo(ruta).completeBaseName();
+}
+
+// Contador de una tabla autoincremental: nunca por debajo de `mayor`. sqlite_sequence no
+// tiene clave; una fila repetida para la misma tabla no se usaría.
+void FijarSecuencia(const tSqlite &db, const QString &tabla, qint64 mayor)
+{
+    const QString nombre = QString(tabla).replace(QLatin1Char('\''), QStringLiteral("''"));
+    db.Ejecutar(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %2) WHERE name = '%1'").arg(nombre).arg(mayor));
+    if (sqlite3_changes(db.db) == 0)
+        db.Ejecutar(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('%1', %2)").arg(nombre).arg(mayor));
+}
+
+// Filas de una consulta, como textos (las que se puedan leer).
+QList<QStringList> LeerFilasTexto(const tSqlite &c, const QString &sql, int columnas)
+{
+    QList<QStringList> filas;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(c.db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList f;
+            for (int i = 0; i < columnas; ++i)
+                f << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+            filas << f;
+        }
+    sqlite3_finalize(st);
+    return filas;
+}
+
+// Las tablas propias del fichero dañado (las que no crea la estructura de su tabla: el
+// registro de importaciones junto a los apuntes, las reglas junto a los informes) se
+// crean en el rehecho con su definición y reciben las filas que se puedan leer, con sus
+// índices y su contador. Dentro de la transacción del rehecho.
+void CopiarTablasPropias(const tSqlite &lector, const tSqlite &db, const DefTabla &def, tFicheroReparado &r)
+{
+    QSet<QString> existentes;
+    for (const QStringList &f : LeerFilasTexto(db, QStringLiteral("SELECT name FROM sqlite_master"), 1))
+        existentes.insert(f[0].toLower());
+    const QList<QStringList> tablas = LeerFilasTexto(
+        lector,
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT NULL AND name NOT LIKE "
+                       "'sqlite%' ORDER BY name"),
+        2);
+    for (const QStringList &t : tablas) {
+        const QString &nombre = t[0];
+        if (existentes.contains(nombre.toLower()) || nombre.compare(def.nombre, Qt::CaseInsensitive) == 0)
+            continue;
+        if (db.Ejecutar(t[1]) != SQLITE_OK)
+            db.Lanzar(OperacionBd::Escritura);
+        const QString tabla = Id(nombre);
+        sqlite3_stmt *leer = nullptr;
+        if (sqlite3_prepare_v2(lector.db, QStringLiteral("SELECT * FROM %1").arg(tabla).toUtf8().constData(), -1,
+                               &leer, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(leer);
+            ++r.perdidos;
+            continue;
+        }
+        const int columnas = sqlite3_column_count(leer);
+        QStringList marcas;
+        for (int i = 1; i <= columnas; ++i)
+            marcas << QStringLiteral("?%1").arg(i);
+        sqlite3_stmt *escribir = nullptr;
+        if (sqlite3_prepare_v2(db.db,
+                               QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (%2)")
+                                   .arg(tabla, marcas.join(QStringLiteral(", ")))
+                                   .toUtf8()
+                                   .constData(),
+                               -1, &escribir, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(leer);
+            db.Lanzar(OperacionBd::Escritura);
+        }
+        int paso;
+        while ((paso = sqlite3_step(leer)) == SQLITE_ROW) {
+            sqlite3_reset(escribir);
+            for (int i = 0; i < columnas; ++i)
+                sqlite3_bind_value(escribir, i + 1, sqlite3_column_value(leer, i));
+            if (sqlite3_step(escribir) != SQLITE_DONE)
+                ++r.perdidos;
+        }
+        // Lo que queda tras una página ilegible se da por perdido (son tablas pequeñas).
+        if (paso != SQLITE_DONE)
+            ++r.perdidos;
+        sqlite3_finalize(escribir);
+        sqlite3_finalize(leer);
+        for (const QStringList &i : LeerFilasTexto(
+                 lector,
+                 QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = '%1'")
+                     .arg(QString(nombre).replace(QLatin1Char('\''), QStringLiteral("''"))),
+                 1))
+            if (db.Ejecutar(i[0]) != SQLITE_OK)
+                db.Lanzar(OperacionBd::Escritura);
+        if (t[1].contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)) {
+            qint64 mayor = 0;
+            for (const QStringList &f : LeerFilasTexto(
+                     lector,
+                     QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1' UNION ALL SELECT max(rowid) FROM %2")
+                         .arg(QString(nombre).replace(QLatin1Char('\''), QStringLiteral("''")), tabla),
+                     1))
+                mayor = qMax(mayor, f[0].toLongLong());
+            FijarSecuencia(db, nombre, mayor);
+        }
+    }
 }
 
 // Rehace un fichero dañado con las filas que se pueden leer. El dañado se lee por
@@ -372,9 +487,7 @@ tFicheroReparado RehacerFichero(const QString &ruta, const DefTabla &def)
     sqlite3_finalize(escribir);
     // Los identificadores nuevos siguen después del mayor conocido (también el contador del dañado).
     if (def.clavePrimaria.isEmpty()) {
-        db.Ejecutar(QStringLiteral("INSERT OR REPLACE INTO sqlite_sequence (name, seq) VALUES ('%1', %2)")
-                        .arg(def.nombre)
-                        .arg(mayor));
+        FijarSecuencia(db, def.nombre, mayor);
     } else {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(lector.db,
@@ -387,6 +500,7 @@ tFicheroReparado RehacerFichero(const QString &ruta, const DefTabla &def)
                         .arg(def.nombre)
                         .arg(mayor));
     }
+    CopiarTablasPropias(lector, db, def, r);
     if (db.Ejecutar(QStringLiteral("COMMIT")) != SQLITE_OK) {
         const int codigo = db.Codigo();
         const QString detalle = db.Error();

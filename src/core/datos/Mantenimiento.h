@@ -18,6 +18,7 @@ using ProgresoMantenimiento = std::function<void(int valor, int maximo)>;
 struct tReferencia {
     QString tabla;  // p. ej. "BdApuntes"
     QString campo;  // p. ej. "pConta"
+    bool propia = false; // tabla propia que se crea al primer uso: si aún no existe, no hay nada que reescribir
 };
 
 struct tCatalogo {
@@ -57,7 +58,8 @@ struct tFicheroReparado {
 // informa ("Error al compactar el fichero ...") y detiene el recorrido.
 bool Compactar_Tablas(const QString &carpeta, const QString &mascara, const ProgresoMantenimiento &progreso = {});
 // Comprueba cada fichero y rehace los dañados con lo que se pueda leer, dejando
-// el dañado al lado. Un fichero que no se puede rehacer se informa y detiene el recorrido.
+// el dañado al lado. Las tablas propias que el dañado guarda junto a la suya (el
+// registro de importaciones, las reglas) pasan también al rehecho. Un fichero que no se puede rehacer se informa y detiene el recorrido.
 bool Reparar_Tablas(const QString &carpeta, const QString &mascara, const ProgresoMantenimiento &progreso = {},
                     QList<tFicheroReparado> *reparados = nullptr);
 

@@ -410,10 +410,21 @@ qint64 DeshacerUltimaImportacion(TFormDatos &datos)
 void PrepararTablasImportacion(tConexion &c)
 {
     tUsoConexion uso(c);
-    c.Ejecutar(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS main.\"AuxReglasImportacion\" (\"IdRegistro\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "\"Texto\" TEXT NOT NULL, \"IdCuenta\" INTEGER NOT NULL DEFAULT 0, \"IdGrupo\" INTEGER NOT NULL, \"Orden\" "
-        "INTEGER NOT NULL DEFAULT 0)"));
+    const DefTabla &reglas = *DefinicionTabla(QStringLiteral("AuxReglasImportacion"));
+    if (!ExisteTabla(c, reglas.nombre)) {
+        for (const QString &orden : SqlCrearTabla(reglas))
+            c.Ejecutar(orden);
+    } else {
+        // Las primeras reglas se guardaron sin notas ni índice del orden.
+        if (c.ValorUnico(QStringLiteral("SELECT count(*) FROM pragma_table_info('AuxReglasImportacion') WHERE name = "
+                                        "'mNotas'"))
+                .toLongLong() == 0)
+            c.Ejecutar(QStringLiteral("ALTER TABLE main.\"AuxReglasImportacion\" ADD COLUMN \"mNotas\" TEXT"));
+        for (const DefIndice &i : reglas.indices)
+            c.Ejecutar(QStringLiteral("CREATE INDEX IF NOT EXISTS main.%1 ON %2 (%3)")
+                           .arg(Identificador(i.nombre), Identificador(reglas.nombre),
+                                i.campos.join(QStringLiteral(", "))));
+    }
     c.Ejecutar(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"AuxDisposicionesCsv\" (\"IdCuenta\" INTEGER PRIMARY "
                               "KEY, \"Disposicion\" TEXT NOT NULL)"));
 }
@@ -463,6 +474,38 @@ void BorrarRegla(tConexion &c, qint64 id)
     tTransaccion t(c);
     c.Ejecutar(QStringLiteral("DELETE FROM AuxReglasImportacion WHERE IdRegistro = ?1"), {id});
     t.Confirmar();
+}
+
+int SiguienteOrdenRegla(tConexion &c)
+{
+    tUsoConexion uso(c);
+    if (!ExisteTabla(c, QStringLiteral("AuxReglasImportacion")))
+        return 1;
+    return int(c.ValorUnico(QStringLiteral("SELECT ifnull(max(Orden), 0) + 1 FROM AuxReglasImportacion")).toLongLong());
+}
+
+bool MoverRegla(tConexion &c, qint64 id, int desplazamiento)
+{
+    tUsoConexion uso(c);
+    QList<tReglaImportacion> reglas = LeerReglas(c);
+    int i = 0;
+    while (i < reglas.size() && reglas[i].id != id)
+        ++i;
+    const int j = i + desplazamiento;
+    if (i == reglas.size() || j < 0 || j >= reglas.size())
+        return false;
+    reglas.swapItemsAt(i, j);
+    tTransaccion t(c);
+    tSentencia s(c, QStringLiteral("UPDATE AuxReglasImportacion SET Orden = ?2 WHERE IdRegistro = ?1 AND Orden IS NOT ?2"));
+    for (int k = 0; k < reglas.size(); ++k) {
+        s.Reiniciar();
+        s.EnlazarEntero(1, reglas[k].id);
+        s.EnlazarEntero(2, k + 1);
+        s.Ejecutar();
+    }
+    t.Confirmar();
+    c.NotificarCambio(QStringLiteral("AuxReglasImportacion"), {QStringLiteral("Orden")}, true);
+    return true;
 }
 
 bool LeerDisposicionCsv(TFormDatos &datos, qint64 cuenta, tDisposicionCsv *d)

@@ -9,7 +9,9 @@
 // apuntes de cada una con su referencia del banco ("AuxImportados"); en
 // BdInformes.dat las reglas ("AuxReglasImportacion") y la disposición CSV de
 // cada cuenta ("AuxDisposicionesCsv"). Las cuentas y los grupos se guardan por
-// su IdRegistro, que la reordenación de los catálogos no cambia.
+// su IdRegistro, que la reordenación de los catálogos no cambia; la contabilidad
+// de cada importación, por su número, que la reordenación reescribe. La reparación
+// de un fichero y la actualización de su estructura pasan estas tablas al rehecho.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -85,6 +87,8 @@ bool UltimaImportacion(TFormDatos &datos, tRegistroImportacion *r);
 qint64 DeshacerUltimaImportacion(TFormDatos &datos);
 
 // --- Reglas del usuario (BdInformes) ----------------------------------------
+// Tabla "AuxReglasImportacion" (su estructura está con las tablas propias del
+// esquema), en el orden de su campo Orden.
 struct tReglaImportacion {
     qint64 id = 0;
     QString texto;     // "si el concepto contiene ..."
@@ -93,12 +97,18 @@ struct tReglaImportacion {
     int orden = 0;
 };
 
-// Crea las tablas propias de BdInformes si faltan (dentro o fuera de una transacción).
+// Crea las tablas propias de BdInformes si faltan, o les añade lo que les falte de
+// una versión anterior (dentro o fuera de una transacción).
 void PrepararTablasImportacion(tConexion &configuracion);
 QList<tReglaImportacion> LeerReglas(tConexion &configuracion);
 // Alta (id 0) o cambio; devuelve el id. Texto vacío o sin grupo: lanza ErrorVelquin.
 qint64 GuardarRegla(tConexion &configuracion, const tReglaImportacion &r);
 void BorrarRegla(tConexion &configuracion, qint64 id);
+// Orden que toca a una regla nueva: después de todas.
+int SiguienteOrdenRegla(tConexion &configuracion);
+// Sube (-1) o baja (+1) una regla un puesto; las reglas quedan numeradas 1, 2, 3...
+// en una transacción. false si ya estaba en el extremo (nada cambia).
+bool MoverRegla(tConexion &configuracion, qint64 id, int desplazamiento);
 
 // Disposición CSV recordada para una cuenta (por su IndCuenta).
 bool LeerDisposicionCsv(TFormDatos &datos, qint64 cuenta, tDisposicionCsv *d);

@@ -11,6 +11,7 @@
 #include "core/bd/Esquema.h"
 #include "core/datos/EstructuraApuntes.h"
 #include "core/datos/EstructuraBd.h"
+#include "core/importar/Importacion.h"
 #include "support/HuellaCarpeta.h"
 #include "support/Respondedor.h"
 
@@ -335,6 +336,36 @@ TEST_F(EstructuraTest, FormatoDistintoDelEsquemaSeRehace)
     EXPECT_EQ(Filas(d.DbVelquin, QStringLiteral("SELECT Clase, mNotas, IndClase FROM BdClases ORDER BY Clase")),
               (QStringList{QStringLiteral("Ahorro|nota|2"), QStringLiteral("Grupos Especiales|-|3"),
                            QStringLiteral("Ingresos y Gastos|-|1")}));
+}
+
+// Un fichero que se rehace (aquí, el de informes guardado de otra forma) conserva las
+// tablas propias que guarda junto a la suya: las reglas de la importación, con su
+// índice y su contador (la siguiente regla no recibe el número de una borrada).
+TEST_F(EstructuraTest, LasTablasPropiasPasanAlFicheroRehecho)
+{
+    const QString c = datos.Carpeta();
+    QStringList ordenes{QStringLiteral("CREATE TABLE BdInformes (IdRegistro INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                       "ClaveAcceso TEXT)"),
+                        QStringLiteral("INSERT INTO BdInformes (ClaveAcceso) VALUES (NULL)")};
+    ordenes << SqlCrearTabla(*DefinicionTabla(QStringLiteral("AuxReglasImportacion")));
+    ordenes << QStringLiteral("INSERT INTO AuxReglasImportacion (Texto, IdCuenta, IdGrupo, Orden, mNotas) VALUES "
+                              "('farmacia', 0, 7, 1, 'nota'), ('gasolina', 0, 8, 2, NULL)")
+            << QStringLiteral("DELETE FROM AuxReglasImportacion WHERE Texto = 'gasolina'");
+    TablaAMano(c, QStringLiteral("BdInformes"), 2, ordenes);
+    EXPECT_EQ(TablasConFormatoDistinto(c), QStringList{QStringLiteral("BdInformes")});
+    Ventana v;
+    ASSERT_TRUE(ActualizarEstructura(c, false, true, v.Avisos()));
+    EXPECT_TRUE(TablasConFormatoDistinto(c).isEmpty());
+    TFormDatos d;
+    d.FijarCarpetaDatos(c);
+    d.Iniciar();
+    tUsoConexion uso(d.DbConfiguracion);
+    EXPECT_EQ(Filas(d.DbConfiguracion,
+                    QStringLiteral("SELECT IdRegistro, Texto, IdCuenta, IdGrupo, Orden, mNotas FROM AuxReglasImportacion")),
+              QStringList{QStringLiteral("1|farmacia|0|7|1|nota")});
+    EXPECT_EQ(Filas(d.DbConfiguracion, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'IndReglasOrden'")),
+              QStringList{QStringLiteral("IndReglasOrden")});
+    EXPECT_EQ(GuardarRegla(d.DbConfiguracion, {0, QStringLiteral("luz"), 0, 9, 2}), 3);
 }
 
 TEST_F(EstructuraTest, ConfiguracionEnLaCarpetaTemporal)

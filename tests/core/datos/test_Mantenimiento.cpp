@@ -1,5 +1,6 @@
 // Reordenación de catálogos, compactación y reparación de ficheros.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QFile>
 
 #include "ApoyoDatos.h"
@@ -7,12 +8,42 @@
 #include "core/Reloj.h"
 #include "core/datos/Mantenimiento.h"
 #include "core/datos/ModuloDatos2.h"
+#include "core/datos/ServicioApuntes.h"
+#include "core/importar/Importacion.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
 using namespace velquin::pruebas;
 
 namespace {
+
+// Escribe basura sobre una página hoja de la tabla (la primera o la última en el
+// orden de su clave): las filas de esa página se pierden y el resto se puede leer.
+bool DanarHoja(const QString &ruta, const QString &tabla, bool ultima)
+{
+    sqlite3 *db = nullptr;
+    qint64 pagina = 0, tamano = 0;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT pageno, pgsize FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' "
+                                              "ORDER BY path %1 LIMIT 1")
+                                   .arg(ultima ? QStringLiteral("DESC") : QStringLiteral("ASC"))
+                                   .toUtf8();
+        const QByteArray nombre = tabla.toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(st, 1, nombre.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            pagina = sqlite3_column_int64(st, 0);
+            tamano = sqlite3_column_int64(st, 1);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    QFile f(ruta);
+    if (pagina < 2 || !f.open(QIODevice::ReadWrite) || !f.seek((pagina - 1) * tamano))
+        return false;
+    return f.write(QByteArray(int(tamano), '\x5a')) == tamano;
+}
 
 class MantenimientoTest : public ::testing::Test {
 protected:
@@ -287,6 +318,140 @@ TEST_F(MantenimientoTest, CompactarYRepararUnFicheroDanado)
     reparados.clear();
     ASSERT_TRUE(Reparar_Tablas(carpeta, QStringLiteral("*.dat"), {}, &reparados));
     EXPECT_TRUE(reparados.isEmpty());
+}
+
+// La reparación pasa al fichero rehecho las tablas propias que el dañado guarda junto a
+// la suya (el registro de importaciones junto a los apuntes, las reglas junto a los
+// informes), y ningún contador vuelve a dar un número ya dado: ni el de la tabla
+// (cuentas cuyas últimas filas se perdieron) ni el de una tabla propia.
+TEST_F(MantenimientoTest, LaReparacionConservaLasTablasPropiasYSusContadores)
+{
+    Conta(QStringLiteral("Casa"), 1);
+    const qint64 banco = AnadirCuenta(d, QStringLiteral("Banco"), Dinero());
+    const qint64 tarjeta = AnadirCuenta(d, QStringLiteral("Tarjeta"), Dinero());
+    const qint64 grupo = Valor(QStringLiteral("SELECT IdRegistro FROM BdGrupos LIMIT 1")).toLongLong();
+    const qint64 indGrupo = Valor(QStringLiteral("SELECT IndGrupo FROM BdGrupos LIMIT 1")).toLongLong();
+    const qint64 clase = Valor(QStringLiteral("SELECT pClase FROM BdGrupos LIMIT 1")).toLongLong();
+    {
+        // Muchos apuntes en el banco y muchas cuentas: las dos tablas ocupan varias páginas.
+        tTransaccion t(d.DbVelquin);
+        tLoteApuntes lote(d);
+        for (int i = 0; i < 1500; ++i) {
+            tApunte a;
+            a.conta = 1;
+            a.cuenta = banco;
+            a.tipo = 1;
+            a.clase = clase;
+            a.grupo = indGrupo;
+            a.fecha = QDate(2023, 1, 2).addDays(i / 10);
+            a.concepto = QStringLiteral("Apunte número %1 con un concepto largo").arg(i);
+            a.importe = Dinero::DesdeUnidades(1);
+            lote.Anadir(a);
+        }
+        lote.Terminar();
+        for (int i = 0; i < 150; ++i)
+            d.DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdCuentas (Cuenta, mNotas, IndCuenta, IndCuentaAnt) "
+                                                "VALUES (?1, ?2, ?3, ?3)"),
+                                 {QStringLiteral("Cuenta %1").arg(1000 + i), QString(300, QLatin1Char('n')), 1000 + i});
+        t.Confirmar();
+    }
+    const qint64 mayorCuenta = Valor(QStringLiteral("SELECT max(IdRegistro) FROM BdCuentas")).toLongLong();
+    // Una importación de dos movimientos en la tarjeta (tras los del banco en el fichero).
+    tImportador importador(d);
+    tOpcionesImportacion o;
+    o.conta = 1;
+    o.cuenta = tarjeta;
+    QList<tFilaImportacion> filas(2);
+    for (int i = 0; i < 2; ++i) {
+        filas[i].fecha = QDate(2024, 2, 1 + i);
+        filas[i].concepto = QStringLiteral("RECIBO %1").arg(i);
+        filas[i].mov.importe = Dinero::DesdeUnidades(-10 - i);
+        filas[i].mov.referencia = QStringLiteral("ref%1").arg(i);
+        filas[i].clase = clase;
+        filas[i].grupo = indGrupo;
+        filas[i].importar = true;
+    }
+    importador.Importar(filas, o, QStringLiteral("/tmp/extracto.n43"));
+    // Dos reglas, la segunda borrada: el contador de las reglas va por delante del mayor número.
+    GuardarRegla(d.DbConfiguracion, {0, QStringLiteral("farmacia"), 0, grupo, 1});
+    BorrarRegla(d.DbConfiguracion, GuardarRegla(d.DbConfiguracion, {0, QStringLiteral("gasolina"), 0, grupo, 2}));
+    d.CerrarBaseDatos();
+
+    const QString carpeta = datos.Carpeta();
+    ASSERT_TRUE(DanarHoja(datos.Ruta(QStringLiteral("BdApuntes")), QStringLiteral("BdApuntes"), false));
+    ASSERT_TRUE(DanarHoja(datos.Ruta(QStringLiteral("BdCuentas")), QStringLiteral("BdCuentas"), true));
+    QList<tFicheroReparado> reparados;
+    ASSERT_TRUE(Reparar_Tablas(carpeta, QStringLiteral("*.dat"), {}, &reparados));
+    QStringList tablas;
+    for (const tFicheroReparado &f : reparados)
+        tablas << f.tabla;
+    EXPECT_EQ(tablas, (QStringList{QStringLiteral("BdApuntes"), QStringLiteral("BdCuentas")}));
+
+    TFormDatos otro;
+    otro.FijarCarpetaDatos(carpeta);
+    ASSERT_NO_THROW(otro.Iniciar());
+    // La importación sigue anotada y se puede deshacer: sus dos apuntes estaban en páginas sanas.
+    tRegistroImportacion imp;
+    ASSERT_TRUE(UltimaImportacion(otro, &imp));
+    EXPECT_EQ(imp.fichero, QStringLiteral("/tmp/extracto.n43"));
+    EXPECT_EQ(imp.apuntes, 2);
+    EXPECT_EQ(otro.DbVelquin.ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                                       "'AuxImportadosApunte'"))
+                  .toLongLong(),
+              1);
+    EXPECT_EQ(DeshacerUltimaImportacion(otro), 2);
+    // Una cuenta nueva no recibe el número de una de las perdidas.
+    EXPECT_GT(AnadirCuenta(otro, QStringLiteral("Nueva"), Dinero()), 0);
+    EXPECT_GT(otro.DbVelquin.ValorUnico(QStringLiteral("SELECT IdRegistro FROM BdCuentas WHERE Cuenta = 'Nueva'"))
+                  .toLongLong(),
+              mayorCuenta);
+    otro.CerrarBaseDatos();
+
+    // Las reglas pasan al fichero de informes rehecho, y la siguiente no reutiliza el número de la borrada.
+    // Su única página de datos es la raíz de la tabla.
+    ASSERT_TRUE(DanarHoja(datos.Ruta(QStringLiteral("BdInformes")), QStringLiteral("BdInformes"), true));
+    reparados.clear();
+    ASSERT_TRUE(Reparar_Tablas(carpeta, QStringLiteral("*.dat"), {}, &reparados));
+    ASSERT_EQ(reparados.size(), 1);
+    EXPECT_EQ(reparados[0].tabla, QStringLiteral("BdInformes"));
+    otro.FijarCarpetaDatos(carpeta);
+    ASSERT_NO_THROW(otro.Iniciar());
+    const QList<tReglaImportacion> reglas = LeerReglas(otro.DbConfiguracion);
+    ASSERT_EQ(reglas.size(), 1);
+    EXPECT_EQ(reglas[0].texto, QStringLiteral("farmacia"));
+    EXPECT_EQ(GuardarRegla(otro.DbConfiguracion, {0, QStringLiteral("luz"), 0, grupo, 3}), 3);
+}
+
+// Las importaciones anotan su contabilidad por su número, que la reordenación cambia:
+// el registro sigue a su contabilidad. Sin importaciones (la tabla no existe) nada cambia.
+TEST_F(MantenimientoTest, LaReordenacionReescribeLaContabilidadDeLasImportaciones)
+{
+    Conta(QStringLiteral("Zoo"), 1);
+    Conta(QStringLiteral("Casa"), 2);
+    const qint64 banco = AnadirCuenta(d, QStringLiteral("Banco"), Dinero());
+    // Sin importaciones, la reordenación no encuentra la tabla y sigue.
+    ASSERT_TRUE(ReordenarCatalogo(d.DbVelquin, Catalogo(QStringLiteral("BdContas"))));
+    d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdContas SET Conta = 'Alce' WHERE Conta = 'Zoo'"));
+    const qint64 alce = Valor(QStringLiteral("SELECT IndConta FROM BdContas WHERE Conta = 'Alce'")).toLongLong();
+    tImportador importador(d);
+    tOpcionesImportacion o;
+    o.conta = alce;
+    o.cuenta = banco;
+    QList<tFilaImportacion> filas(1);
+    filas[0].fecha = QDate(2024, 2, 1);
+    filas[0].concepto = QStringLiteral("RECIBO");
+    filas[0].mov.importe = Dinero::DesdeUnidades(-10);
+    filas[0].clase = Valor(QStringLiteral("SELECT pClase FROM BdGrupos LIMIT 1")).toLongLong();
+    filas[0].grupo = Valor(QStringLiteral("SELECT IndGrupo FROM BdGrupos LIMIT 1")).toLongLong();
+    filas[0].importar = true;
+    importador.Importar(filas, o, QStringLiteral("extracto.qif"));
+    ASSERT_TRUE(ReordenarCatalogo(d.DbVelquin, Catalogo(QStringLiteral("BdContas"))));
+    const qint64 nuevo = Valor(QStringLiteral("SELECT IndConta FROM BdContas WHERE Conta = 'Alce'")).toLongLong();
+    ASSERT_NE(nuevo, alce);
+    tRegistroImportacion imp;
+    ASSERT_TRUE(UltimaImportacion(d, &imp));
+    EXPECT_EQ(imp.conta, nuevo);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT pConta FROM BdApuntes")).toLongLong(), nuevo);
 }
 
 // Un fichero con la cabecera estropeada (ilegible entero) o sin su tabla se rehace
