@@ -350,16 +350,19 @@ void tFormCatalogo::CrearMenus()
 
 void tFormCatalogo::RestaurarDisposicion()
 {
-    const tBloqueVentana bloque = m_def.bloque();
-    if (Opciones().RecordarVentanas() && bloque.Guardado()) {
-        // La geometría normal se aplica siempre: es la que recupera una ventana maximizada.
-        if (bloque.Ancho() > 0 && bloque.Alto() > 0)
-            setGeometry(bloque.Izquierda(), bloque.Arriba(), bloque.Ancho(), bloque.Alto());
-        if (bloque.Estado() == 2)
-            setWindowState(windowState() | Qt::WindowMaximized);
-        RestaurarColumnas(bloque, m_grid->horizontalHeader());
-        m_altoInfoGuardado = bloque.AltoPanelInfo();
-        return;
+    // Sin bloque en las opciones (una ventana cuyo aspecto no se guarda), se abre centrada.
+    if (m_def.bloque && Opciones().RecordarVentanas()) {
+        const tBloqueVentana bloque = m_def.bloque();
+        if (bloque.Guardado()) {
+            // La geometría normal se aplica siempre: es la que recupera una ventana maximizada.
+            if (bloque.Ancho() > 0 && bloque.Alto() > 0)
+                setGeometry(bloque.Izquierda(), bloque.Arriba(), bloque.Ancho(), bloque.Alto());
+            if (bloque.Estado() == 2)
+                setWindowState(windowState() | Qt::WindowMaximized);
+            RestaurarColumnas(bloque, m_grid->horizontalHeader());
+            m_altoInfoGuardado = bloque.AltoPanelInfo();
+            return;
+        }
     }
     m_anchoPorColumnas = true;
     Centrar();

@@ -1,276 +1,295 @@
 // Catálogo de reglas de la importación y su editor.
 #include "gui/importar/TFormReglasImportacion.h"
 
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
+#include <QAction>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTableWidget>
-#include <QVBoxLayout>
+#include <QPlainTextEdit>
 
 #include "core/Avisos.h"
 #include "core/Excepcion.h"
+#include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
+#include "core/importar/Importacion.h"
+#include "gui/app/ComboBusqueda.h"
 
 namespace velquin {
 
 namespace {
 
-struct tNombresGrupo {
-    QString clase, grupo;
-};
+const QString kReglas = QStringLiteral("AuxReglasImportacion");
 
-// Clase y grupo de cada grupo por su IdRegistro; nombre de cada cuenta por el suyo.
-QHash<qint64, tNombresGrupo> NombresGrupos()
+tDefCatalogo DefReglas()
 {
-    QHash<qint64, tNombresGrupo> r;
-    TFormDatos *d = FormDatos();
-    tUsoConexion uso(d->DbVelquin);
-    tSentencia s(d->DbVelquin, QStringLiteral("SELECT g.IdRegistro, ifnull(c.Clase, ''), g.Grupo FROM BdGrupos g LEFT "
-                                              "JOIN BdClases c ON c.IndClase = g.pClase"));
-    while (s.Paso())
-        r.insert(s.Entero(0), {s.Texto(1), s.Texto(2)});
-    return r;
+    tDefCatalogo d;
+    d.sufijo = QStringLiteral("ReglasImportacion");
+    d.rotulo = QStringLiteral(" Reglas de la importación");
+    d.menu = QStringLiteral("&Reglas");
+    d.anadir = QStringLiteral("Añadir regla");
+    d.eliminar = QStringLiteral("Eliminar regla");
+    d.editar = QStringLiteral("Editar regla");
+    d.buscar = QStringLiteral("&Buscar regla");
+    d.tituloEditar = QStringLiteral("Editar Regla");
+    d.tituloEliminar = QStringLiteral("Eliminar Regla");
+    d.ayuda = TFormReglasImportacion::kAyuda;
+    d.ayudaBusqueda = TFormReglasImportacion::kAyuda;
+    d.columnas = {{QStringLiteral("Orden"), QStringLiteral("Orden"), 55},
+                  {QStringLiteral("Texto"), QStringLiteral("Si el concepto contiene"), 220},
+                  {QStringLiteral("sCuenta"), QStringLiteral("Cuenta"), 150},
+                  {QStringLiteral("sClase"), QStringLiteral("Clase"), 130},
+                  {QStringLiteral("sGrupo"), QStringLiteral("Grupo"), 160}};
+    d.pistaRejilla = QStringLiteral("Si el concepto de un movimiento contiene el texto de una regla, se propone su clase "
+                                    "y su grupo; vale la primera regla que coincide, en el orden de la lista");
+    return d;
 }
 
-QHash<qint64, QString> NombresCuentas()
+tDefEdicion DefEdRegla()
 {
-    QHash<qint64, QString> r;
-    TFormDatos *d = FormDatos();
-    tUsoConexion uso(d->DbVelquin);
-    tSentencia s(d->DbVelquin, QStringLiteral("SELECT IdRegistro, Cuenta FROM BdCuentas"));
-    while (s.Paso())
-        r.insert(s.Entero(0), s.Texto(1));
-    return r;
+    tDefEdicion d;
+    d.nombre = QStringLiteral("FormEdReglaImportacion");
+    d.anadir = QStringLiteral("Añadir Regla");
+    d.editar = QStringLiteral("Editar Regla");
+    d.eliminar = QStringLiteral("Eliminar Regla");
+    d.ayuda = TFormReglasImportacion::kAyuda;
+    return d;
 }
 
 } // namespace
 
-TFormReglasImportacion::TFormReglasImportacion(QWidget *padre) : QDialog(padre)
-{
-    setObjectName(QStringLiteral("FormReglasImportacion"));
-    setWindowTitle(QStringLiteral("Reglas de la importación"));
-    auto *v = new QVBoxLayout(this);
-    auto *ayuda = new QLabel(QStringLiteral("Si el concepto de un movimiento contiene el texto de una regla, se propone "
-                                            "su clase y su grupo (antes que los de los apuntes anteriores). Se aplica "
-                                            "la primera regla que coincide, en el orden de la lista."),
-                             this);
-    ayuda->setWordWrap(true);
-    v->addWidget(ayuda);
-    m_rejilla = new QTableWidget(0, 5, this);
-    m_rejilla->setObjectName(QStringLiteral("DBGrid"));
-    m_rejilla->setHorizontalHeaderLabels({QStringLiteral("Orden"), QStringLiteral("Si el concepto contiene"),
-                                          QStringLiteral("Cuenta"), QStringLiteral("Clase"), QStringLiteral("Grupo")});
-    m_rejilla->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_rejilla->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_rejilla->verticalHeader()->hide();
-    m_rejilla->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_rejilla->setColumnWidth(0, 60);
-    m_rejilla->setColumnWidth(2, 140);
-    m_rejilla->setColumnWidth(3, 130);
-    m_rejilla->setColumnWidth(4, 150);
-    connect(m_rejilla, &QTableWidget::cellDoubleClicked, this, [this] { AccEditarExecute(); });
-    v->addWidget(m_rejilla, 1);
-    auto *botones = new QHBoxLayout;
-    const struct {
-        const char *nombre, *texto;
-        void (TFormReglasImportacion::*ejecutar)();
-    } acciones[] = {{"AccAnadir", "&Añadir regla", &TFormReglasImportacion::AccAnadirExecute},
-                    {"AccEditar", "&Editar regla", &TFormReglasImportacion::AccEditarExecute},
-                    {"AccEliminar", "E&liminar regla", &TFormReglasImportacion::AccEliminarExecute}};
-    for (const auto &a : acciones) {
-        auto *b = new QPushButton(QString::fromUtf8(a.texto), this);
-        b->setObjectName(QString::fromLatin1(a.nombre));
-        connect(b, &QPushButton::clicked, this, a.ejecutar);
-        botones->addWidget(b);
-    }
-    botones->addStretch();
-    auto *cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
-    cerrar->setObjectName(QStringLiteral("BtnCerrar"));
-    connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
-    botones->addWidget(cerrar);
-    v->addLayout(botones);
-    resize(720, 400);
-    Cargar();
-}
+// --- Tabla de las reglas --------------------------------------------------------
 
-void TFormReglasImportacion::Cargar(qint64 elegida)
+tTablaReglas::tTablaReglas() : m_uso(FormDatos()->DbConfiguracion), m_nombres(std::make_shared<tNombres>())
 {
+    tConexion &c = FormDatos()->DbConfiguracion;
     try {
-        m_reglas = LeerReglas(FormDatos()->DbConfiguracion);
+        PrepararTablasImportacion(c);
     } catch (const std::exception &e) {
         ReportarError(e, QStringLiteral("Error al leer los datos del programa."));
-        m_reglas.clear();
     }
-    const QHash<qint64, tNombresGrupo> grupos = NombresGrupos();
-    const QHash<qint64, QString> cuentas = NombresCuentas();
-    m_rejilla->setRowCount(int(m_reglas.size()));
-    for (int i = 0; i < m_reglas.size(); ++i) {
-        const tReglaImportacion &r = m_reglas[i];
-        const auto g = grupos.constFind(r.idGrupo);
-        const QString textos[] = {
-            QString::number(r.orden), r.texto,
-            r.idCuenta == 0 ? QStringLiteral("(todas)") : cuentas.value(r.idCuenta, QStringLiteral("(borrada)")),
-            g == grupos.cend() ? QString() : g->clase,
-            g == grupos.cend() ? QStringLiteral("(grupo borrado: no se aplica)") : g->grupo};
-        for (int c = 0; c < 5; ++c)
-            m_rejilla->setItem(i, c, new QTableWidgetItem(textos[c]));
-        if (r.id == elegida)
-            m_rejilla->selectRow(i);
-    }
-    if (m_rejilla->currentRow() < 0 && !m_reglas.isEmpty())
-        m_rejilla->selectRow(0);
-}
-
-bool TFormReglasImportacion::Editar(tReglaImportacion &r, const QString &titulo)
-{
-    TFormEdReglaImportacion ed(r, this);
-    ed.setWindowTitle(titulo);
-    if (ed.exec() != QDialog::Accepted)
-        return false;
-    r = ed.Regla();
-    return true;
-}
-
-void TFormReglasImportacion::AccAnadirExecute()
-{
-    tReglaImportacion r;
-    r.orden = m_reglas.isEmpty() ? 1 : m_reglas.last().orden + 1;
-    if (Editar(r, QStringLiteral("Añadir regla")))
-        Cargar(r.id);
-}
-
-void TFormReglasImportacion::AccEditarExecute()
-{
-    const int fila = m_rejilla->currentRow();
-    if (fila < 0 || fila >= m_reglas.size())
-        return;
-    tReglaImportacion r = m_reglas[fila];
-    if (Editar(r, QStringLiteral("Editar regla")))
-        Cargar(r.id);
-}
-
-void TFormReglasImportacion::AccEliminarExecute()
-{
-    const int fila = m_rejilla->currentRow();
-    if (fila < 0 || fila >= m_reglas.size())
-        return;
-    if (!PedirConfirmacion(QString(), QStringLiteral("¿Eliminar la regla «%1»?").arg(m_reglas[fila].texto), true,
-                           BotonesSiNo, AvisoConfirmacion))
-        return;
+    m_tablaReglas = std::make_unique<tTabla>(c, kReglas, QStringLiteral("TblReglasImportacion"));
+    const std::weak_ptr<tNombres> nombres = m_nombres;
+    auto nombre = [nombres](int parte) {
+        return [nombres, parte](const tRegistro &r) -> QVariant {
+            const auto n = nombres.lock();
+            if (!n)
+                return QString();
+            if (parte == 0)
+                return r.Entero(QStringLiteral("IdCuenta")) == 0
+                           ? QStringLiteral("(todas)")
+                           : n->cuentas.value(r.Entero(QStringLiteral("IdCuenta")), QStringLiteral("(borrada)"));
+            const auto g = n->grupos.constFind(r.Entero(QStringLiteral("IdGrupo")));
+            if (g == n->grupos.cend())
+                return parte == 1 ? QString() : QStringLiteral("(borrado: no se aplica)");
+            return parte == 1 ? g->first : g->second;
+        };
+    };
+    m_tablaReglas->AnadirCalculado(QStringLiteral("sCuenta"), TipoCampo::Texto, nombre(0), QStringLiteral("Cuenta"));
+    m_tablaReglas->AnadirCalculado(QStringLiteral("sClase"), TipoCampo::Texto, nombre(1), QStringLiteral("Clase"));
+    m_tablaReglas->AnadirCalculado(QStringLiteral("sGrupo"), TipoCampo::Texto, nombre(2), QStringLiteral("Grupo"));
+    m_tablaReglas->FijarIndice(QStringLiteral("IndReglasOrden"));
+    LeerNombres();
     try {
-        BorrarRegla(FormDatos()->DbConfiguracion, m_reglas[fila].id);
+        m_tablaReglas->Abrir();
     } catch (const std::exception &e) {
-        ReportarError(e, QStringLiteral("Error al ELIMINAR registro."));
+        ReportarError(e, QStringLiteral("Error al leer los datos del programa."));
     }
-    Cargar();
+}
+
+tTablaReglas::~tTablaReglas()
+{
+    if (m_tablaReglas->Activa())
+        m_tablaReglas->Cerrar();
+}
+
+void tTablaReglas::LeerNombres()
+{
+    tNombres n;
+    try {
+        TFormDatos *d = FormDatos();
+        tUsoConexion uso(d->DbVelquin);
+        tSentencia g(d->DbVelquin, QStringLiteral("SELECT g.IdRegistro, ifnull(c.Clase, ''), g.Grupo FROM BdGrupos g "
+                                                  "LEFT JOIN BdClases c ON c.IndClase = g.pClase"));
+        while (g.Paso())
+            n.grupos.insert(g.Entero(0), {g.Texto(1), g.Texto(2)});
+        tSentencia c(d->DbVelquin, QStringLiteral("SELECT IdRegistro, Cuenta FROM BdCuentas"));
+        while (c.Paso())
+            n.cuentas.insert(c.Entero(0), c.Texto(1));
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al leer los datos del programa."));
+    }
+    *m_nombres = std::move(n);
+}
+
+// --- Ventana de consulta -----------------------------------------------------------
+
+TFormReglasImportacion::TFormReglasImportacion(QWidget *padre)
+    : tTablaReglas(), tFormCatalogo(*m_tablaReglas, DefReglas(), padre)
+{
+    resize(760, 440);
+    auto *subir = CrearAccion("AccSubirRegla", QStringLiteral("&Subir regla"),
+                              QStringLiteral("Aplicar la regla elegida antes que la anterior"), {"go-up", "arrow-up"});
+    subir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    connect(subir, &QAction::triggered, this, &TFormReglasImportacion::AccSubirReglaExecute);
+    auto *bajar = CrearAccion("AccBajarRegla", QStringLiteral("Ba&jar regla"),
+                              QStringLiteral("Aplicar la regla elegida después que la siguiente"),
+                              {"go-down", "arrow-down"});
+    bajar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    connect(bajar, &QAction::triggered, this, &TFormReglasImportacion::AccBajarReglaExecute);
+    AnadirAntesDeSalir(subir, true);
+    AnadirAntesDeSalir(bajar, true);
+    connect(&Tabla(), &tConjuntoDatos::CursorMovido, this, &TFormReglasImportacion::ActualizarMover);
+    connect(&Tabla(), &tConjuntoDatos::ListaCambiada, this, &TFormReglasImportacion::ActualizarMover);
+    ActualizarMover();
+}
+
+TFormReglasImportacion::~TFormReglasImportacion() = default;
+
+std::unique_ptr<tFormEdCatalogo> TFormReglasImportacion::CrearEditor()
+{
+    return std::make_unique<TFormEdReglaImportacion>(Tabla(), this);
+}
+
+void TFormReglasImportacion::DespuesDeEditar()
+{
+    ActualizarMover();
+}
+
+void TFormReglasImportacion::Mover(int desplazamiento)
+{
+    if (Tabla().RecordCount() == 0)
+        return;
+    const qint64 id = Tabla().IdActual();
+    try {
+        if (MoverRegla(Tabla().Conexion(), id, desplazamiento)) {
+            Tabla().Refresh();
+            Tabla().IrAMarcador(id);
+        }
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al cambiar el orden de las reglas."));
+    }
+    DBGrid()->SeleccionarActual();
+    ActualizarMover();
+}
+
+void TFormReglasImportacion::AccSubirReglaExecute()
+{
+    Mover(-1);
+}
+
+void TFormReglasImportacion::AccBajarReglaExecute()
+{
+    Mover(+1);
+}
+
+void TFormReglasImportacion::ActualizarMover()
+{
+    const int n = Tabla().Activa() ? Tabla().RecordCount() : 0;
+    const int fila = n > 0 ? Tabla().PosicionDeId(Tabla().IdActual()) : -1;
+    Accion(QStringLiteral("AccSubirRegla"))->setEnabled(fila > 0);
+    Accion(QStringLiteral("AccBajarRegla"))->setEnabled(fila >= 0 && fila < n - 1);
 }
 
 // --- Editor ------------------------------------------------------------------------
 
-TFormEdReglaImportacion::TFormEdReglaImportacion(const tReglaImportacion &r, QWidget *padre)
-    : QDialog(padre), m_regla(r)
+TFormEdReglaImportacion::TFormEdReglaImportacion(tTabla &tabla, QWidget *padre)
+    : tFormEdCatalogo(tabla, DefEdRegla(), padre)
 {
-    setObjectName(QStringLiteral("FormEdReglaImportacion"));
-    auto *f = new QFormLayout(this);
-    m_editTexto = new QLineEdit(r.texto, this);
-    m_editTexto->setObjectName(QStringLiteral("EditTexto"));
-    m_editTexto->setMaxLength(50);
-    f->addRow(QStringLiteral("Si el &concepto contiene:"), m_editTexto);
-    m_cbCuenta = new QComboBox(this);
-    m_cbCuenta->setObjectName(QStringLiteral("CbCuenta"));
-    m_cbCuenta->addItem(QStringLiteral("(todas)"), 0);
-    m_cbClase = new QComboBox(this);
-    m_cbClase->setObjectName(QStringLiteral("CbClase"));
-    m_cbGrupo = new QComboBox(this);
-    m_cbGrupo->setObjectName(QStringLiteral("CbGrupo"));
-    qint64 claseRegla = -1;
+    Caja(PnlDatos1(), "EditTexto", QStringLiteral("Si el &concepto contiene"), QStringLiteral("Texto"), true);
+    TFormDatos *d = FormDatos();
+    tUsoConexion uso(d->DbVelquin);
+    m_luCuenta = new tComboBusqueda(PnlDatos1());
+    m_luCuenta->setObjectName(QStringLiteral("LuCuenta"));
+    QList<QPair<QString, qint64>> cuentas{{QStringLiteral("(todas)"), 0}};
     {
-        TFormDatos *d = FormDatos();
-        tUsoConexion uso(d->DbVelquin);
         tSentencia s(d->DbVelquin, QStringLiteral("SELECT Cuenta, IdRegistro FROM BdCuentas ORDER BY Cuenta COLLATE ESP"));
         while (s.Paso())
-            m_cbCuenta->addItem(s.Texto(0), s.Entero(1));
-        tSentencia c(d->DbVelquin, QStringLiteral("SELECT Clase, IndClase FROM BdClases ORDER BY Clase COLLATE ESP"));
-        while (c.Paso())
-            m_cbClase->addItem(c.Texto(0), c.Entero(1));
-        claseRegla = d->DbVelquin.ValorUnico(QStringLiteral("SELECT pClase FROM BdGrupos WHERE IdRegistro = ?1"), {r.idGrupo})
-                         .toLongLong();
+            cuentas << qMakePair(s.Texto(0), s.Entero(1));
     }
-    m_cbCuenta->setCurrentIndex(qMax(0, m_cbCuenta->findData(r.idCuenta)));
-    if (r.idGrupo)
-        m_cbClase->setCurrentIndex(qMax(0, m_cbClase->findData(claseRegla)));
-    CargarGrupos();
-    if (r.idGrupo)
-        m_cbGrupo->setCurrentIndex(qMax(0, m_cbGrupo->findData(r.idGrupo)));
-    connect(m_cbClase, &QComboBox::currentIndexChanged, this, &TFormEdReglaImportacion::CargarGrupos);
-    f->addRow(QStringLiteral("C&uenta:"), m_cbCuenta);
-    f->addRow(QStringLiteral("C&lase:"), m_cbClase);
-    f->addRow(QStringLiteral("&Grupo:"), m_cbGrupo);
-    m_editOrden = new QSpinBox(this);
-    m_editOrden->setObjectName(QStringLiteral("EditOrden"));
-    m_editOrden->setRange(0, 9999);
-    m_editOrden->setValue(r.orden);
-    f->addRow(QStringLiteral("&Orden:"), m_editOrden);
-    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    botones->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnAceptar"));
-    botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Aceptar"));
-    botones->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("BtnCancelar"));
-    botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancelar"));
-    connect(botones, &QDialogButtonBox::accepted, this, &TFormEdReglaImportacion::BtnAceptarClick);
-    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    f->addRow(botones);
-    resize(460, sizeHint().height());
+    m_luCuenta->CargarElementos(cuentas);
+    m_luCuenta->setToolTip(QStringLiteral("Cuenta en que se aplica la regla, o todas"));
+    ListaObligatoria(PnlDatos1(), m_luCuenta, QStringLiteral("C&uenta"));
+    m_luClase = new tComboBusqueda(PnlDatos1());
+    m_luClase->setObjectName(QStringLiteral("LuClase"));
+    QList<QPair<QString, qint64>> clases;
+    {
+        tSentencia s(d->DbVelquin, QStringLiteral("SELECT Clase, IndClase FROM BdClases ORDER BY Clase COLLATE ESP"));
+        while (s.Paso())
+            clases << qMakePair(s.Texto(0), s.Entero(1));
+    }
+    m_luClase->CargarElementos(clases);
+    ListaObligatoria(PnlDatos1(), m_luClase, QStringLiteral("C&lase"));
+    m_luGrupo = new tComboBusqueda(PnlDatos1());
+    m_luGrupo->setObjectName(QStringLiteral("LuGrupo"));
+    ListaObligatoria(PnlDatos1(), m_luGrupo, QStringLiteral("&Grupo que se propone"));
+    connect(m_luClase, &tComboBusqueda::ClaveCambiada, this, &TFormEdReglaImportacion::CargarGrupos);
+    Memo(PnlDatos1(), "MemoNotas", QStringLiteral("&Notas"), QStringLiteral("mNotas"));
+    Terminar();
+}
+
+QWidget *TFormEdReglaImportacion::ControlInicial() const
+{
+    return findChild<QLineEdit *>(QStringLiteral("EditTexto"));
 }
 
 void TFormEdReglaImportacion::CargarGrupos()
 {
-    m_cbGrupo->clear();
+    QList<QPair<QString, qint64>> grupos;
+    try {
+        TFormDatos *d = FormDatos();
+        tUsoConexion uso(d->DbVelquin);
+        tSentencia s(d->DbVelquin, QStringLiteral("SELECT Grupo, IdRegistro FROM BdGrupos WHERE pClase = ?1 ORDER BY "
+                                                  "Grupo COLLATE ESP"));
+        s.EnlazarEntero(1, m_luClase->Clave());
+        while (s.Paso())
+            grupos << qMakePair(s.Texto(0), s.Entero(1));
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al leer los datos del programa."));
+    }
+    const qint64 antes = m_luGrupo->Clave();
+    m_luGrupo->CargarElementos(grupos);
+    m_luGrupo->FijarClave(antes);
+}
+
+void TFormEdReglaImportacion::PrepararModo(int modo)
+{
+    tTabla &t = Tabla();
+    if (modo == ModoAnadir) {
+        t.Append();
+        m_luCuenta->FijarClave(0);
+        return;
+    }
+    t.Edit();
+    m_luCuenta->FijarClave(t.Entero(QStringLiteral("IdCuenta")));
+    const qint64 grupo = t.Entero(QStringLiteral("IdGrupo"));
     TFormDatos *d = FormDatos();
     tUsoConexion uso(d->DbVelquin);
-    tSentencia s(d->DbVelquin,
-                 QStringLiteral("SELECT Grupo, IdRegistro FROM BdGrupos WHERE pClase = ?1 ORDER BY Grupo COLLATE ESP"));
-    s.EnlazarEntero(1, m_cbClase->currentData().toLongLong());
-    while (s.Paso())
-        m_cbGrupo->addItem(s.Texto(0), s.Entero(1));
+    const QVariant clase =
+        d->DbVelquin.ValorUnico(QStringLiteral("SELECT pClase FROM BdGrupos WHERE IdRegistro = ?1"), {grupo});
+    m_luClase->FijarClave(clase.isNull() ? -1 : clase.toLongLong());
+    CargarGrupos();
+    m_luGrupo->FijarClave(grupo);
 }
 
-tReglaImportacion TFormEdReglaImportacion::Regla() const
+bool TFormEdReglaImportacion::AntesDeAceptar(int modo)
 {
-    return m_regla;
+    return modo != ModoEliminar || ConfirmarEliminar();
 }
 
-void TFormEdReglaImportacion::BtnAceptarClick()
+void TFormEdReglaImportacion::Trabajo(int modo)
 {
-    tReglaImportacion r = m_regla;
-    r.texto = m_editTexto->text().trimmed();
-    r.idCuenta = m_cbCuenta->currentData().toLongLong();
-    r.idGrupo = m_cbGrupo->currentIndex() >= 0 ? m_cbGrupo->currentData().toLongLong() : 0;
-    r.orden = m_editOrden->value();
-    if (r.texto.isEmpty()) {
-        MostrarAviso(QString(), QStringLiteral("Escriba el texto que debe contener el concepto."), AvisoAtencion);
-        m_editTexto->setFocus();
+    tTabla &t = Tabla();
+    if (modo == ModoEliminar) {
+        t.Cancel();
+        t.Delete();
         return;
     }
-    if (r.idGrupo == 0) {
-        MostrarAviso(QString(), QStringLiteral("Elija el grupo que se propone."), AvisoAtencion);
-        m_cbGrupo->setFocus();
-        return;
-    }
-    try {
-        r.id = GuardarRegla(FormDatos()->DbConfiguracion, r);
-    } catch (const std::exception &e) {
-        ReportarError(e, QStringLiteral("Error al grabar la regla."));
-        return;
-    }
-    m_regla = r;
-    accept();
+    if (!t.EnEdicion())
+        t.Edit();
+    t.FijarTexto(QStringLiteral("Texto"), t.Texto(QStringLiteral("Texto")).trimmed());
+    t.FijarEntero(QStringLiteral("IdCuenta"), qMax<qint64>(0, m_luCuenta->Clave()));
+    t.FijarEntero(QStringLiteral("IdGrupo"), m_luGrupo->Clave());
+    if (modo == ModoAnadir)
+        t.FijarEntero(QStringLiteral("Orden"), SiguienteOrdenRegla(t.Conexion()));
+    t.Post();
 }
 
 } // namespace velquin

@@ -1,56 +1,82 @@
 #pragma once
 // Catálogo de reglas de la importación: "si el concepto contiene ... entonces
 // clase y grupo ...", en una cuenta o en todas. Se aplican antes que la historia,
-// en su orden.
-#include <QDialog>
+// en el orden de la lista, que se cambia subiendo y bajando reglas.
+//
+// Es un catálogo como los demás (consulta con su editor), sobre la tabla propia de
+// las reglas, que vive en el fichero de informes.
+#include <memory>
+#include <QHash>
 
-#include "core/importar/Importacion.h"
-
-class QComboBox;
-class QLineEdit;
-class QSpinBox;
-class QTableWidget;
+#include "core/bd/Conexion.h"
+#include "gui/catalogues/tFormCatalogo.h"
+#include "gui/catalogues/tFormEdCatalogo.h"
 
 namespace velquin {
 
-class TFormReglasImportacion : public QDialog {
+// Tabla de las reglas abierta mientras dura la ventana, con los nombres de cuentas,
+// clases y grupos que muestra la rejilla (las reglas los guardan por IdRegistro).
+class tTablaReglas {
+public:
+    tTablaReglas();
+    ~tTablaReglas();
+    void LeerNombres();
+
+protected:
+    struct tNombres {
+        QHash<qint64, QString> cuentas;
+        QHash<qint64, QPair<QString, QString>> grupos; // clase y grupo
+    };
+    tUsoConexion m_uso;
+    std::shared_ptr<tNombres> m_nombres;
+    std::unique_ptr<tTabla> m_tablaReglas;
+};
+
+// La tabla es una base virtual: se construye antes que la ventana y se destruye después.
+class TFormReglasImportacion : public tFormCatalogo, private virtual tTablaReglas {
     Q_OBJECT
 public:
     explicit TFormReglasImportacion(QWidget *padre = nullptr);
-    QTableWidget *Rejilla() const { return m_rejilla; }
-    const QList<tReglaImportacion> &Reglas() const { return m_reglas; }
+    ~TFormReglasImportacion() override;
+
+    static constexpr int kAyuda = 3225;
 
 public Q_SLOTS:
-    void AccAnadirExecute();
-    void AccEditarExecute();
-    void AccEliminarExecute();
+    void AccSubirReglaExecute();
+    void AccBajarReglaExecute();
+
+protected:
+    std::unique_ptr<tFormEdCatalogo> CrearEditor() override;
+    void DespuesDeEditar() override;
 
 private:
-    void Cargar(qint64 elegida = 0);
-    bool Editar(tReglaImportacion &r, const QString &titulo);
-
-    QTableWidget *m_rejilla = nullptr;
-    QList<tReglaImportacion> m_reglas;
+    void Mover(int desplazamiento);
+    void ActualizarMover();
 };
 
-// Editor de una regla.
-class TFormEdReglaImportacion : public QDialog {
+class tComboBusqueda;
+
+// Alta, cambio o baja de una regla (según ModoEdicion).
+class TFormEdReglaImportacion : public tFormEdCatalogo {
     Q_OBJECT
 public:
-    TFormEdReglaImportacion(const tReglaImportacion &r, QWidget *padre = nullptr);
-    tReglaImportacion Regla() const;
+    TFormEdReglaImportacion(tTabla &tabla, QWidget *padre = nullptr);
 
-public Q_SLOTS:
-    void BtnAceptarClick();
+    tComboBusqueda *LuCuenta() const { return m_luCuenta; }
+    tComboBusqueda *LuClase() const { return m_luClase; }
+    tComboBusqueda *LuGrupo() const { return m_luGrupo; }
+
+protected:
+    QWidget *ControlInicial() const override;
+    void PrepararModo(int modo) override;
+    bool AntesDeAceptar(int modo) override;
+    void Trabajo(int modo) override;
 
 private:
     void CargarGrupos();
-    tReglaImportacion m_regla;
-    QLineEdit *m_editTexto = nullptr;
-    QComboBox *m_cbCuenta = nullptr;
-    QComboBox *m_cbClase = nullptr;
-    QComboBox *m_cbGrupo = nullptr;
-    QSpinBox *m_editOrden = nullptr;
+    tComboBusqueda *m_luCuenta;
+    tComboBusqueda *m_luClase;
+    tComboBusqueda *m_luGrupo;
 };
 
 } // namespace velquin

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include "core/bd/ModeloTabla.h"
 #include "core/bd/Tabla.h"
 #include "gui/importar/TFormImportar.h"
 #include "gui/importar/TFormReglasImportacion.h"
@@ -117,33 +118,90 @@ private Q_SLOTS:
         QVERIFY(r.Completo());
     }
 
-    void reglasSeAnadenYProponenElGrupo()
+    // El catálogo de reglas: alta con el editor de los catálogos (sin texto no se
+    // acepta), los nombres de cuenta, clase y grupo en la rejilla, el orden cambiado
+    // con subir y bajar (que es el orden en que se aplican) y la propuesta en la importación.
+    void reglasSeAnadenOrdenanYProponenElGrupo()
     {
         EntornoDiario e;
         Respondedor r;
         TFormReglasImportacion reglas;
-        QVERIFY(ConVentanaModal<TFormEdReglaImportacion>(
-            [&] { reglas.findChild<QPushButton *>(QStringLiteral("AccAnadir"))->click(); },
-            [&](TFormEdReglaImportacion *ed) {
-                // Sin texto no se acepta.
-                r.Responder();
-                ed->findChild<QPushButton *>(QStringLiteral("BtnAceptar"))->click();
-                QVERIFY(ed->isVisible());
-                ed->findChild<QLineEdit *>(QStringLiteral("EditTexto"))->setText(QStringLiteral("Iberdrola"));
-                ElegirPorTexto(Combo(ed, "CbClase"), QStringLiteral("Ingresos y Gastos"));
-                ElegirPorTexto(Combo(ed, "CbGrupo"), QStringLiteral("Luz, agua y gas"));
-                ed->findChild<QPushButton *>(QStringLiteral("BtnAceptar"))->click();
-            }));
-        QCOMPARE(reglas.Rejilla()->rowCount(), 1);
-        QCOMPARE(reglas.Rejilla()->item(0, 4)->text(), QStringLiteral("Luz, agua y gas"));
+        reglas.show();
+        QAction *subir = reglas.Accion(QStringLiteral("AccSubirRegla"));
+        QAction *bajar = reglas.Accion(QStringLiteral("AccBajarRegla"));
+        QVERIFY(subir && bajar);
+        QVERIFY(!subir->isEnabled() && !bajar->isEnabled());
+        auto anadir = [&](const QString &texto, const QString &cuenta, const QString &grupo) {
+            ModoEdicion = ModoAnadir;
+            QVERIFY(ConVentanaModal<TFormEdReglaImportacion>(
+                [&] { reglas.Accion(QStringLiteral("AccAnadir"))->trigger(); },
+                [&](TFormEdReglaImportacion *ed) {
+                    auto *aceptar = ed->BtnAceptar();
+                    QVERIFY(!aceptar->isEnabled()); // sin texto ni grupo
+                    QCOMPARE(ed->LuCuenta()->currentText(), QStringLiteral("(todas)"));
+                    Teclear(ed->findChild<QLineEdit *>(QStringLiteral("EditTexto")), texto);
+                    ElegirPorTexto(ed->LuCuenta(), cuenta);
+                    ElegirPorTexto(ed->LuClase(), QStringLiteral("Ingresos y Gastos"));
+                    QVERIFY(!aceptar->isEnabled()); // falta el grupo
+                    ElegirPorTexto(ed->LuGrupo(), grupo);
+                    QVERIFY(aceptar->isEnabled());
+                    aceptar->click();
+                }));
+        };
+        anadir(QStringLiteral("Recibo"), QStringLiteral("(todas)"), QStringLiteral("Alimentación"));
+        anadir(QStringLiteral("Iberdrola"), QStringLiteral("Banco"), QStringLiteral("Luz, agua y gas"));
+        tTabla &t = reglas.Tabla();
+        QCOMPARE(t.RecordCount(), 2);
+        auto fila = [&](int n) {
+            QStringList c;
+            for (int col = 0; col < 5; ++col)
+                c << reglas.Modelo()->index(n, col).data().toString();
+            return c.join(QLatin1Char('|'));
+        };
+        QCOMPARE(fila(0), QStringLiteral("1|Recibo|(todas)|Ingresos y Gastos|Alimentación"));
+        QCOMPARE(fila(1), QStringLiteral("2|Iberdrola|Banco|Ingresos y Gastos|Luz, agua y gas"));
+        // La nueva queda elegida, la última: solo se puede subir.
+        QCOMPARE(t.Texto(QStringLiteral("Texto")), QStringLiteral("Iberdrola"));
+        QVERIFY(subir->isEnabled() && !bajar->isEnabled());
+
+        // Con "Recibo" delante, un recibo de Iberdrola se iría a alimentación: se sube la regla.
+        TFormImportar antes(1, e.banco);
+        QVERIFY(antes.AbrirFichero(kN43));
+        QCOMPARE(antes.Modelo()->Filas()[0].grupo, e.comida); // "RECIBO LUZ IBERDROLA ..."
+        subir->trigger();
+        QCOMPARE(fila(0), QStringLiteral("1|Iberdrola|Banco|Ingresos y Gastos|Luz, agua y gas"));
+        QCOMPARE(t.Texto(QStringLiteral("Texto")), QStringLiteral("Iberdrola"));
+        QVERIFY(!subir->isEnabled() && bajar->isEnabled());
+        QCOMPARE(LeerReglas(FormDatos()->DbConfiguracion).first().texto, QStringLiteral("Iberdrola"));
 
         TFormImportar f(1, e.banco);
         // Para asignar se propone la clase de ingresos y gastos, no la de los traspasos.
         QCOMPARE(Combo(&f, "CbClase")->currentText(), QStringLiteral("Ingresos y Gastos"));
         QVERIFY(f.AbrirFichero(kN43));
-        QCOMPARE(f.Modelo()->Filas()[0].grupo, e.luz); // "RECIBO LUZ IBERDROLA ..."
+        QCOMPARE(f.Modelo()->Filas()[0].grupo, e.luz);
         QCOMPARE(f.Modelo()->Filas()[0].origen, tOrigenPropuesta::Regla);
         QVERIFY(f.Modelo()->Filas()[0].importar);
+
+        // Al editar, la regla trae su cuenta, su clase y su grupo; un texto de solo espacios no se acepta.
+        ModoEdicion = ModoEditar;
+        QVERIFY(ConVentanaModal<TFormEdReglaImportacion>(
+            [&] { reglas.Accion(QStringLiteral("AccEditar"))->trigger(); },
+            [&](TFormEdReglaImportacion *ed) {
+                QCOMPARE(ed->LuCuenta()->currentText(), QStringLiteral("Banco"));
+                QCOMPARE(ed->LuClase()->currentText(), QStringLiteral("Ingresos y Gastos"));
+                QCOMPARE(ed->LuGrupo()->currentText(), QStringLiteral("Luz, agua y gas"));
+                QVERIFY(ed->BtnAceptar()->isEnabled());
+                Reescribir(ed->findChild<QLineEdit *>(QStringLiteral("EditTexto")), QStringLiteral("   "));
+                QVERIFY(!ed->BtnAceptar()->isEnabled());
+                ed->reject();
+            }));
+        // La baja pregunta y quita la regla.
+        r.Responder(true);
+        QVERIFY(ConVentanaModal<TFormEdReglaImportacion>(
+            [&] { reglas.Accion(QStringLiteral("AccEliminar"))->trigger(); },
+            [&](TFormEdReglaImportacion *ed) { ed->BtnAceptar()->click(); }));
+        QCOMPARE(t.RecordCount(), 1);
+        QCOMPARE(LeerReglas(FormDatos()->DbConfiguracion).first().texto, QStringLiteral("Recibo"));
         QVERIFY(r.Completo());
     }
 };

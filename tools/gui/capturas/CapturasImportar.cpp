@@ -65,8 +65,19 @@ VELQUIN_CAPTURAS(Importar)
         const qint64 luz = grupo(QStringLiteral("Luz, agua y gas"), &clase);
         const qint64 idLuz =
             d.DbVelquin.ValorUnico(QStringLiteral("SELECT IdRegistro FROM BdGrupos WHERE IndGrupo = ?1"), {luz}).toLongLong();
+        auto idGrupo = [&](const QString &nombre) {
+            return d.DbVelquin.ValorUnico(QStringLiteral("SELECT IdRegistro FROM BdGrupos WHERE Grupo = ?1"), {nombre})
+                .toLongLong();
+        };
+        const qint64 idCuenta =
+            d.DbVelquin.ValorUnico(QStringLiteral("SELECT IdRegistro FROM BdCuentas WHERE IndCuenta = ?1"), {cuenta})
+                .toLongLong();
         if (idLuz)
             GuardarRegla(d.DbConfiguracion, {0, QStringLiteral("iberdrola"), 0, idLuz, 1});
+        if (const qint64 g = idGrupo(QStringLiteral("Alimentación")))
+            GuardarRegla(d.DbConfiguracion, {0, QStringLiteral("mercadona"), 0, g, 2});
+        if (const qint64 g = idGrupo(QStringLiteral("Nómina")))
+            GuardarRegla(d.DbConfiguracion, {0, QStringLiteral("nomina mensual"), idCuenta, g, 3});
     } catch (const std::exception &e) {
         ReportarError(e, QStringLiteral("Error al preparar las capturas de la importación."));
         return;
@@ -89,6 +100,13 @@ VELQUIN_CAPTURAS(Importar)
     }
     {
         TFormReglasImportacion v;
+        v.show();
+        v.Tabla().Last();
         Guardar(&v, QStringLiteral("TFormReglasImportacion"));
+        ModoEdicion = ModoEditar;
+        TFormEdReglaImportacion ed(v.Tabla(), &v);
+        ed.show();
+        Guardar(&ed, QStringLiteral("TFormEdReglaImportacion"));
+        ed.reject();
     }
 }
