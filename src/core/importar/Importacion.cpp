@@ -100,18 +100,23 @@ QList<tFilaImportacion> tImportador::Preparar(const tCuentaExtracto &cuenta, con
         f.concepto = m.concepto.simplified().left(kLargoConcepto).trimmed();
         if ((o.desde.isValid() && f.fecha < o.desde) || (o.hasta.isValid() && f.fecha > o.hasta))
             f.estado = tEstadoFila::FueraDeFechas;
-        if (!menor.isValid() || f.fecha < menor)
-            menor = f.fecha;
-        if (!mayor.isValid() || f.fecha > mayor)
-            mayor = f.fecha;
+        for (const QDate &fecha : {m.fecha, m.fechaValor}) {
+            if (!fecha.isValid())
+                continue;
+            if (!menor.isValid() || fecha < menor)
+                menor = fecha;
+            if (!mayor.isValid() || fecha > mayor)
+                mayor = fecha;
+        }
         filas << f;
     }
     tConexion &db = m_datos.DbVelquin;
     tUsoConexion uso(db);
 
     // Duplicados: misma referencia del banco ya importada en la cuenta, o mismos fecha,
-    // importe y concepto. Cada apunte de la cuenta cubre un solo movimiento: el mismo
-    // movimiento dos veces en el fichero no es un duplicado.
+    // importe y concepto; la fecha, la de la operación o la valor (una importación
+    // anterior pudo anotar la otra). Cada apunte de la cuenta cubre un solo movimiento:
+    // el mismo movimiento dos veces en el fichero no es un duplicado.
     QSet<QString> referencias;
     if (ExisteTabla(db, QStringLiteral("AuxImportados"))) {
         tSentencia s(db, QStringLiteral("SELECT i.Referencia FROM AuxImportados i JOIN BdApuntes a ON a.IdRegistro = "
@@ -137,8 +142,11 @@ QList<tFilaImportacion> tImportador::Preparar(const tCuentaExtracto &cuenta, con
     }
     for (tFilaImportacion &f : filas) {
         bool duplicado = !f.mov.referencia.isEmpty() && referencias.contains(f.mov.referencia);
-        if (!duplicado) {
-            auto it = existentes.find(clave(f.fecha, f.mov.importe.Diezmilesimas(), f.concepto));
+        const QDate otra = f.fecha == f.mov.fecha ? f.mov.fechaValor : f.mov.fecha;
+        for (const QDate &fecha : {f.fecha, otra}) {
+            if (duplicado || !fecha.isValid())
+                continue;
+            auto it = existentes.find(clave(fecha, f.mov.importe.Diezmilesimas(), f.concepto));
             if (it != existentes.end() && it.value() > 0) {
                 --it.value();
                 duplicado = true;

@@ -46,8 +46,21 @@ QDate Fecha(time_t t)
 int AlCuenta(const OfxAccountData data, void *p)
 {
     auto *l = static_cast<tLecturaOfx *>(p);
-    if (data.account_id_valid)
-        l->Cuenta(Texto(data.account_id), Texto(data.account_name));
+    // El nombre que arma libofx va en inglés ("Bank account ES76..."): se dice en español.
+    if (data.account_id_valid) {
+        QString nombre = Texto(data.account_name);
+        const struct {
+            const char *ingles, *espanol;
+        } prefijos[] = {{"Bank account ", "Cuenta "},
+                        {"Credit card ", "Tarjeta "},
+                        {"Investment account ", "Cuenta de inversión "}};
+        for (const auto &p : prefijos)
+            if (nombre.startsWith(QLatin1String(p.ingles))) {
+                nombre = QString::fromUtf8(p.espanol) + nombre.mid(int(qstrlen(p.ingles)));
+                break;
+            }
+        l->Cuenta(Texto(data.account_id), nombre);
+    }
     return 0;
 }
 

@@ -174,10 +174,12 @@ TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFor
     auto *v = new QVBoxLayout(this);
 
     auto *origen = new QGridLayout;
-    origen->addWidget(new QLabel(QStringLiteral("Fichero:"), this), 0, 0);
+    auto *lblFichero = new QLabel(QStringLiteral("&Fichero:"), this);
+    origen->addWidget(lblFichero, 0, 0);
     m_editFichero = new QLineEdit(this);
     m_editFichero->setObjectName(QStringLiteral("EditFichero"));
-    m_editFichero->setReadOnly(true);
+    m_editFichero->setToolTip(QStringLiteral("Escriba la ruta del fichero del banco y pulse Intro, o pulse Examinar"));
+    lblFichero->setBuddy(m_editFichero);
     origen->addWidget(m_editFichero, 0, 1, 1, 3);
     auto *btnFichero = new QPushButton(QStringLiteral("&Examinar..."), this);
     btnFichero->setObjectName(QStringLiteral("BtnFichero"));
@@ -551,6 +553,26 @@ void TFormImportar::Preparar()
         }
         QApplication::restoreOverrideCursor();
     }
+    // Lo que el usuario eligió a mano sigue elegido al cambiar de cuenta, de fechas o de
+    // reglas (el mismo movimiento: fecha, importe, concepto y referencia).
+    auto clave = [](const tMovimiento &m) -> QString {
+        return m.fecha.toString(Qt::ISODate) + QLatin1Char('|') + QString::number(m.importe.Diezmilesimas()) + QLatin1Char('|') + m.concepto +
+               QLatin1Char('|') + m.referencia;
+    };
+    QHash<QString, QList<tFilaImportacion>> aMano;
+    for (const tFilaImportacion &f : m_modelo->Filas())
+        if (f.origen == tOrigenPropuesta::Usuario)
+            aMano[clave(f.mov)].append(f);
+    for (tFilaImportacion &f : filas) {
+        const auto elegida = aMano.find(clave(f.mov));
+        if (elegida == aMano.end() || elegida->isEmpty())
+            continue;
+        const tFilaImportacion antes = elegida->takeFirst();
+        f.clase = antes.clase;
+        f.grupo = antes.grupo;
+        f.origen = tOrigenPropuesta::Usuario;
+        f.importar = antes.importar && f.estado == tEstadoFila::Nuevo && f.Importable();
+    }
     m_modelo->Fijar(filas);
     QString formato;
     if (!m_ruta.isEmpty()) {
@@ -586,7 +608,7 @@ void TFormImportar::ActualizarResumen()
     if (m_cbCuenta->count() == 0)
         t = QStringLiteral("No hay ninguna cuenta de destino: cree la cuenta en la ventana de cuentas antes de importar.");
     else if (m_ruta.isEmpty())
-        t = QStringLiteral("Elija el fichero del banco.");
+        t = QStringLiteral("Escriba la ruta del fichero del banco y pulse Intro, o elíjalo con Examinar.");
     else
         t = QStringLiteral("%1 movimientos: %2 nuevos, %3 duplicados, %4 fuera de fechas; %5 sin grupo. Marcados para "
                            "importar: %6.")
@@ -737,6 +759,13 @@ void TFormImportar::BtnReglasClick()
 
 void TFormImportar::keyPressEvent(QKeyEvent *e)
 {
+    // Intro en la caja del fichero abre la ruta escrita (no pulsa el botón por omisión).
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_editFichero->hasFocus()) {
+        const QString ruta = QDir::fromNativeSeparators(m_editFichero->text().trimmed());
+        if (!ruta.isEmpty())
+            AbrirFichero(ruta);
+        return;
+    }
     if (e->key() == Qt::Key_F1) {
         MostrarAyuda(kAyuda);
         return;

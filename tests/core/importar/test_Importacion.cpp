@@ -207,6 +207,26 @@ TEST_F(ImportacionTest, DuplicadosPorReferenciaYPorFechaImporteYConcepto)
     opciones.cuenta = otra;
     for (const tFilaImportacion &h : imp.Preparar(otraVez, opciones))
         EXPECT_NE(h.estado, tEstadoFila::Duplicado);
+
+    // Un movimiento con fecha valor anotado por ella es duplicado al volver a leerlo por la
+    // de la operación, y al revés; otro del mismo importe y concepto en otra fecha, no.
+    tCuentaExtracto conValor;
+    conValor.movimientos = {Mov(12, -18050, "FONTANERO"), Mov(14, -9500, "COMUNIDAD")};
+    conValor.movimientos[0].fechaValor = QDate(2024, 1, 13);
+    conValor.movimientos[1].fechaValor = QDate(2024, 1, 15);
+    opciones.hasta = QDate();
+    opciones.fechaValor = true;
+    QList<tFilaImportacion> v = imp.Preparar(conValor, opciones);
+    CompletarGrupos(v, grupos[1]);
+    v[1].importar = false;
+    imp.Importar(v, opciones, QStringLiteral("valor.csv"));
+    opciones.fechaValor = false;
+    conValor.movimientos << Mov(20, -18050, "FONTANERO");
+    v = imp.Preparar(conValor, opciones);
+    ASSERT_EQ(v.size(), 3);
+    EXPECT_EQ(v[0].estado, tEstadoFila::Duplicado);
+    EXPECT_EQ(v[1].estado, tEstadoFila::Nuevo);
+    EXPECT_EQ(v[2].estado, tEstadoFila::Nuevo);
 }
 
 TEST_F(ImportacionTest, SaldoTrasImportarIgualAlDelBancoYDeshacerDejaLaCuentaExacta)

@@ -94,6 +94,8 @@ TEST(Lectores, OfxSgmlYXml)
     EXPECT_EQ(v1.cuentas[0].movimientos[1].referencia, QLatin1String("2024012500002"));
     EXPECT_TRUE(v1.cuentas[0].haySaldoFinal);
     EXPECT_EQ(v1.cuentas[0].saldoFinal, E("3280,97"));
+    // La cuenta se nombra en español, con su número (libofx la llama "Bank account ...").
+    EXPECT_EQ(v1.cuentas[0].nombre, QStringLiteral("Cuenta ES7621000418450200051332"));
 
     const tExtracto v2 = LeerOfx(Muestra("extracto_v2.ofx"));
     EXPECT_TRUE(v2.errores.isEmpty()) << v2.errores.value(0).texto.toStdString();

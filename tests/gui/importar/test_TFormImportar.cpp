@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolBar>
 
 #include "core/bd/ModeloTabla.h"
@@ -92,6 +93,12 @@ private Q_SLOTS:
                      int(Qt::Checked));
             QCOMPARE(f->Modelo()->index(2, tModeloImportacion::ColImportar).data(Qt::CheckStateRole).toInt(),
                      int(Qt::Unchecked));
+            // Otra cuenta vuelve a proponer, pero lo elegido a mano se queda.
+            ElegirPorTexto(Combo(f, "CbCuenta"), QStringLiteral("Caja"));
+            ElegirPorTexto(Combo(f, "CbCuenta"), QStringLiteral("Banco"));
+            QCOMPARE(f->Modelo()->index(3, tModeloImportacion::ColGrupo).data().toString(), QStringLiteral("Alimentación"));
+            QCOMPARE(f->Modelo()->index(3, tModeloImportacion::ColImportar).data(Qt::CheckStateRole).toInt(),
+                     int(Qt::Checked));
             QVERIFY(importar->isEnabled());
             importar->click();
         }));
@@ -115,6 +122,32 @@ private Q_SLOTS:
         }));
         QVERIFY2(r.Ultimo().texto.contains(QStringLiteral("Se han borrado 3 apuntes")), qPrintable(r.Ultimo().texto));
         QCOMPARE(e.Valor(QStringLiteral("SELECT count(*) FROM BdApuntes")).toLongLong(), antes);
+        QVERIFY(r.Completo());
+    }
+
+    // La ruta del fichero se puede escribir: Intro la abre (y no pulsa otro botón); una
+    // ruta que no existe se avisa y la ventana sigue como estaba.
+    void rutaEscritaSeAbreConIntro()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        TFormImportar f(1, e.banco);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto *caja = f.findChild<QLineEdit *>(QStringLiteral("EditFichero"));
+        QVERIFY(!caja->isReadOnly());
+        caja->setFocus();
+        r.Responder();
+        QTest::keyClicks(caja, QStringLiteral("/no/existe.qif"));
+        QTest::keyClick(caja, Qt::Key_Return);
+        QVERIFY2(r.Ultimo().texto.contains(QStringLiteral("No se puede leer el fichero")), qPrintable(r.Ultimo().texto));
+        QCOMPARE(f.Modelo()->rowCount(), 0);
+        QVERIFY(f.isVisible());
+        caja->clear();
+        QTest::keyClicks(caja, kN43);
+        QTest::keyClick(caja, Qt::Key_Return);
+        QCOMPARE(f.Modelo()->rowCount(), 4);
+        QVERIFY(f.findChild<QLabel *>(QStringLiteral("LblFormato"))->text().contains(QStringLiteral("Norma 43")));
         QVERIFY(r.Completo());
     }
 
