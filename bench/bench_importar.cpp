@@ -1,5 +1,5 @@
 // Medidas de la importación de extractos: leer y clasificar un Norma 43 de 10 000
-// movimientos contra una cuenta de unos 100 000 apuntes, e importarlos (con la
+// movimientos contra una cuenta de más de 100 000 apuntes, e importarlos (con la
 // vuelta atrás fuera de la medida). Carpeta de demostración generada una vez.
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -16,7 +16,7 @@ using namespace velquin;
 
 namespace {
 
-constexpr qint64 kApuntes = 300000;
+constexpr qint64 kApuntes = 345000; // la cuenta con más apuntes pasa de 100 000
 constexpr int kMovimientos = 10000;
 
 QString CarpetaGuardada()
