@@ -622,9 +622,21 @@ qint64 LeerFichero(int fd, char *destino, qint64 n)
 
 // ======================================================================== Estado
 
+// Una operación en curso: el componente queda ocupado y empieza sin error, sin
+// contadores y en el volumen dado.
 struct TBackupFile::Estado {
     TBackupFile &c;
-    explicit Estado(TBackupFile &componente) : c(componente) { c.m_ocupado = true; }
+    Estado(TBackupFile &componente, quint16 volumen) : c(componente)
+    {
+        c.m_ocupado = true;
+        c.m_error = 0;
+        c.m_detalle.clear();
+        c.m_continuar = true;
+        c.m_total = c.m_procesados = 0;
+        c.m_ficheros = 0;
+        c.m_actual.clear();
+        c.m_volumen = volumen;
+    }
     ~Estado() { c.m_ocupado = false; }
 };
 
@@ -703,14 +715,7 @@ void TBackupFile::Informar()
 
 bool TBackupFile::CreateArchive(const QStringList &especificaciones, const QString &archivo)
 {
-    Estado estado(*this);
-    m_error = 0;
-    m_detalle.clear();
-    m_continuar = true;
-    m_total = m_procesados = 0;
-    m_ficheros = 0;
-    m_actual.clear();
-    m_volumen = 0;
+    Estado estado(*this, 0);
 
     const bool secuencia = archivo == kNombreStream;
     const QString propio = secuencia ? QString() : QFileInfo(archivo).absoluteFilePath().toLower();
@@ -962,14 +967,7 @@ bool TBackupFile::Leer(const QString &archivo, const QString &destino, bool solo
     const bool secuencia = archivo == kNombreStream;
     if (!secuencia && !QFileInfo(archivo).isFile())
         return false;
-    Estado estado(*this);
-    m_error = 0;
-    m_detalle.clear();
-    m_continuar = true;
-    m_total = m_procesados = 0;
-    m_ficheros = 0;
-    m_actual.clear();
-    m_volumen = 1;
+    Estado estado(*this, 1);
     if (entradas)
         entradas->clear();
 
