@@ -276,6 +276,9 @@ TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFor
     m_rejilla->setModel(m_modelo);
     m_rejilla->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_rejilla->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_rejilla->setToolTip(QStringLiteral("La casilla de cada fila decide si se importa; Espacio marca o desmarca las "
+                                         "filas elegidas"));
+    m_rejilla->installEventFilter(this);
     m_rejilla->verticalHeader()->setDefaultSectionSize(m_rejilla->fontMetrics().height() + 6);
     m_rejilla->verticalHeader()->hide();
     m_rejilla->horizontalHeader()->setSectionResizeMode(tModeloImportacion::ColConcepto, QHeaderView::Stretch);
@@ -755,6 +758,29 @@ void TFormImportar::BtnReglasClick()
     TFormReglasImportacion reglas(this);
     reglas.exec();
     Preparar();
+}
+
+bool TFormImportar::eventFilter(QObject *objeto, QEvent *e)
+{
+    // Espacio en la rejilla marca las filas elegidas que se pueden importar (o las
+    // desmarca si ya lo estaban todas), esté el cursor en la columna que esté.
+    if (objeto == m_rejilla && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space && static_cast<QKeyEvent *>(e)->modifiers() == Qt::NoModifier) {
+        QList<int> filas;
+        bool todasMarcadas = true;
+        for (const QModelIndex &i : m_rejilla->selectionModel()->selectedRows()) {
+            const tFilaImportacion &f = m_modelo->Filas().at(i.row());
+            if (!f.Importable())
+                continue;
+            filas << i.row();
+            todasMarcadas = todasMarcadas && f.importar;
+        }
+        for (int fila : std::as_const(filas))
+            m_modelo->setData(m_modelo->index(fila, tModeloImportacion::ColImportar),
+                              todasMarcadas ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        return true;
+    }
+    return tFormBase::eventFilter(objeto, e);
 }
 
 void TFormImportar::keyPressEvent(QKeyEvent *e)

@@ -79,6 +79,7 @@ public Q_SLOTS:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *objeto, QEvent *e) override;
 
 private:
     void CargarListas();

@@ -99,6 +99,18 @@ private Q_SLOTS:
             QCOMPARE(f->Modelo()->index(3, tModeloImportacion::ColGrupo).data().toString(), QStringLiteral("Alimentación"));
             QCOMPARE(f->Modelo()->index(3, tModeloImportacion::ColImportar).data(Qt::CheckStateRole).toInt(),
                      int(Qt::Checked));
+            // Espacio desmarca y vuelve a marcar las filas elegidas (la fila sin grupo no cambia).
+            auto marcada = [&](int fila) {
+                return f->Modelo()->index(fila, tModeloImportacion::ColImportar).data(Qt::CheckStateRole).toInt() ==
+                       Qt::Checked;
+            };
+            rejilla->setCurrentIndex(f->Modelo()->index(0, tModeloImportacion::ColConcepto));
+            rejilla->selectionModel()->select(f->Modelo()->index(2, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            QTest::keyClick(rejilla, Qt::Key_Space);
+            QVERIFY(!marcada(0) && !marcada(2) && marcada(1));
+            QTest::keyClick(rejilla, Qt::Key_Space);
+            QVERIFY(marcada(0) && !marcada(2) && marcada(1));
             QVERIFY(importar->isEnabled());
             importar->click();
         }));
