@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "CarpetaBench.h"
 #include "core/copias/TBackupFile.h"
 
 using namespace velquin;
@@ -42,16 +43,7 @@ void PrepararCarpeta()
     if (hecho)
         return;
     hecho = true;
-    if (!QFile::exists(Carpeta() + QStringLiteral("/BdApuntes.dat"))) {
-        std::fprintf(stderr, "Generando %lld apuntes de demostración en %s...\n", static_cast<long long>(kApuntes),
-                     qPrintable(Carpeta()));
-        if (QProcess::execute(QStringLiteral(VELQUIN_GENERADOR_DEMO),
-                              {QStringLiteral("--apuntes"), QString::number(kApuntes), QStringLiteral("--carpeta"),
-                               Carpeta()}) != 0) {
-            std::fprintf(stderr, "No se pudo generar la carpeta de demostración.\n");
-            std::exit(1);
-        }
-    }
+    bench::CarpetaDemo(kApuntes);
     QDir(Trabajo(QString())).removeRecursively();
     QDir().mkpath(Trabajo(QString()));
 }

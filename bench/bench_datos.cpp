@@ -7,9 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <unistd.h>
 
+#include "CarpetaBench.h"
 #include "core/Reloj.h"
 #include "core/bd/ModeloTabla.h"
 #include "core/datos/EstructuraApuntes.h"
@@ -21,11 +21,6 @@ using namespace velquin;
 namespace {
 
 constexpr qint64 kApuntes = 1000000;
-
-QString CarpetaGuardada()
-{
-    return QStringLiteral(VELQUIN_CARPETA_BENCH "/datos_%1").arg(kApuntes);
-}
 
 QString CarpetaTrabajo()
 {
@@ -39,21 +34,7 @@ void PrepararCarpeta()
     if (hecho)
         return;
     hecho = true;
-    if (!QFile::exists(CarpetaGuardada() + QStringLiteral("/BdApuntes.dat"))) {
-        std::fprintf(stderr, "Generando %lld apuntes de demostración en %s...\n", static_cast<long long>(kApuntes),
-                     qPrintable(CarpetaGuardada()));
-        const int r = QProcess::execute(QStringLiteral(VELQUIN_GENERADOR_DEMO),
-                                        {QStringLiteral("--apuntes"), QString::number(kApuntes),
-                                         QStringLiteral("--carpeta"), CarpetaGuardada()});
-        if (r != 0) {
-            std::fprintf(stderr, "No se pudo generar la carpeta de demostración.\n");
-            std::exit(1);
-        }
-    }
-    QDir(CarpetaTrabajo()).removeRecursively();
-    QDir().mkpath(CarpetaTrabajo());
-    for (const QString &f : QDir(CarpetaGuardada()).entryList(QDir::Files | QDir::Hidden))
-        QFile::copy(CarpetaGuardada() + QLatin1Char('/') + f, CarpetaTrabajo() + QLatin1Char('/') + f);
+    bench::CopiarCarpeta(bench::CarpetaDemo(kApuntes), CarpetaTrabajo());
 }
 
 // Módulo de datos abierto como al arrancar, con el diario filtrado por la contabilidad 1.
@@ -301,10 +282,7 @@ void BM_ConvertirEstructuraAnterior(benchmark::State &estado)
     const QString copia = QStringLiteral(VELQUIN_CARPETA_BENCH "/conversion_v3");
     for (auto _ : estado) {
         estado.PauseTiming();
-        QDir(copia).removeRecursively();
-        QDir().mkpath(copia);
-        for (const QString &f : QDir(origen).entryList(QDir::Files))
-            QFile::copy(origen + QLatin1Char('/') + f, copia + QLatin1Char('/') + f);
+        bench::CopiarCarpeta(origen, copia);
         estado.ResumeTiming();
         if (!ConvertirApuntesAgrupadosPorCuenta(copia))
             estado.SkipWithError("la carpeta no tiene la estructura anterior");

@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
+#include "CarpetaBench.h"
 #include "core/Reloj.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/graficos/CalculoGraficos.h"
@@ -19,37 +19,14 @@ namespace {
 
 constexpr qint64 kApuntes = 1000000;
 
-QString CarpetaGuardada()
-{
-    return QStringLiteral(VELQUIN_CARPETA_BENCH "/datos_%1").arg(kApuntes);
-}
-
-QString CarpetaTrabajo()
-{
-    return QStringLiteral(VELQUIN_CARPETA_BENCH "/graficos_%1").arg(kApuntes);
-}
-
 TFormDatos &Datos()
 {
     static std::unique_ptr<TFormDatos> d;
     if (d)
         return *d;
-    if (!QFile::exists(CarpetaGuardada() + QStringLiteral("/BdApuntes.dat"))) {
-        std::fprintf(stderr, "Generando %lld apuntes de demostración en %s...\n", static_cast<long long>(kApuntes),
-                     qPrintable(CarpetaGuardada()));
-        if (QProcess::execute(QStringLiteral(VELQUIN_GENERADOR_DEMO),
-                              {QStringLiteral("--apuntes"), QString::number(kApuntes), QStringLiteral("--carpeta"),
-                               CarpetaGuardada()}) != 0) {
-            std::fprintf(stderr, "No se pudo generar la carpeta de demostración.\n");
-            std::exit(1);
-        }
-    }
-    QDir(CarpetaTrabajo()).removeRecursively();
-    QDir().mkpath(CarpetaTrabajo());
-    for (const QString &f : QDir(CarpetaGuardada()).entryList(QDir::Files | QDir::Hidden))
-        QFile::copy(CarpetaGuardada() + QLatin1Char('/') + f, CarpetaTrabajo() + QLatin1Char('/') + f);
+    const QString carpeta = bench::CopiaDeTrabajo(kApuntes, QStringLiteral("graficos_%1").arg(kApuntes));
     d = std::make_unique<TFormDatos>();
-    d->FijarCarpetaDatos(CarpetaTrabajo());
+    d->FijarCarpetaDatos(carpeta);
     d->Iniciar();
     return *d;
 }

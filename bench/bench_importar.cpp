@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
+#include "CarpetaBench.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/importar/Importacion.h"
 
@@ -18,33 +18,6 @@ namespace {
 
 constexpr qint64 kApuntes = 345000; // la cuenta con más apuntes pasa de 100 000
 constexpr int kMovimientos = 10000;
-
-QString CarpetaGuardada()
-{
-    return QStringLiteral(VELQUIN_CARPETA_BENCH "/datos_%1").arg(kApuntes);
-}
-
-QString CarpetaTrabajo()
-{
-    return QStringLiteral(VELQUIN_CARPETA_BENCH "/trabajo_importar_%1").arg(kApuntes);
-}
-
-void PrepararCarpeta()
-{
-    if (!QFile::exists(CarpetaGuardada() + QStringLiteral("/BdApuntes.dat"))) {
-        std::fprintf(stderr, "Generando %lld apuntes de demostración...\n", static_cast<long long>(kApuntes));
-        if (QProcess::execute(QStringLiteral(VELQUIN_GENERADOR_DEMO),
-                              {QStringLiteral("--apuntes"), QString::number(kApuntes), QStringLiteral("--carpeta"),
-                               CarpetaGuardada()}) != 0) {
-            std::fprintf(stderr, "No se pudo generar la carpeta de demostración.\n");
-            std::exit(1);
-        }
-    }
-    QDir(CarpetaTrabajo()).removeRecursively();
-    QDir().mkpath(CarpetaTrabajo());
-    for (const QString &f : QDir(CarpetaGuardada()).entryList(QDir::Files | QDir::Hidden))
-        QFile::copy(CarpetaGuardada() + QLatin1Char('/') + f, CarpetaTrabajo() + QLatin1Char('/') + f);
-}
 
 struct tEntorno {
     std::unique_ptr<TFormDatos> d;
@@ -56,10 +29,10 @@ struct tEntorno {
 tEntorno &Entorno()
 {
     static tEntorno e = [] {
-        PrepararCarpeta();
+        const QString carpeta = bench::CopiaDeTrabajo(kApuntes, QStringLiteral("trabajo_importar_%1").arg(kApuntes));
         tEntorno r;
         r.d = std::make_unique<TFormDatos>();
-        r.d->FijarCarpetaDatos(CarpetaTrabajo());
+        r.d->FijarCarpetaDatos(carpeta);
         r.d->Iniciar();
         tUsoConexion uso(r.d->DbVelquin);
         tSentencia s(r.d->DbVelquin, QStringLiteral("SELECT pCuenta, count(*) FROM BdApuntes GROUP BY pCuenta ORDER BY "

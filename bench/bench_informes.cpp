@@ -6,9 +6,9 @@
 #include <memory>
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
 #include <QScrollArea>
 
+#include "CarpetaBench.h"
 #include "core/Opciones.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/informes/ListadoApuntes.h"
@@ -22,27 +22,10 @@ namespace {
 
 constexpr qint64 kApuntes = 100000;
 
-QString Carpeta()
-{
-    return QStringLiteral(VELQUIN_CARPETA_BENCH "/datos_%1").arg(kApuntes);
-}
-
 std::unique_ptr<TFormDatos> AbrirModulo()
 {
-    static bool hecho = false;
-    if (!hecho && !QFile::exists(Carpeta() + QStringLiteral("/BdApuntes.dat"))) {
-        std::fprintf(stderr, "Generando %lld apuntes de demostración en %s...\n", static_cast<long long>(kApuntes),
-                     qPrintable(Carpeta()));
-        if (QProcess::execute(QStringLiteral(VELQUIN_GENERADOR_DEMO),
-                              {QStringLiteral("--apuntes"), QString::number(kApuntes), QStringLiteral("--carpeta"),
-                               Carpeta()}) != 0) {
-            std::fprintf(stderr, "No se pudo generar la carpeta de demostración.\n");
-            std::exit(1);
-        }
-    }
-    hecho = true;
     auto d = std::make_unique<TFormDatos>();
-    d->FijarCarpetaDatos(Carpeta());
+    d->FijarCarpetaDatos(bench::CarpetaDemo(kApuntes));
     d->Iniciar();
     return d;
 }
