@@ -272,14 +272,20 @@ QString NombreTablaDe(const QString &ruta)
     return QFileInfo(ruta).completeBaseName();
 }
 
+// Nombre de tabla como texto SQL entre comillas simples (las del nombre, dobladas).
+QString Literal(const QString &nombre)
+{
+    return QLatin1Char('\'') + QString(nombre).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
 // Contador de una tabla autoincremental: nunca por debajo de `mayor`. sqlite_sequence no
 // tiene clave; una fila repetida para la misma tabla no se usaría.
 void FijarSecuencia(const tSqlite &db, const QString &tabla, qint64 mayor)
 {
-    const QString nombre = QString(tabla).replace(QLatin1Char('\''), QStringLiteral("''"));
-    db.Ejecutar(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %2) WHERE name = '%1'").arg(nombre).arg(mayor));
+    const QString nombre = Literal(tabla);
+    db.Ejecutar(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %2) WHERE name = %1").arg(nombre).arg(mayor));
     if (sqlite3_changes(db.db) == 0)
-        db.Ejecutar(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('%1', %2)").arg(nombre).arg(mayor));
+        db.Ejecutar(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (%1, %2)").arg(nombre).arg(mayor));
 }
 
 // Filas de una consulta, como textos (las que se puedan leer).
@@ -355,8 +361,8 @@ void CopiarTablasPropias(const tSqlite &lector, const tSqlite &db, const DefTabl
         sqlite3_finalize(leer);
         for (const QStringList &i : LeerFilasTexto(
                  lector,
-                 QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = '%1'")
-                     .arg(QString(nombre).replace(QLatin1Char('\''), QStringLiteral("''"))),
+                 QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = %1")
+                     .arg(Literal(nombre)),
                  1))
             if (db.Ejecutar(i[0]) != SQLITE_OK)
                 db.Lanzar(OperacionBd::Escritura);
@@ -364,8 +370,8 @@ void CopiarTablasPropias(const tSqlite &lector, const tSqlite &db, const DefTabl
             qint64 mayor = 0;
             for (const QStringList &f : LeerFilasTexto(
                      lector,
-                     QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1' UNION ALL SELECT max(rowid) FROM %2")
-                         .arg(QString(nombre).replace(QLatin1Char('\''), QStringLiteral("''")), tabla),
+                     QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = %1 UNION ALL SELECT max(rowid) FROM %2")
+                         .arg(Literal(nombre), tabla),
                      1))
                 mayor = qMax(mayor, f[0].toLongLong());
             FijarSecuencia(db, nombre, mayor);

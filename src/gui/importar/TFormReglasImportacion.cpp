@@ -57,7 +57,7 @@ tDefEdicion DefEdRegla()
 
 // --- Tabla de las reglas --------------------------------------------------------
 
-tTablaReglas::tTablaReglas() : m_uso(FormDatos()->DbConfiguracion), m_nombres(std::make_shared<tNombres>())
+tTablaReglas::tTablaReglas() : m_uso(FormDatos()->DbConfiguracion)
 {
     tConexion &c = FormDatos()->DbConfiguracion;
     try {
@@ -66,12 +66,9 @@ tTablaReglas::tTablaReglas() : m_uso(FormDatos()->DbConfiguracion), m_nombres(st
         ReportarError(e, QStringLiteral("Error al leer los datos del programa."));
     }
     m_tablaReglas = std::make_unique<tTabla>(c, kReglas, QStringLiteral("TblReglasImportacion"));
-    const std::weak_ptr<tNombres> nombres = m_nombres;
-    auto nombre = [nombres](int parte) {
-        return [nombres, parte](const tRegistro &r) -> QVariant {
-            const auto n = nombres.lock();
-            if (!n)
-                return QString();
+    const tNombres *n = &m_nombres;
+    auto nombre = [n](int parte) {
+        return [n, parte](const tRegistro &r) -> QVariant {
             if (parte == 0)
                 return r.Entero(QStringLiteral("IdCuenta")) == 0
                            ? QStringLiteral("(todas)")
@@ -116,7 +113,7 @@ void tTablaReglas::LeerNombres()
     } catch (const std::exception &e) {
         ReportarError(e, QStringLiteral("Error al leer los datos del programa."));
     }
-    *m_nombres = std::move(n);
+    m_nombres = std::move(n);
 }
 
 // --- Ventana de consulta -----------------------------------------------------------
@@ -159,10 +156,9 @@ void TFormReglasImportacion::Mover(int desplazamiento)
         return;
     const qint64 id = Tabla().IdActual();
     try {
-        if (MoverRegla(Tabla().Conexion(), id, desplazamiento)) {
-            Tabla().Refresh();
+        // El aviso del cambio vuelve a ordenar la tabla; la regla sigue elegida.
+        if (MoverRegla(Tabla().Conexion(), id, desplazamiento))
             Tabla().IrAMarcador(id);
-        }
     } catch (const std::exception &e) {
         ReportarError(e, QStringLiteral("Error al cambiar el orden de las reglas."));
     }

@@ -28,7 +28,7 @@ protected:
         QHash<qint64, QPair<QString, QString>> grupos; // clase y grupo
     };
     tUsoConexion m_uso;
-    std::shared_ptr<tNombres> m_nombres;
+    tNombres m_nombres; // antes que la tabla: sus campos calculados lo leen mientras exista
     std::unique_ptr<tTabla> m_tablaReglas;
 };
 
