@@ -15,6 +15,7 @@
 #include "core/FormatosPrograma.h"
 #include "core/Opciones.h"
 #include "core/TextosFijos.h"
+#include "core/copias/RecuperacionDatos.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/app/InstanciaUnica.h"
 
@@ -206,7 +207,9 @@ void CargarOpcionesOrden()
     Opciones().Cargar();
 }
 
-QString CarpetaDatosOrden(const tArgumentos &args)
+namespace {
+
+QString CarpetaDatosPedida(const tArgumentos &args)
 {
     if (args.Tiene(QStringLiteral("carpeta"))) {
         const QString c = args.Valor(QStringLiteral("carpeta"));
@@ -216,6 +219,21 @@ QString CarpetaDatosOrden(const tArgumentos &args)
         return QFileInfo(c).absoluteFilePath();
     }
     return Opciones().CarpetaDatos();
+}
+
+} // namespace
+
+QString CarpetaDatosOrden(const tArgumentos &args)
+{
+    const QString carpeta = CarpetaDatosPedida(args);
+    // Una restauración interrumpida, sus restos y los diarios pendientes se
+    // resuelven antes de que la orden abra nada.
+    const tRecuperacionDatos r = RecuperarCarpetaDatos(carpeta);
+    for (const QString &aviso : r.avisos)
+        EscribirError(QStringLiteral("Aviso: ") + Lineas(aviso));
+    if (!r.error.isEmpty())
+        throw ErrorVelquin(Lineas(r.error));
+    return carpeta;
 }
 
 void ComprobarCarpetaDatos(const QString &carpeta)

@@ -8,6 +8,7 @@
 
 #include "cli/Orden.h"
 #include "core/Excepcion.h"
+#include "core/FicherosDatos.h"
 #include "core/Opciones.h"
 #include "core/Reloj.h"
 #include "core/UtilSistema.h"
@@ -56,16 +57,24 @@ int Comprobar(const tArgumentos &args)
     QList<tFicheroCopia> ficheros;
     const tResultadoCopia r = ComprobarCopia(archivo, &ficheros);
     qint64 total = 0;
+    int tablas = 0;
     for (const tFicheroCopia &f : std::as_const(ficheros)) {
         const QDateTime fecha = TBackupFile::DesdeFechaDos(f.fecha);
-        Escribir(QStringLiteral("%1  %2  %3")
+        Escribir(QStringLiteral("%1  %2  %3%4")
                      .arg(fecha.isValid() ? fecha.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("----------------"),
-                          QString::number(f.bytes).rightJustified(12), f.nombre));
-        total += f.bytes;
+                          QString::number(f.bytes).rightJustified(12), f.nombre,
+                          f.tabla ? QString() : QStringLiteral("  (no es una tabla del programa: no se recupera)")));
+        if (f.tabla) {
+            total += f.bytes;
+            ++tablas;
+        }
     }
     if (!r.bien)
         throw ErrorVelquin(QStringLiteral("La copia de seguridad \"%1\" no está bien:\n%2").arg(archivo, Lineas(r.error)));
-    Escribir(QStringLiteral("Copia correcta: %1 ficheros, %2.").arg(ficheros.size()).arg(TamanoLegible(total)));
+    if (!r.quitados.isEmpty())
+        Escribir(QStringLiteral("Al recuperarla se quitaría de sus tablas lo que no es del programa:\n  ") +
+                 r.quitados.join(QStringLiteral("\n  ")));
+    Escribir(QStringLiteral("Copia correcta: %1 tablas, %2.").arg(tablas).arg(TamanoLegible(total)));
     return SalidaBien;
 }
 
@@ -138,16 +147,19 @@ int EjecutarRestaurar(const tArgumentos &args)
     ExigirVentanasCerradas();
     CargarOpcionesOrden();
     const QString carpeta = CarpetaDatosOrden(args);
-    ComprobarCarpetaDatos(carpeta);
+    // En un ordenador nuevo (o en una carpeta vacía) no hay datos: la copia crea la carpeta.
+    const bool sinDatos = FicherosDatosQueFaltan(carpeta).size() == TablasCopia().size();
+    if (!sinDatos)
+        ComprobarCarpetaDatos(carpeta);
     if (!QFileInfo(archivo).isFile())
         throw ErrorVelquin(QStringLiteral("El nombre del fichero origen es incorrecto: no existe \"%1\".").arg(archivo));
     const bool preguntar = !args.Tiene(QStringLiteral("si"));
-    if (preguntar && !isatty(STDIN_FILENO))
+    if (preguntar && !sinDatos && !isatty(STDIN_FILENO))
         throw EErrorUso(QStringLiteral("Sin terminal no se puede preguntar si se sobreescriben los datos: añada --si."));
 
-    // Clave que rige ahora: se conserva tras la restauración.
+    // Clave que rige ahora: se conserva tras la restauración (sin datos, queda la de la copia).
     QString claveEnVigor;
-    {
+    if (!sinDatos) {
         TFormDatos datos;
         datos.FijarCarpetaDatos(carpeta);
         datos.LeerConfiguracion();
@@ -157,6 +169,8 @@ int EjecutarRestaurar(const tArgumentos &args)
     }
 
     tRestauracion restauracion(archivo, carpeta);
+    if (!sinDatos)
+        restauracion.FijarClaveEnVigor(claveEnVigor);
     tResultadoCopia r = restauracion.LeerConfiguracionCopia();
     if (!r.bien)
         throw ErrorVelquin(Lineas(QStringLiteral("Error al recuperar copia de seguridad.\r") + r.error));
@@ -172,14 +186,17 @@ int EjecutarRestaurar(const tArgumentos &args)
         if (!correcta)
             throw ErrorVelquin(QStringLiteral("Copia de seguridad con clave de acceso: no se ha recuperado nada."));
     }
-    if (preguntar && !ConfirmarEnTerminal(QStringLiteral("Se sobreescribirán los datos anteriores. ¿Desea continuar?"))) {
+    if (preguntar && !sinDatos &&
+        !ConfirmarEnTerminal(QStringLiteral("Se sobreescribirán los datos anteriores. ¿Desea continuar?"))) {
         EscribirError(QStringLiteral("No se ha recuperado nada."));
         return SalidaFallo;
     }
     r = restauracion.Restaurar();
     if (!r.bien)
         throw ErrorVelquin(Lineas(QStringLiteral("Error al recuperar copia de seguridad.\r") + r.error +
-                                  QStringLiteral("\rLos datos anteriores siguen como estaban.")));
+                                  (sinDatos ? QString() : QStringLiteral("\rLos datos anteriores siguen como estaban."))));
+    if (const QString omitidos = TextoOmitidosCopia(r); !omitidos.isEmpty())
+        EscribirError(QStringLiteral("Aviso: ") + Lineas(omitidos));
 
     // Lo que sigue a una restauración: estructura al día, la clave en vigor,
     // registros especiales y catálogos en orden.
@@ -188,12 +205,14 @@ int EjecutarRestaurar(const tArgumentos &args)
     TFormDatos2 agenda;
     datos.FijarCarpetaDatos(carpeta);
     agenda.FijarCarpetaDatos(carpeta);
-    datos.RestaurarClaveAcceso(claveEnVigor);
-    try {
-        datos.GuardarClaveAcceso();
-    } catch (const std::exception &e) {
-        ReportarError(e, QStringLiteral("Error al guardar la clave de acceso."));
-        bien = false;
+    if (!sinDatos) {
+        datos.RestaurarClaveAcceso(claveEnVigor);
+        try {
+            datos.GuardarClaveAcceso();
+        } catch (const std::exception &e) {
+            ReportarError(e, QStringLiteral("Error al guardar la clave de acceso."));
+            bien = false;
+        }
     }
     datos.ComprobarRegistrosEspeciales();
     if (!ReordenarCatalogosDesordenados())
@@ -217,7 +236,8 @@ tOrden OrdenCopia()
         "  el nombre de siempre. Anota la fecha de la última copia. Se puede hacer con el programa\n"
         "  abierto: los datos se leen tal como están en ese momento.\n"
         "velquin copia --comprobar ARCHIVO\n"
-        "  Lista los ficheros de una copia y comprueba cada trozo, sin escribir nada.");
+        "  Lista los ficheros de una copia y comprueba cada trozo y cada tabla (lo mismo que al\n"
+        "  recuperarla), sin tocar los datos.");
     o.opciones = {{QStringLiteral("carpeta"), true}, {QStringLiteral("comprobar"), false}};
     o.ejecutar = EjecutarCopia;
     return o;
@@ -234,7 +254,8 @@ tOrden OrdenRestaurar()
         "  al día la estructura y conserva la clave de acceso que rige ahora. Si la copia tiene\n"
         "  clave, se pide en el terminal o se toma de la variable VELQUIN_CLAVE. --si contesta que\n"
         "  sí a \"Se sobreescribirán los datos anteriores\" (sin terminal es obligatorio). No se\n"
-        "  puede con el programa abierto. Si algo falla, los datos quedan como estaban.");
+        "  puede con el programa abierto. Si algo falla, los datos quedan como estaban. Si la\n"
+        "  carpeta de datos no existe o no tiene ninguna tabla, se crea con la copia (y su clave).");
     o.opciones = {{QStringLiteral("carpeta"), true}, {QStringLiteral("si"), false}};
     o.ejecutar = EjecutarRestaurar;
     return o;

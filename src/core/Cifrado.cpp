@@ -19,6 +19,12 @@ constexpr int kIteraciones = 120000;
 constexpr int kBytesSal = 16;
 constexpr int kBytesResumen = 32;
 const QString kPrefijo = QStringLiteral("pbkdf2-sha256");
+// Lo que se acepta de un resumen leído de un fichero: cada comprobación cuesta
+// como mucho una fracción de segundo.
+constexpr int kIteracionesMinimas = 1000;
+constexpr int kIteracionesMaximas = 1000000;
+constexpr int kMaxBytesSal = 64;
+constexpr int kMaxLongitudResumen = 256;
 
 void Limpiar(void *p, size_t n)
 {
@@ -120,10 +126,19 @@ QString ResumenClave(const QString &clave)
 
 bool EsResumenClave(const QString &guardado)
 {
+    if (guardado.size() > kMaxLongitudResumen)
+        return false;
     const QStringList partes = guardado.split(QLatin1Char('$'));
+    if (partes.size() != 4 || partes[0] != kPrefijo)
+        return false;
     bool ok = false;
-    return partes.size() == 4 && partes[0] == kPrefijo && partes[1].toInt(&ok) > 0 && ok &&
-           !partes[2].isEmpty() && !partes[3].isEmpty();
+    const int iteraciones = partes[1].toInt(&ok);
+    if (!ok || iteraciones < kIteracionesMinimas || iteraciones > kIteracionesMaximas)
+        return false;
+    const auto sal = QByteArray::fromBase64Encoding(partes[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto resumen = QByteArray::fromBase64Encoding(partes[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return sal && resumen && !sal.decoded.isEmpty() && sal.decoded.size() <= kMaxBytesSal &&
+           resumen.decoded.size() == kBytesResumen;
 }
 
 bool ClaveCoincide(const QString &tecleada, const QString &resumen)

@@ -1,9 +1,12 @@
 // Órdenes "copia" y "restaurar" con el programa de verdad: ida y vuelta,
-// comprobación, destino por omisión y fecha anotada, clave de la copia, y
-// restauración rechazada con las ventanas abiertas.
+// comprobación, destino por omisión y fecha anotada, clave de la copia,
+// restauración rechazada con las ventanas abiertas, restauración en un ordenador
+// nuevo, diarios pendientes, y la restauración muerta en cada cambio de nombre.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <cstdio>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "ApoyoOrdenes.h"
@@ -17,11 +20,13 @@
 #include "core/datos/ModuloDatos2.h"
 #include "gui/app/TFormReindexarBd.h"
 #include "gui/app/InstanciaUnica.h"
+#include "support/DiarioPendiente.h"
 #include "support/HuellaCarpeta.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
 using velquin::pruebas::HuellaCarpeta;
+using velquin::pruebas::HuellaTablas;
 using velquin::pruebas::DatosTemporales;
 using velquin::pruebas::EjecutarVelquin;
 
@@ -34,6 +39,19 @@ void Ejecutar(const QString &carpeta, const QString &tabla, const QString &sql, 
     c.FijarTablas({tabla});
     tUsoConexion uso(c);
     c.Ejecutar(sql, p);
+}
+
+QStringList Entradas(const QString &carpeta)
+{
+    return QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void CopiarCarpeta(const QString &de, const QString &a)
+{
+    QDir(a).removeRecursively();
+    QDir().mkpath(a);
+    for (const QString &f : QDir(de).entryList(QDir::Files))
+        QFile::copy(de + QLatin1Char('/') + f, a + QLatin1Char('/') + f);
 }
 
 QProcessEnvironment Entorno(const QString &home, const QString &clave = QString())
@@ -76,7 +94,7 @@ TEST(OrdenCopia, IdaYVueltaYComprobacion)
                                            home.path(), Entorno(home.path()));
     ASSERT_EQ(comprobar.codigo, 0) << comprobar.errores.toStdString();
     EXPECT_EQ(comprobar.salida.count(QStringLiteral(".dat\n")), 14);
-    EXPECT_TRUE(comprobar.salida.contains(QStringLiteral("Copia correcta: 14 ficheros")));
+    EXPECT_TRUE(comprobar.salida.contains(QStringLiteral("Copia correcta: 14 tablas")));
 
     const QByteArray antes = HuellaCarpeta(destino.Carpeta());
     const auto restaurar = EjecutarVelquin({QStringLiteral("restaurar"), archivo + QStringLiteral(".bck"),
@@ -184,4 +202,157 @@ TEST(OrdenCopia, ClaveDeLaCopiaYVentanasAbiertas)
     const QString guardada = c.ValorUnico(QStringLiteral("SELECT ClaveAcceso FROM BdInformes")).toString();
     EXPECT_TRUE(ClaveCoincide(QStringLiteral("Actual99"), guardada));
     EXPECT_FALSE(ClaveCoincide(QStringLiteral("Copia2024"), guardada));
+}
+
+TEST(OrdenCopia, RestaurarEnUnOrdenadorNuevoYComprobarConNombres)
+{
+    QTemporaryDir home, otro;
+    DatosTemporales origen;
+    Ejecutar(origen.Carpeta(), QStringLiteral("BdContas"), QStringLiteral("UPDATE BdContas SET Conta = 'Casa'"));
+    Ejecutar(origen.Carpeta(), QStringLiteral("BdInformes"), QStringLiteral("UPDATE BdInformes SET ClaveAcceso = ?1"),
+             {ResumenClave(QStringLiteral("Copia2024"))});
+    const QString archivo = home.filePath(QStringLiteral("casa.bck"));
+    ASSERT_EQ(EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--carpeta"), origen.Carpeta(), archivo},
+                              home.path(), Entorno(home.path()))
+                  .codigo,
+              0);
+
+    const auto comprobar =
+        EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--comprobar"), archivo}, home.path(), Entorno(home.path()));
+    ASSERT_EQ(comprobar.codigo, 0) << comprobar.errores.toStdString();
+    for (const DefTabla &t : EsquemaTablas())
+        EXPECT_TRUE(comprobar.salida.contains(QStringLiteral("  ") + t.Fichero() + QLatin1Char('\n'))) << t.nombre.toStdString();
+
+    // Sin carpeta de datos (la de las opciones, o la de --carpeta que no existe o está vacía).
+    QDir().mkpath(otro.filePath(QStringLiteral("vacia")));
+    for (const QStringList &donde : {QStringList{}, QStringList{QStringLiteral("--carpeta"), otro.filePath(QStringLiteral("nueva/Datos"))},
+                                     QStringList{QStringLiteral("--carpeta"), otro.filePath(QStringLiteral("vacia"))}}) {
+        SCOPED_TRACE(donde.join(' ').toStdString());
+        QTemporaryDir programa;
+        const auto r = EjecutarVelquin(QStringList{QStringLiteral("restaurar"), archivo, QStringLiteral("--si")} + donde,
+                                       programa.path(), Entorno(programa.path(), QStringLiteral("Copia2024")));
+        ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
+        const QString carpeta = donde.isEmpty() ? programa.filePath(QStringLiteral("Datos")) : donde.last();
+        EXPECT_EQ(HuellaTablas(carpeta), HuellaTablas(origen.Carpeta()));
+        EXPECT_EQ(Entradas(carpeta).size(), 14);
+        // Sin datos anteriores, queda la clave de la copia.
+        tConexion c(QStringLiteral("Prueba"));
+        c.FijarCarpeta(carpeta);
+        c.FijarTablas({QStringLiteral("BdInformes")});
+        tUsoConexion uso(c);
+        EXPECT_TRUE(ClaveCoincide(QStringLiteral("Copia2024"), c.ValorUnico(QStringLiteral("SELECT ClaveAcceso FROM BdInformes")).toString()));
+    }
+    // Una carpeta a la que le faltan algunas tablas sigue sin valer.
+    QTemporaryDir programa;
+    const QString rota = otro.filePath(QStringLiteral("rota"));
+    CopiarCarpeta(origen.Carpeta(), rota);
+    QFile::remove(rota + QStringLiteral("/BdAgenda.dat"));
+    const auto r = EjecutarVelquin({QStringLiteral("restaurar"), archivo, QStringLiteral("--si"), QStringLiteral("--carpeta"), rota},
+                                   programa.path(), Entorno(programa.path(), QStringLiteral("Copia2024")));
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_EQ(Entradas(rota).size(), 13);
+}
+
+TEST(OrdenCopia, LaCopiaDeshaceElDiarioQueDejoUnaCaida)
+{
+    QTemporaryDir home;
+    DatosTemporales datos;
+    const QString ruta = datos.Ruta(QStringLiteral("BdContas"));
+    const QByteArray antes = HuellaTablas(datos.Carpeta());
+    pruebas::DejarDiarioPendiente(ruta, "CREATE TABLE Relleno (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                        "i + 1 FROM n WHERE i < 5000) INSERT INTO Relleno SELECT randomblob(300) FROM n;");
+    ASSERT_TRUE(QFileInfo::exists(ruta + QStringLiteral("-journal")));
+    const auto copia = EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--carpeta"), datos.Carpeta(),
+                                        home.filePath(QStringLiteral("tras la caida.bck"))},
+                                       home.path(), Entorno(home.path()));
+    ASSERT_EQ(copia.codigo, 0) << copia.errores.toStdString();
+    EXPECT_TRUE(copia.errores.isEmpty()) << copia.errores.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral("-journal")));
+    EXPECT_EQ(HuellaTablas(datos.Carpeta()), antes);
+}
+
+// Una restauración muerta en cada cambio de nombre (el programa de verdad bajo
+// strace): al volver a empezar, la carpeta tiene exactamente los datos anteriores
+// o los de la copia, y nada más.
+TEST(OrdenCopia, RestauracionMuertaEnCadaCambioDeNombre)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "Falta strace (apt-get install strace): no se puede matar la restauración en cada cambio de nombre.";
+    QTemporaryDir home, trabajo;
+    DatosTemporales anteriores, copiados;
+    Ejecutar(anteriores.Carpeta(), QStringLiteral("BdContas"), QStringLiteral("UPDATE BdContas SET Conta = 'Anterior'"));
+    Ejecutar(copiados.Carpeta(), QStringLiteral("BdContas"), QStringLiteral("UPDATE BdContas SET Conta = 'De la copia'"));
+    Ejecutar(copiados.Carpeta(), QStringLiteral("BdGrupos"), QStringLiteral("UPDATE BdGrupos SET Grupo = Grupo || ' (copia)'"));
+    {
+        TFormDatos d;
+        TFormDatos2 d2;
+        for (const QString &c : {anteriores.Carpeta(), copiados.Carpeta()}) {
+            d.FijarCarpetaDatos(c);
+            d2.FijarCarpetaDatos(c);
+            d.ComprobarRegistrosEspeciales();
+            ASSERT_TRUE(ReordenarCatalogosDesordenados());
+            d.CerrarBaseDatos();
+        }
+    }
+    const QString archivo = trabajo.filePath(QStringLiteral("copia.bck"));
+    ASSERT_EQ(EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--carpeta"), copiados.Carpeta(), archivo},
+                              home.path(), Entorno(home.path()))
+                  .codigo,
+              0);
+    const QString datos = trabajo.filePath(QStringLiteral("Datos"));
+    // Arranque de una orden sobre la carpeta: recupera lo que haga falta y copia.
+    const auto empezar = [&] {
+        return EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--carpeta"), datos,
+                                trabajo.filePath(QStringLiteral("despues.bck"))},
+                               home.path(), Entorno(home.path()));
+    };
+    const auto restaurar = [&](const QStringList &delante) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELQUIN_HOME"), home.path());
+        env.insert(QStringLiteral("VELQUIN_LOCALE"), QStringLiteral("es_ES"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.remove(QStringLiteral("VELQUIN_CLAVE"));
+        p.setProcessEnvironment(env);
+        p.start(delante.isEmpty() ? QStringLiteral(VELQUIN_EJECUTABLE) : delante.first(),
+                delante.mid(1) + (delante.isEmpty() ? QStringList() : QStringList{QStringLiteral(VELQUIN_EJECUTABLE)}) +
+                    QStringList{QStringLiteral("restaurar"), archivo, QStringLiteral("--carpeta"), datos,
+                                QStringLiteral("--si")});
+        p.waitForFinished(120000);
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    // Lo que queda sin interrupciones, tras arrancar otra vez.
+    CopiarCarpeta(anteriores.Carpeta(), datos);
+    ASSERT_EQ(empezar().codigo, 0);
+    const QByteArray viejos = HuellaTablas(datos);
+    ASSERT_EQ(restaurar({}), 0);
+    ASSERT_EQ(empezar().codigo, 0);
+    const QByteArray nuevos = HuellaTablas(datos);
+    ASSERT_NE(viejos, nuevos);
+
+    int conViejos = 0, conNuevos = 0, n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE(QStringLiteral("muerte en el cambio de nombre %1").arg(n).toStdString());
+        ASSERT_LT(n, 200) << "la restauración no termina";
+        CopiarCarpeta(anteriores.Carpeta(), datos);
+        const int codigo = restaurar({strace, QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                      QStringLiteral("-e"), QStringLiteral("trace=rename,renameat,renameat2"),
+                                      QStringLiteral("-e"),
+                                      QStringLiteral("inject=rename,renameat,renameat2:signal=KILL:when=%1").arg(n)});
+        const auto arranque = empezar();
+        ASSERT_EQ(arranque.codigo, 0) << arranque.errores.toStdString();
+        EXPECT_EQ(Entradas(datos).size(), 14) << Entradas(datos).join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Temp"))));
+        const QByteArray huella = HuellaTablas(datos);
+        EXPECT_TRUE(huella == viejos || huella == nuevos);
+        conViejos += huella == viejos;
+        conNuevos += huella == nuevos;
+        if (codigo == 0)
+            break; // ya no hubo un cambio de nombre número n: la restauración terminó
+    }
+    std::printf("Restauración muerta en %d cambios de nombre: %d con los datos anteriores, %d con los de la copia.\n",
+                n - 1, conViejos, conNuevos - 1);
+    EXPECT_GT(conViejos, 10);
+    EXPECT_GT(conNuevos, 10);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QStringList>
 #include <nettle/cfb.h>
 #include <nettle/twofish.h>
 
@@ -77,4 +78,39 @@ TEST(Cifrado, ResumenDeClaveDeAcceso)
     EXPECT_FALSE(ClaveCoincide(QString(), r));
     EXPECT_FALSE(EsResumenClave(QStringLiteral("Secreta1")));
     EXPECT_FALSE(ClaveCoincide(QStringLiteral("Secreta1"), QStringLiteral("Secreta1")));
+}
+
+TEST(Cifrado, ResumenLeidoDeUnFicheroConCostesAcotados)
+{
+    // Un resumen del programa con cada parte cambiada: lo que se sale de lo
+    // razonable no es un resumen y no se calcula (dos mil millones de vueltas
+    // serían minutos con la ventana parada).
+    const QStringList partes = ResumenClave(QStringLiteral("Secreta1")).split(QLatin1Char('$'));
+    const auto con = [&](int parte, const QString &valor) {
+        QStringList p = partes;
+        p[parte] = valor;
+        return p.join(QLatin1Char('$'));
+    };
+    const struct {
+        const char *caso;
+        QString resumen;
+        bool vale;
+    } casos[] = {
+        {"el del programa", partes.join(QLatin1Char('$')), true},
+        {"dos mil millones de vueltas", con(1, QStringLiteral("2000000000")), false},
+        {"un millón y una", con(1, QStringLiteral("1000001")), false},
+        {"un millón", con(1, QStringLiteral("1000000")), true},
+        {"muy pocas", con(1, QStringLiteral("10")), false},
+        {"negativas", con(1, QStringLiteral("-5")), false},
+        {"sal enorme", con(2, QString::fromLatin1(QByteArray(4096, 's').toBase64())), false},
+        {"sal que no es base64", con(2, QStringLiteral("***")), false},
+        {"resumen corto", con(3, QString::fromLatin1(QByteArray(8, 'r').toBase64())), false},
+        {"texto enorme", con(3, QString(100000, QLatin1Char('A'))), false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(EsResumenClave(c.resumen), c.vale);
+        if (!c.vale)
+            EXPECT_FALSE(ClaveCoincide(QStringLiteral("Secreta1"), c.resumen));
+    }
 }

@@ -1,5 +1,6 @@
 #include "core/copias/CopiaSeguridad.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include "core/Cifrado.h"
 #include "core/Excepcion.h"
@@ -16,6 +19,8 @@
 #include "core/UtilSistema.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/Esquema.h"
+#include "core/copias/ComprobacionCopia.h"
+#include "core/copias/RecuperacionDatos.h"
 #include "core/copias/TBackupFile.h"
 #include "core/datos/EstructuraBd.h"
 #include "core/datos/Mantenimiento.h"
@@ -42,9 +47,9 @@ QString MensajeDe(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-QString TextoConDetalle(int codigo, const QString &detalle)
+QString TextoConDetalle(int codigo, const QString &detalle, bool alRestaurar = false)
 {
-    QString t = TextoErrorCopia(codigo);
+    QString t = TextoErrorCopia(codigo, alRestaurar);
     if (!detalle.isEmpty())
         t += (t.isEmpty() ? QString() : QStringLiteral("\r")) + detalle;
     return t;
@@ -65,71 +70,83 @@ bool Renombrar(const QString &de, const QString &a)
     return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) == 0;
 }
 
-// Copia un fichero (a otro sistema de ficheros) y lo vuelca al disco.
-bool CopiarVolcando(const QString &de, const QString &a)
+// Texto de un error del sistema al escribir.
+QString CausaSistema(int numeroError)
 {
-    QFile::remove(a);
-    if (!QFile::copy(de, a))
-        return false;
-    QFile::setPermissions(a, QFile::ReadOwner | QFile::WriteOwner);
-    return SincronizarFichero(a);
+    const QString t = TextoErrorSistema(CodigoSistemaDesdeErrno(numeroError));
+    return t.isEmpty() ? QStringLiteral("error del sistema %1").arg(numeroError) : t;
 }
 
-// Pone los ficheros de la carpeta de origen en la carpeta de datos: primero se
-// preparan junto a ella, luego se apartan los anteriores y se ponen los nuevos;
-// si algo falla, se vuelve a dejar todo como estaba.
-void SustituirFicheros(const QString &origen, const QString &carpeta, const QStringList &nombres)
+// Extrae de la copia solo los ficheros de las tablas (con su nombre propio); lo
+// demás se anota en `omitidos` y no se escribe. Un volumen que falta detiene la
+// extracción con su nombre (o lo pide `pedirDisco`).
+tResultadoCopia ExtraerTablas(const QString &archivo, const QString &destino, bool soloConfiguracion,
+                              const ProgresoCopia &progreso, const std::function<bool(int)> &pedirDisco)
 {
-    const QString sufijo = QStringLiteral("-%1").arg(QCoreApplication::applicationPid());
-    const QString preparada = carpeta + QStringLiteral("/.restaurando") + sufijo;
-    const QString anteriores = carpeta + QStringLiteral("/.anteriores") + sufijo;
-    QDir(preparada).removeRecursively();
-    QDir(anteriores).removeRecursively();
-    struct tLimpieza {
-        QStringList carpetas;
-        ~tLimpieza()
-        {
-            for (const QString &c : carpetas)
-                QDir(c).removeRecursively();
-        }
-    } limpieza{{preparada}};
-    if (!QDir().mkpath(preparada) || !QDir().mkpath(anteriores))
-        throw ErrorVelquin(QStringLiteral("No se puede escribir en la carpeta de datos \"%1\".").arg(carpeta));
-
-    for (const QString &n : nombres) {
-        const QString de = origen + QLatin1Char('/') + n;
-        const QString a = preparada + QLatin1Char('/') + n;
-        if (Renombrar(de, a) ? !SincronizarFichero(a) : !CopiarVolcando(de, a))
-            throw ErrorVelquin(QStringLiteral("No se puede escribir el fichero \"%1\" en la carpeta de datos.").arg(n));
+    tResultadoCopia r;
+    if (!QFileInfo(archivo).isFile()) {
+        r.codigo = TBackupFile::ErrorLectura;
+        r.error = TextoConDetalle(r.codigo, QStringLiteral("No se encuentra el fichero \"%1\".").arg(archivo), true);
+        return r;
     }
-    SincronizarCarpeta(preparada);
-
-    QStringList apartados, puestos;
+    TBackupFile b;
+    b.RestoreMode = rmAll;
+    b.RestoreFullPath = false;
+    QSet<QString> vistas;
+    QString repetida, faltaVolumen;
+    b.OnRestoreFile = [&](TBackupFile &, QString &fichero, qint32, bool &restaurar) {
+        const QFileInfo fi(fichero);
+        const QString tabla = TablaDeNombreGuardado(fi.fileName());
+        if (tabla.isEmpty()) {
+            restaurar = false;
+            if (!soloConfiguracion)
+                r.omitidos << fi.fileName();
+            return;
+        }
+        if (vistas.contains(tabla))
+            repetida = tabla;
+        vistas.insert(tabla);
+        if (!repetida.isEmpty() || (soloConfiguracion && tabla != QStringLiteral("BdInformes.dat"))) {
+            restaurar = false;
+            return;
+        }
+        fichero = fi.absolutePath() + QLatin1Char('/') + tabla;
+    };
+    b.OnNeedDisk = [&](TBackupFile &, quint16 disco, bool &seguir) {
+        if (pedirDisco) {
+            seguir = pedirDisco(disco);
+            return;
+        }
+        const QString volumen = TBackupFile::NombreVolumen(archivo, disco);
+        seguir = QFileInfo::exists(volumen);
+        if (!seguir)
+            faltaVolumen = volumen;
+    };
+    b.OnProgress = [&](TBackupFile &, const QString &, int porcentaje, bool &seguir) {
+        if (progreso && !progreso(porcentaje))
+            seguir = false;
+    };
+    b.OnError = [&](TBackupFile &, qint32 codigo, const QString &) { r.codigo = codigo; };
     try {
-        for (const QString &n : nombres)
-            for (const QString &f : QStringList{n, n + QStringLiteral("-journal")}) {
-                if (!QFileInfo::exists(carpeta + QLatin1Char('/') + f))
-                    continue;
-                if (!Renombrar(carpeta + QLatin1Char('/') + f, anteriores + QLatin1Char('/') + f))
-                    throw ErrorVelquin(QStringLiteral("No se puede apartar el fichero \"%1\".").arg(f));
-                apartados << f;
-            }
-        for (const QString &n : nombres) {
-            if (!Renombrar(preparada + QLatin1Char('/') + n, carpeta + QLatin1Char('/') + n))
-                throw ErrorVelquin(QStringLiteral("No se puede poner el fichero \"%1\" en la carpeta de datos.").arg(n));
-            puestos << n;
-        }
-        SincronizarCarpeta(carpeta);
-    } catch (...) {
-        for (const QString &n : std::as_const(puestos))
-            QFile::remove(carpeta + QLatin1Char('/') + n);
-        for (const QString &f : std::as_const(apartados))
-            Renombrar(anteriores + QLatin1Char('/') + f, carpeta + QLatin1Char('/') + f);
-        SincronizarCarpeta(carpeta);
-        limpieza.carpetas << anteriores;
-        throw;
+        r.bien = b.ExtractArchive(archivo, destino);
+    } catch (const std::exception &e) {
+        r.error = MensajeDe(e);
+        return r;
     }
-    limpieza.carpetas << anteriores;
+    if (!r.bien) {
+        if (!faltaVolumen.isEmpty())
+            r.error = QStringLiteral("La copia de seguridad sigue en otro volumen que no se encuentra: \"%1\".")
+                          .arg(QDir::toNativeSeparators(faltaVolumen));
+        else
+            r.error = TextoConDetalle(r.codigo, b.DetalleError(), true);
+        r.cancelada = r.codigo == 0 && r.error.isEmpty();
+        return r;
+    }
+    if (!repetida.isEmpty()) {
+        r.bien = false;
+        r.error = QStringLiteral("La copia de seguridad contiene dos veces el fichero %1.").arg(repetida);
+    }
+    return r;
 }
 
 } // namespace
@@ -182,8 +199,10 @@ bool DestinoDentroDeDatos(const QString &fichero, const QString &carpetaDatos)
     return carpeta == datos || carpeta.startsWith(datos + QLatin1Char('/'));
 }
 
-QString TextoErrorCopia(int codigo)
+QString TextoErrorCopia(int codigo, bool alRestaurar)
 {
+    if (alRestaurar && codigo == TBackupFile::ErrorCompresion)
+        return QStringLiteral("Error al descomprimir la copia de seguridad: sus datos están dañados.");
     switch (codigo) {
     case TBackupFile::ErrorLectura: return QStringLiteral("No se puede leer el fichero copia de seguridad.");
     case TBackupFile::ErrorEscritura: return QStringLiteral("No se puede crear el archivo copia de seguridad.");
@@ -199,6 +218,28 @@ QString NombreFicheroRestaurado(const QString &nombre)
         if (nombre.compare(t + QStringLiteral(".dat"), Qt::CaseInsensitive) == 0)
             return t + QStringLiteral(".dat");
     return nombre;
+}
+
+QString TablaDeNombreGuardado(const QString &guardado)
+{
+    const qsizetype corte = std::max(guardado.lastIndexOf(QLatin1Char('/')), guardado.lastIndexOf(QLatin1Char('\\')));
+    const QString nombre = guardado.mid(corte + 1);
+    for (const QString &t : TablasCopia())
+        if (nombre.compare(t + QStringLiteral(".dat"), Qt::CaseInsensitive) == 0)
+            return t + QStringLiteral(".dat");
+    return QString();
+}
+
+QString TextoOmitidosCopia(const tResultadoCopia &r)
+{
+    QStringList partes;
+    if (!r.omitidos.isEmpty())
+        partes << QStringLiteral("No se han recuperado estos ficheros de la copia, que no son tablas del programa:\r") +
+                      r.omitidos.join(QStringLiteral("\r"));
+    if (!r.quitados.isEmpty())
+        partes << QStringLiteral("Se ha quitado de las tablas de la copia lo que no es del programa:\r") +
+                      r.quitados.join(QStringLiteral("\r"));
+    return partes.join(QStringLiteral("\r\r"));
 }
 
 bool CrearCarpetaCopiasPorDefecto(const QString &destino)
@@ -323,6 +364,8 @@ tResultadoCopia RealizarCopia(const QString &carpetaDatos, const QString &destin
     }
     const QString temporal = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
                              QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    // Lo que dejaron copias interrumpidas en esta carpeta.
+    LimpiarCopiasInterrumpidas(fi.absolutePath());
     TBackupFile b;
     b.MaxSize = 0;
     b.SetBackupMode(bmAll);
@@ -344,14 +387,21 @@ tResultadoCopia RealizarCopia(const QString &carpetaDatos, const QString &destin
     } catch (const std::exception &e) {
         r.error = MensajeDe(e);
     }
+    int errorSistema = b.ErrorSistema();
     if (bien && (!SincronizarFichero(temporal) || !Renombrar(temporal, fi.absoluteFilePath()))) {
+        errorSistema = errno;
         bien = false;
         r.codigo = TBackupFile::ErrorEscritura;
     }
     if (!bien) {
         QFile::remove(temporal);
+        // El fichero temporal no le dice nada al usuario: se nombra el destino y la causa.
+        QString detalle = b.DetalleError();
+        if (r.codigo == TBackupFile::ErrorEscritura)
+            detalle = QStringLiteral("No se puede escribir \"%1\"").arg(QDir::toNativeSeparators(fi.absoluteFilePath())) +
+                      (errorSistema ? QStringLiteral(": ") + CausaSistema(errorSistema) : QString()) + QLatin1Char('.');
         if (r.error.isEmpty())
-            r.error = TextoConDetalle(r.codigo, b.DetalleError());
+            r.error = TextoConDetalle(r.codigo, detalle);
         r.cancelada = r.codigo == 0 && r.error.isEmpty();
         return r;
     }
@@ -368,10 +418,17 @@ tResultadoCopia ComprobarCopia(const QString &archivo, QList<tFicheroCopia> *fic
         return r;
     }
     TBackupFile b;
+    QString faltaVolumen;
     b.OnError = [&](TBackupFile &, qint32 codigo, const QString &) { r.codigo = codigo; };
     b.OnProgress = [&](TBackupFile &, const QString &, int porcentaje, bool &seguir) {
         if (progreso && !progreso(porcentaje))
             seguir = false;
+    };
+    b.OnNeedDisk = [&](TBackupFile &, quint16 disco, bool &seguir) {
+        const QString volumen = TBackupFile::NombreVolumen(archivo, disco);
+        seguir = QFileInfo::exists(volumen);
+        if (!seguir)
+            faltaVolumen = volumen;
     };
     QList<tEntradaArchivo> entradas;
     try {
@@ -381,12 +438,40 @@ tResultadoCopia ComprobarCopia(const QString &archivo, QList<tFicheroCopia> *fic
     }
     if (ficheros) {
         ficheros->clear();
-        for (const tEntradaArchivo &e : std::as_const(entradas))
-            if (!e.listaFicheros)
-                ficheros->append({e.nombre, e.bytes, e.fecha});
+        for (const tEntradaArchivo &e : std::as_const(entradas)) {
+            if (e.listaFicheros)
+                continue;
+            const QString tabla = TablaDeNombreGuardado(e.nombre);
+            ficheros->append({tabla.isEmpty() ? e.nombre : tabla, e.bytes, e.fecha, !tabla.isEmpty()});
+        }
     }
-    if (!r.bien && r.error.isEmpty())
-        r.error = TextoConDetalle(r.codigo, b.DetalleError());
+    if (!r.bien) {
+        if (r.error.isEmpty())
+            r.error = !faltaVolumen.isEmpty()
+                          ? QStringLiteral("La copia de seguridad sigue en otro volumen que no se encuentra: \"%1\".")
+                                .arg(QDir::toNativeSeparators(faltaVolumen))
+                          : TextoConDetalle(r.codigo, b.DetalleError(), true);
+        return r;
+    }
+    // Las mismas comprobaciones de las tablas que una restauración, en una carpeta propia.
+    QTemporaryDir carpeta(QDir::tempPath() + QStringLiteral("/velquin-comprobar-XXXXXX"));
+    if (!carpeta.isValid()) {
+        r.bien = false;
+        r.error = QStringLiteral("No se puede crear una carpeta temporal para comprobar la copia.");
+        return r;
+    }
+    const tResultadoCopia e = ExtraerTablas(archivo, carpeta.path(), false, {}, {});
+    r.omitidos = e.omitidos;
+    if (!e.bien) {
+        r.bien = false;
+        r.error = e.error;
+        return r;
+    }
+    const QString error = PrepararTablasCopia(carpeta.path(), &r.quitados);
+    if (!error.isEmpty()) {
+        r.bien = false;
+        r.error = error;
+    }
     return r;
 }
 
@@ -399,49 +484,28 @@ tRestauracion::tRestauracion(const QString &archivo, const QString &carpetaDatos
 
 tRestauracion::~tRestauracion()
 {
-    EliminarCarpetaTemp();
+    QDir(CarpetaTemp()).removeRecursively();
+}
+
+void tRestauracion::FijarClaveEnVigor(const QString &resumen)
+{
+    m_claveEnVigor = resumen;
+    m_hayClaveEnVigor = true;
 }
 
 tResultadoCopia tRestauracion::Extraer(bool soloConfiguracion, bool conProgreso)
 {
-    tResultadoCopia r;
-    if (!QFileInfo(m_archivo).isFile()) {
-        r.codigo = TBackupFile::ErrorLectura;
-        r.error = TextoConDetalle(r.codigo, QStringLiteral("No se encuentra el fichero \"%1\".").arg(m_archivo));
-        return r;
-    }
-    if (!PrepararCarpetaTemp()) {
+    if (!PrepararCarpetaTemp() || !QFile::setPermissions(CarpetaTemp(), QFile::ReadOwner | QFile::WriteOwner |
+                                                                            QFile::ExeOwner)) {
+        tResultadoCopia r;
         r.error = QStringLiteral("No se puede preparar la carpeta temporal \"%1\".").arg(CarpetaTemp());
         return r;
     }
-    TBackupFile b;
-    b.RestoreMode = rmAll;
-    b.RestoreFullPath = false;
-    b.OnRestoreFile = [soloConfiguracion](TBackupFile &, QString &fichero, qint32, bool &restaurar) {
-        const QFileInfo fi(fichero);
-        if (EsDiario(fi.fileName()))
-            restaurar = false;
-        else if (soloConfiguracion)
-            restaurar = fi.completeBaseName().toLower() == QStringLiteral("bdinformes");
-        if (restaurar)
-            fichero = fi.absolutePath() + QLatin1Char('/') + NombreFicheroRestaurado(fi.fileName());
-    };
-    b.OnProgress = [&](TBackupFile &, const QString &, int porcentaje, bool &seguir) {
-        if (conProgreso && Progreso && !Progreso(porcentaje))
-            seguir = false;
-    };
-    b.OnError = [&](TBackupFile &, qint32 codigo, const QString &) { r.codigo = codigo; };
-    try {
-        r.bien = b.ExtractArchive(m_archivo, CarpetaTemp());
-    } catch (const std::exception &e) {
-        r.error = MensajeDe(e);
-        return r;
-    }
-    if (!r.bien) {
-        r.error = TextoConDetalle(r.codigo, b.DetalleError());
-        r.cancelada = r.codigo == 0 && r.error.isEmpty();
-    }
-    return r;
+    AnotarTempEnUso(CarpetaTemp());
+    ProgresoCopia progreso;
+    if (conProgreso)
+        progreso = Progreso;
+    return ExtraerTablas(m_archivo, CarpetaTemp(), soloConfiguracion, progreso, PedirDisco);
 }
 
 tResultadoCopia tRestauracion::LeerConfiguracionCopia()
@@ -454,6 +518,11 @@ tResultadoCopia tRestauracion::LeerConfiguracionCopia()
     const QString carpeta = CarpetaTemp();
     if (!QFileInfo::exists(carpeta + QStringLiteral("/BdInformes.dat"))) {
         r.error = QStringLiteral("La copia de seguridad no contiene el fichero BdInformes.dat.");
+        return r;
+    }
+    const QString problema = ComprobarFicheroTabla(carpeta + QStringLiteral("/BdInformes.dat"));
+    if (!problema.isEmpty()) {
+        r.error = QStringLiteral("El fichero BdInformes.dat de la copia de seguridad está dañado:\r%1").arg(problema);
         return r;
     }
     try {
@@ -488,21 +557,24 @@ tResultadoCopia tRestauracion::Restaurar()
         return r;
     r.bien = false;
     const QString carpeta = CarpetaTemp();
-    // Cada tabla debe estar en la copia y abrirse sin daños antes de tocar nada.
-    for (const QString &t : TablasCopia()) {
-        const QString ruta = carpeta + QLatin1Char('/') + t + QStringLiteral(".dat");
-        if (!QFileInfo::exists(ruta)) {
-            r.error = QStringLiteral("La copia de seguridad no contiene el fichero %1.dat.").arg(t);
-            return r;
-        }
-        const QString problema = ComprobarFicheroTabla(ruta);
-        if (!problema.isEmpty()) {
-            r.error = QStringLiteral("El fichero %1.dat de la copia de seguridad está dañado:\r%2").arg(t, problema);
+    // Tablas completas, sin daños, con la estructura del programa y solo lo suyo,
+    // antes de tocar nada.
+    r.error = PrepararTablasCopia(carpeta, &r.quitados);
+    if (!r.error.isEmpty())
+        return r;
+    if (m_hayClaveEnVigor) {
+        try {
+            EscribirClaveEnVigor(carpeta, m_claveEnVigor);
+        } catch (const std::exception &e) {
+            r.error = QStringLiteral("No se puede conservar la clave de acceso en vigor:\r") + MensajeDe(e);
             return r;
         }
     }
+    QStringList nombres;
+    for (const QString &t : TablasCopia())
+        nombres << t + QStringLiteral(".dat");
     try {
-        SustituirFicheros(carpeta, m_carpetaDatos, QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name));
+        SustituirFicheros(carpeta, m_carpetaDatos, nombres);
     } catch (const std::exception &e) {
         r.error = MensajeDe(e);
         return r;

@@ -28,8 +28,9 @@ QString NombreCopiaPorDefecto(const QString &carpeta, bool conFecha, const QDate
 QString ConExtensionCopia(const QString &nombre);
 // true cuando el fichero quedaría dentro de la carpeta de datos.
 bool DestinoDentroDeDatos(const QString &fichero, const QString &carpetaDatos);
-// Textos de los errores del archivo tal como los da la ventana de copias.
-QString TextoErrorCopia(int codigo);
+// Textos de los errores del archivo tal como los da la ventana de copias (al
+// restaurar, el error de zlib es de descompresión).
+QString TextoErrorCopia(int codigo, bool alRestaurar = false);
 
 // Resultado de una copia o de un paso de la restauración.
 struct tResultadoCopia {
@@ -37,7 +38,12 @@ struct tResultadoCopia {
     bool cancelada = false;
     int codigo = 0;     // código del archivo (1, 4, 6, 7) o 0
     QString error;      // texto para añadir al mensaje general (vacío si no hay)
+    QStringList omitidos; // ficheros de la copia que no son tablas del programa (no se recuperan)
+    QStringList quitados; // objetos de las tablas que no son del programa (se quitan)
 };
+
+// Texto para el usuario con lo que no se recuperó y lo que se quitó (vacío si nada).
+QString TextoOmitidosCopia(const tResultadoCopia &r);
 
 // Progreso en porcentaje; la función puede atender la ventana y devuelve false
 // para cancelar.
@@ -65,11 +71,14 @@ private:
 tResultadoCopia RealizarCopia(const QString &carpetaDatos, const QString &destino, const ProgresoCopia &progreso = {},
                               tInstantanea *instantanea = nullptr);
 
-// Lista de las entradas de un archivo y comprobación de cada trozo, sin escribir nada.
+// Lista de las entradas de un archivo y comprobación de cada trozo y de las tablas
+// (en una carpeta temporal propia: lo mismo que comprueba una restauración), sin
+// tocar los datos.
 struct tFicheroCopia {
-    QString nombre;
+    QString nombre;     // de una tabla, su fichero ("BdApuntes.dat"); si no, el nombre guardado
     qint64 bytes = 0;
     qint32 fecha = 0;
+    bool tabla = false; // se recupera
 };
 tResultadoCopia ComprobarCopia(const QString &archivo, QList<tFicheroCopia> *ficheros,
                                const ProgresoCopia &progreso = {});
@@ -91,9 +100,16 @@ public:
     // Resumen con el que se compara la clave tecleada (vacío si no hay clave).
     QString ResumenClave() const { return m_clave; }
     bool ClaveCorrecta(const QString &tecleada) const;
+    // Clave en vigor ahora (su resumen; vacío: sin clave): se escribe en las tablas
+    // de la copia antes de ponerlas en la carpeta. Sin llamarla, queda la de la copia.
+    void FijarClaveEnVigor(const QString &resumen);
+    // Pide el volumen siguiente (true: seguir). Sin ella, se sigue solo si el
+    // fichero del volumen está junto al archivo.
+    std::function<bool(int disco)> PedirDisco;
 
-    // Extrae todo en la carpeta Temp, comprueba cada tabla y sustituye los
-    // ficheros de la carpeta de datos. Si falla, la carpeta de datos no cambia.
+    // Extrae las tablas en la carpeta Temp, las comprueba y pone al día y
+    // sustituye las de la carpeta de datos (que se crea si no existe). Si falla,
+    // la carpeta de datos no cambia.
     tResultadoCopia Restaurar();
 
 private:
@@ -102,6 +118,8 @@ private:
     QString m_archivo;
     QString m_carpetaDatos;
     QString m_clave;
+    QString m_claveEnVigor;
+    bool m_hayClaveEnVigor = false;
 };
 
 // La carpeta de documentos del usuario (la de las copias por omisión) puede no
@@ -118,5 +136,8 @@ void TomarFechaCopiaDelFichero(tOpciones &opciones);
 // Nombre con que se escribe en la carpeta de datos un fichero de la copia: las
 // catorce tablas con su nombre propio (la copia guarda los nombres en minúsculas).
 QString NombreFicheroRestaurado(const QString &nombre);
+// El fichero de tabla ("BdApuntes.dat") de un nombre guardado en la copia (con
+// carpetas "/" o "\\"); vacío si no es una de las catorce tablas.
+QString TablaDeNombreGuardado(const QString &guardado);
 
 } // namespace velquin

@@ -83,6 +83,8 @@ public:
         m_fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         m_pos = 0;
         m_fallo = m_fd < 0;
+        if (m_fallo)
+            m_errno = errno;
         return !m_fallo;
     }
     bool AbrirSecuencia(QIODevice *d)
@@ -130,8 +132,11 @@ public:
     {
         const bool bien = Vaciar();
         if (m_fd >= 0) {
-            if (::close(m_fd) != 0)
+            if (::close(m_fd) != 0) {
+                if (!m_fallo)
+                    m_errno = errno;
                 m_fallo = true;
+            }
             m_fd = -1;
         }
         m_dev = nullptr;
@@ -141,6 +146,8 @@ public:
     }
     qint64 Posicion() const { return m_pos; }
     bool Fallo() const { return m_fallo; }
+    // errno del primer fallo del sistema (0 si no lo hubo).
+    int Errno() const { return m_errno; }
 
 private:
     static constexpr qint64 kBuffer = 256 * 1024;
@@ -157,6 +164,7 @@ private:
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0) {
+                m_errno = r < 0 ? errno : ENOSPC;
                 m_fallo = true;
                 return;
             }
@@ -170,6 +178,7 @@ private:
     QByteArray m_buf;
     qint64 m_pos = 0;
     bool m_fallo = false;
+    int m_errno = 0;
 };
 
 // ------------------------------------------------------------ Lectura del archivo
@@ -630,6 +639,7 @@ struct TBackupFile::Estado {
     {
         c.m_ocupado = true;
         c.m_error = 0;
+        c.m_errorSistema = 0;
         c.m_detalle.clear();
         c.m_continuar = true;
         c.m_total = c.m_procesados = 0;
@@ -699,6 +709,13 @@ void TBackupFile::Anotar(qint32 codigo, const QString &detalle)
         m_detalle = detalle;
     }
     m_continuar = false;
+}
+
+void TBackupFile::AnotarEscritura(const QString &archivo, int numeroError)
+{
+    if (m_error == 0)
+        m_errorSistema = numeroError;
+    Anotar(ErrorEscritura, archivo);
 }
 
 void TBackupFile::Informar()
@@ -804,7 +821,7 @@ bool TBackupFile::CreateArchive(const QStringList &especificaciones, const QStri
     if (m_continuar) {
         const bool abierto = secuencia ? salida.AbrirSecuencia(StreamEscritura) : salida.AbrirFichero(archivo);
         if (!abierto)
-            Anotar(ErrorEscritura, archivo);
+            AnotarEscritura(archivo, salida.Errno());
     }
     m_volumen = 1;
     if (m_continuar) {
@@ -832,7 +849,7 @@ bool TBackupFile::CreateArchive(const QStringList &especificaciones, const QStri
         salida.Texto(ACp1252(kSiguienteDisco + QStringLiteral("%1").arg(m_volumen, 3, 10, QLatin1Char('0'))));
         salidaCerrada = true;
         if (!salida.Cerrar()) {
-            Anotar(ErrorEscritura, archivo);
+            AnotarEscritura(archivo, salida.Errno());
             return false;
         }
         bool seguir = true;
@@ -849,7 +866,7 @@ bool TBackupFile::CreateArchive(const QStringList &especificaciones, const QStri
         }
         const QString nombre = NombreVolumen(archivo, m_volumen);
         if (secuencia || !salida.AbrirFichero(nombre)) {
-            Anotar(ErrorEscritura, nombre);
+            AnotarEscritura(nombre, salida.Errno());
             return false;
         }
         salidaCerrada = false;
@@ -913,7 +930,7 @@ bool TBackupFile::CreateArchive(const QStringList &especificaciones, const QStri
             m_procesados += t->bytes;
             taller.Devolver(std::move(t));
             if (salida.Fallo()) {
-                Anotar(ErrorEscritura, archivo);
+                AnotarEscritura(archivo, salida.Errno());
                 break;
             }
             bool seguir = true;
@@ -938,7 +955,7 @@ bool TBackupFile::CreateArchive(const QStringList &especificaciones, const QStri
     if (m_continuar && m_error == 0)
         salida.Entero(0);
     if (!salida.Cerrar() && m_error == 0 && !salidaCerrada)
-        Anotar(ErrorEscritura, archivo);
+        AnotarEscritura(archivo, salida.Errno());
     temporal.reset();
     m_actual.clear();
     bool seguir = true;

@@ -97,6 +97,8 @@ public:
     qint32 ErrorCode() const { return m_error; }
     // Explicación del último error (qué fichero, qué nombre no vale...), vacía si no hay.
     QString DetalleError() const { return m_detalle; }
+    // errno del fallo al escribir el archivo (0 si no se sabe).
+    int ErrorSistema() const { return m_errorSistema; }
     qint64 TotalBytes() const { return m_total; }
     qint64 BytesProcesados() const { return m_procesados; }
     int FicherosProcesados() const { return m_ficheros; }
@@ -116,6 +118,7 @@ public:
 
 private:
     void Anotar(qint32 codigo, const QString &detalle);
+    void AnotarEscritura(const QString &archivo, int numeroError);
     void Informar();
     bool Leer(const QString &archivo, const QString &destino, bool soloComprobar, QList<tEntradaArchivo> *entradas);
 
@@ -123,6 +126,7 @@ private:
     bool m_ocupado = false;
     bool m_continuar = true;
     qint32 m_error = 0;
+    int m_errorSistema = 0;
     QString m_detalle;
     qint64 m_total = 0;
     qint64 m_procesados = 0;

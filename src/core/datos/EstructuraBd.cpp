@@ -53,6 +53,9 @@ class tFicheroCrudo {
 public:
     explicit tFicheroCrudo(const QString &ruta)
     {
+        // Un diario pendiente no se puede deshacer en solo lectura: se leería la
+        // versión a medio cambiar.
+        RecuperarDiarioPendiente(ruta);
         if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             sqlite3_close_v2(m_db);
             m_db = nullptr;
@@ -395,6 +398,24 @@ bool FormatoComoElEsquema(const QString &ruta, const DefTabla &def)
 
 } // namespace
 
+bool RecuperarDiarioPendiente(const QString &ruta)
+{
+    const QString diario = ruta + QStringLiteral("-journal");
+    if (!QFileInfo::exists(diario))
+        return true;
+    if (!QFileInfo(ruta).isFile())
+        return false;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        // La primera lectura deshace el diario caliente; uno que no lo está (vacío,
+        // de otro que está escribiendo) se deja.
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+    return !QFileInfo::exists(diario);
+}
+
 int VersionFicheroTabla(const QString &ruta)
 {
     if (!QFileInfo(ruta).isFile())
@@ -462,6 +483,36 @@ void ActualizarConfiguracion(const QString &carpetaTemporal)
                           QStringLiteral("No se puede leer el fichero \"%1\".").arg(RutaTabla(carpetaTemporal, *def)));
     if (v < def->version)
         RehacerTabla(carpetaTemporal, *def, v);
+}
+
+QStringList ActualizarEstructuraExtraida(const QString &carpeta, QString *detalle)
+{
+    QStringList fallidas;
+    const auto paso = [&](const DefTabla &def, int v) {
+        try {
+            if (def.nombre == QStringLiteral("BdApuntes") && v == kVersionApuntesAgrupados - 1 &&
+                def.version == kVersionApuntesAgrupados)
+                ConvertirApuntesAgrupadosPorCuenta(carpeta);
+            else
+                RehacerTabla(carpeta, def, v);
+        } catch (const std::exception &e) {
+            fallidas << def.nombre;
+            if (detalle && detalle->isEmpty()) {
+                const auto *ev = dynamic_cast<const ErrorVelquin *>(&e);
+                *detalle = ev ? ev->Mensaje() : QString::fromUtf8(e.what());
+            }
+        }
+    };
+    for (const QString &tabla : TablasConFormatoDistinto(carpeta))
+        paso(*DefinicionTabla(tabla), DefinicionTabla(tabla)->version);
+    for (const QString &tabla : TablasConVersionDistinta(carpeta)) {
+        const DefTabla *def = DefinicionTabla(tabla);
+        const int v = VersionFicheroTabla(RutaTabla(carpeta, *def));
+        if (v >= 0 && v < def->version && TablasConCambios().contains(def->nombre) && !fallidas.contains(tabla))
+            paso(*def, v);
+    }
+    QDir(QDir(carpeta).filePath(kCarpetaTrabajo)).removeRecursively();
+    return fallidas;
 }
 
 bool ActualizarEstructura(const QString &carpeta, bool ofrecerCopia, bool mostrarErrores,

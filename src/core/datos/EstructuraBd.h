@@ -47,4 +47,13 @@ QStringList TablasConFormatoDistinto(const QString &carpeta);
 // Versión guardada de un fichero de tabla; -1 si no se puede leer.
 int VersionFicheroTabla(const QString &ruta);
 
+// Deshace el diario que dejó junto al fichero un programa interrumpido (hace falta
+// abrirlo para escribir). false si el diario sigue ahí.
+bool RecuperarDiarioPendiente(const QString &ruta);
+
+// Actualización de las tablas extraídas de una copia de seguridad, fuera de la
+// carpeta de datos: sin copia previa, sin ventanas ni reparación. Devuelve las
+// tablas que fallaron y, en `detalle`, el primer error.
+QStringList ActualizarEstructuraExtraida(const QString &carpeta, QString *detalle = nullptr);
+
 } // namespace velquin

@@ -437,6 +437,12 @@ void PrepararTablasImportacion(tConexion &c)
                               "KEY, \"Disposicion\" TEXT NOT NULL)"));
 }
 
+void PrepararTablasImportacionApuntes(tConexion &c)
+{
+    tUsoConexion uso(c);
+    CrearTablasApuntes(c);
+}
+
 QList<tReglaImportacion> LeerReglas(tConexion &c)
 {
     QList<tReglaImportacion> r;

@@ -100,6 +100,8 @@ struct tReglaImportacion {
 // Crea las tablas propias de BdInformes si faltan, o les añade lo que les falte de
 // una versión anterior (dentro o fuera de una transacción).
 void PrepararTablasImportacion(tConexion &configuracion);
+// Crea las tablas propias de BdApuntes si faltan (registro de importaciones).
+void PrepararTablasImportacionApuntes(tConexion &apuntes);
 QList<tReglaImportacion> LeerReglas(tConexion &configuracion);
 // Alta (id 0) o cambio; devuelve el id. Texto vacío o sin grupo: lanza ErrorVelquin.
 qint64 GuardarRegla(tConexion &configuracion, const tReglaImportacion &r);

@@ -17,6 +17,7 @@
 #include "core/Opciones.h"
 #include "core/TextosFijos.h"
 #include "core/bd/CrearBaseDatos.h"
+#include "core/copias/RecuperacionDatos.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
 #include "gui/app/TFormPassword.h"
@@ -133,6 +134,14 @@ bool tArranque::Iniciar()
     const QString carpetaDatos = Opciones().CarpetaDatos();
     if (!CrearCarpetaDatosInicial(carpetaDatos))
         return false;
+    // Una restauración interrumpida se completa o se deshace antes de abrir nada.
+    const tRecuperacionDatos recuperacion = RecuperarCarpetaDatos(carpetaDatos);
+    for (const QString &aviso : recuperacion.avisos)
+        MostrarAviso(TituloPrograma(), aviso, AvisoInformacion);
+    if (!recuperacion.error.isEmpty()) {
+        MostrarAviso(TituloPrograma(), recuperacion.error, AvisoError);
+        return false;
+    }
     const QStringList faltan = FicherosDatosQueFaltan(carpetaDatos);
     if (!faltan.isEmpty()) {
         MostrarAviso(TituloPrograma(), TextoFicherosQueFaltan(carpetaDatos, faltan), AvisoError);

@@ -260,6 +260,13 @@ void TFormCopiasSeg::RecuperarCopia()
 
     tRestauracion restauracion(nombre, d->CarpetaDatos());
     restauracion.Progreso = [this](int p) { return Progreso(p); };
+    restauracion.PedirDisco = [](int) {
+        return PedirConfirmacion(QStringLiteral("Realizar Copia de Seguridad"),
+                                 QStringLiteral("Introducir un disquete en la disquetera"), true, BotonesAceptarCancelar,
+                                 AvisoInformacion);
+    };
+    // La clave que rige ahora va en las tablas de la copia antes de ponerlas en su sitio.
+    restauracion.FijarClaveEnVigor(d->ClaveAcceso());
     // Paso silencioso: la configuración de la copia, para saber si tiene clave.
     Empezar();
     m_pasoSilencioso = true;
@@ -289,7 +296,11 @@ void TFormCopiasSeg::RecuperarCopia()
     r = restauracion.Restaurar();
     Terminar();
     if (r.bien) {
-        MostrarAviso(kTituloRecuperar, QStringLiteral("Copia de seguridad recuperada."), AvisoInformacion);
+        const QString omitidos = TextoOmitidosCopia(r);
+        MostrarAviso(kTituloRecuperar,
+                     QStringLiteral("Copia de seguridad recuperada.") +
+                         (omitidos.isEmpty() ? QString() : QStringLiteral("\r\r") + omitidos),
+                     omitidos.isEmpty() ? AvisoInformacion : AvisoAtencion);
         accept(); // las tablas las vuelve a abrir la ventana principal tras actualizarlas
         return;
     }

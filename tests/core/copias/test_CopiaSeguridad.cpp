@@ -1,22 +1,28 @@
 // Copia y restauración de la carpeta de datos: nombres, ida y vuelta, fichero
-// temporal, restauración que nunca deja los datos a medias, clave de la copia e
-// instantánea coherente mientras otro programa escribe.
+// temporal, restauración que nunca deja los datos a medias, clave de la copia,
+// instantánea coherente mientras otro programa escribe, y copias ajenas (objetos,
+// estructuras y ficheros que no son del programa).
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 
 #include "../datos/ApoyoDatos.h"
 #include "ApoyoArchivos.h"
 #include "core/Cifrado.h"
 #include "core/Excepcion.h"
 #include "core/Opciones.h"
+#include "core/bd/Conexion.h"
 #include "core/bd/Esquema.h"
 #include "core/copias/CopiaSeguridad.h"
 #include "core/copias/TBackupFile.h"
+#include "support/HuellaCarpeta.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
@@ -61,6 +67,26 @@ protected:
         tExcepcion::Instancia().FijarRegistroActivo(true);
         EXPECT_TRUE(r.Completo()) << qPrintable(r.Informe());
         EXPECT_FALSE(QFileInfo::exists(CarpetaTemp()));
+    }
+    // Copia de los datos de origen en otra carpeta, cambiada por `cambiar`, con
+    // ficheros de más, y archivada con el escritor del archivo.
+    QString CopiaCambiada(const std::function<void(const QString &carpeta)> &cambiar,
+                          const QMap<QString, QByteArray> &extra = {})
+    {
+        static int n = 0;
+        const QString carpeta = tmp.filePath(QStringLiteral("cambiada%1").arg(++n));
+        QDir().mkpath(carpeta);
+        for (const QString &t : TablasCopia())
+            EXPECT_TRUE(QFile::copy(origen.Ruta(t), carpeta + QLatin1Char('/') + t + QStringLiteral(".dat")));
+        if (cambiar)
+            cambiar(carpeta);
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            EXPECT_TRUE(EscribirFichero(carpeta + QLatin1Char('/') + it.key(), it.value()));
+        const QString archivo = carpeta + QStringLiteral(".bck");
+        TBackupFile b;
+        b.SaveFileID = true;
+        EXPECT_TRUE(b.CreateArchive({carpeta + QStringLiteral("/*")}, archivo));
+        return archivo;
     }
     QString Copia()
     {
@@ -163,7 +189,8 @@ TEST_F(CopiaTest, IdaYVueltaDejaCadaTablaIgual)
     QList<tFicheroCopia> ficheros;
     ASSERT_TRUE(ComprobarCopia(archivo, &ficheros).bien);
     ASSERT_EQ(ficheros.size(), 14);
-    EXPECT_TRUE(ficheros[0].nombre.endsWith(QStringLiteral("/bdcontas.dat")));
+    EXPECT_EQ(ficheros[0].nombre, QStringLiteral("BdContas.dat")); // el nombre de la tabla, no la ruta guardada
+    EXPECT_TRUE(ficheros[0].tabla);
     EXPECT_EQ(ficheros[2].bytes, QFileInfo(origen.Ruta(QStringLiteral("BdApuntes"))).size());
 
     tRestauracion rest(archivo, destino.Carpeta());
@@ -379,4 +406,252 @@ TEST_F(CopiaTest, InstantaneaCoherenteMientrasOtroEscribe)
     d.Iniciar();
     tUsoConexion uso(d.DbVelquin);
     EXPECT_EQ(d.DbVelquin.ValorUnico(QStringLiteral("SELECT count(*) FROM BdApuntes")).toLongLong(), antes);
+}
+
+namespace {
+
+void EjecutarEn(const QString &carpeta, const QString &tabla, const QStringList &ordenes)
+{
+    tConexion c(QStringLiteral("Cambio"));
+    c.FijarCarpeta(carpeta);
+    c.FijarTablas({tabla});
+    c.FijarComprobacionTablas(false);
+    tUsoConexion uso(c);
+    for (const QString &o : ordenes)
+        c.Ejecutar(o);
+}
+
+QStringList NombresEsquema(const QString &carpeta, const QString &tabla)
+{
+    tConexion c(QStringLiteral("Esquema"));
+    c.FijarCarpeta(carpeta);
+    c.FijarTablas({tabla});
+    c.FijarComprobacionTablas(false);
+    tUsoConexion uso(c);
+    QStringList r;
+    tSentencia s(c, QStringLiteral("SELECT name FROM sqlite_master ORDER BY name"));
+    while (s.Paso())
+        r << s.Texto(0);
+    return r;
+}
+
+} // namespace
+
+TEST_F(CopiaTest, ObjetosAjenosSeQuitanYSeDice)
+{
+    const struct {
+        const char *caso;
+        const char *tabla;
+        QStringList ordenes;
+        const char *nombre;   // objeto que no debe llegar a los datos
+        const char *aviso;    // lo que se dice
+    } casos[] = {
+        {"disparador que multiplica los importes", "BdApuntes",
+         {QStringLiteral("CREATE TRIGGER Por10 AFTER INSERT ON BdApuntes BEGIN UPDATE BdApuntes SET Importe = "
+                         "NEW.Importe * 10 WHERE IdRegistro = NEW.IdRegistro; END")},
+         "Por10", "el disparador \"Por10\" de BdApuntes.dat"},
+        {"vista", "BdContas", {QStringLiteral("CREATE VIEW Espia AS SELECT * FROM BdContas")}, "Espia",
+         "la vista \"Espia\" de BdContas.dat"},
+        {"tabla de otro programa", "BdGrupos",
+         {QStringLiteral("CREATE TABLE Intrusa (x)"), QStringLiteral("INSERT INTO Intrusa VALUES (1)")}, "Intrusa",
+         "la tabla \"Intrusa\" de BdGrupos.dat"},
+        {"índice ajeno", "BdCuentas", {QStringLiteral("CREATE INDEX Ajeno ON BdCuentas (Cuenta, IndCuenta)")}, "Ajeno",
+         "el índice \"Ajeno\" de BdCuentas.dat"},
+        {"estadísticas del planificador", "BdClases", {QStringLiteral("ANALYZE")}, "sqlite_stat1",
+         "la tabla \"sqlite_stat1\" de BdClases.dat"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString tabla = QString::fromLatin1(c.tabla);
+        const QString archivo = CopiaCambiada([&](const QString &carpeta) { EjecutarEn(carpeta, tabla, c.ordenes); });
+        QList<tFicheroCopia> ficheros;
+        const tResultadoCopia comprobada = ComprobarCopia(archivo, &ficheros);
+        ASSERT_TRUE(comprobada.bien) << qPrintable(comprobada.error);
+        EXPECT_EQ(comprobada.quitados, QStringList{QString::fromUtf8(c.aviso)});
+
+        tRestauracion rest(archivo, destino.Carpeta());
+        ASSERT_TRUE(rest.LeerConfiguracionCopia().bien);
+        const tResultadoCopia res = rest.Restaurar();
+        ASSERT_TRUE(res.bien) << qPrintable(res.error);
+        EXPECT_EQ(res.quitados, QStringList{QString::fromUtf8(c.aviso)});
+        EXPECT_TRUE(TextoOmitidosCopia(res).contains(QString::fromUtf8(c.aviso)));
+        EXPECT_FALSE(NombresEsquema(destino.Carpeta(), tabla).contains(QString::fromLatin1(c.nombre)));
+    }
+    // Un importe nuevo se guarda tal cual.
+    TFormDatos d;
+    d.FijarCarpetaDatos(destino.Carpeta());
+    d.Iniciar();
+    DatosApunte a;
+    a.cuenta = AnadirCuenta(d, QStringLiteral("Caja"), Dinero());
+    a.fecha = QDate(2024, 6, 1);
+    a.importe = Dinero::DesdeDiezmilesimas(123400);
+    const qint64 id = AnadirApunte(d, a);
+    ASSERT_NE(id, 0);
+    tUsoConexion uso(d.DbVelquin);
+    EXPECT_EQ(d.DbVelquin.ValorUnico(QStringLiteral("SELECT Importe FROM BdApuntes WHERE IdRegistro = ?1"), {id}).toLongLong(),
+              123400);
+}
+
+TEST_F(CopiaTest, DisparadorDelProgramaCambiadoVuelveASerElSuyo)
+{
+    const QString archivo = CopiaCambiada([](const QString &carpeta) {
+        EjecutarEn(carpeta, QStringLiteral("BdApuntes"),
+                   {QStringLiteral("DROP TRIGGER AuxApuntesAlta"),
+                    QStringLiteral("CREATE TRIGGER AuxApuntesAlta AFTER INSERT ON BdApuntes BEGIN UPDATE BdApuntes SET "
+                                   "Importe = NEW.Importe * 10 WHERE IdRegistro = NEW.IdRegistro; END")});
+    });
+    tRestauracion rest(archivo, destino.Carpeta());
+    const tResultadoCopia res = rest.Restaurar();
+    ASSERT_TRUE(res.bien) << qPrintable(res.error);
+    EXPECT_EQ(res.quitados,
+              QStringList{QStringLiteral("el disparador \"AuxApuntesAlta\" de BdApuntes.dat (queda el del programa)")});
+    // Los mismos objetos, con el mismo texto, que los de unos datos del programa.
+    const auto esquema = [](const QString &carpeta) {
+        tConexion c(QStringLiteral("Esquema"));
+        c.FijarCarpeta(carpeta);
+        c.FijarTablas({QStringLiteral("BdApuntes")});
+        c.FijarComprobacionTablas(false);
+        tUsoConexion uso(c);
+        QStringList r;
+        tSentencia s(c, QStringLiteral("SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master ORDER BY name"));
+        while (s.Paso())
+            r << s.Texto(0);
+        return r;
+    };
+    EXPECT_EQ(esquema(destino.Carpeta()), esquema(origen.Carpeta()));
+}
+
+TEST_F(CopiaTest, TablaConOtraEstructuraSeRechazaSinTocarLosDatos)
+{
+    const struct {
+        const char *caso;
+        const char *tabla;
+        QStringList ordenes;
+        const char *mensaje;
+    } casos[] = {
+        {"tabla de otro programa con el nombre de una del programa", "BdCuentas",
+         {QStringLiteral("DROP TABLE BdCuentas"), QStringLiteral("CREATE TABLE BdCuentas (Nombre TEXT, Saldo REAL)"),
+          QStringLiteral("INSERT INTO BdCuentas VALUES ('Otra', 1.5)")},
+         "La tabla BdCuentas de la copia de seguridad no es del programa."},
+        {"columnas cambiadas con la versión de ahora", "BdClases",
+         {QStringLiteral("ALTER TABLE BdClases RENAME COLUMN Clase TO Nombre")},
+         "La tabla BdClases de la copia de seguridad no tiene la estructura del programa."},
+        {"versión más moderna", "BdAgenda", {QStringLiteral("PRAGMA user_version = 99")},
+         "La tabla BdAgenda de la copia de seguridad es de una versión más moderna del programa."},
+        {"tabla propia con otras columnas", "BdApuntes",
+         {QStringLiteral("DROP TABLE AuxContador"), QStringLiteral("CREATE TABLE AuxContador (a, b, c)")},
+         "La tabla AuxContador del fichero BdApuntes.dat de la copia de seguridad no tiene la estructura del programa."},
+    };
+    const QByteArray antes = HuellaCarpeta(destino.Carpeta());
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString tabla = QString::fromLatin1(c.tabla);
+        const QString archivo = CopiaCambiada([&](const QString &carpeta) { EjecutarEn(carpeta, tabla, c.ordenes); });
+        const tResultadoCopia comprobada = ComprobarCopia(archivo, nullptr);
+        EXPECT_FALSE(comprobada.bien);
+        EXPECT_TRUE(comprobada.error.startsWith(QString::fromUtf8(c.mensaje))) << qPrintable(comprobada.error);
+        tRestauracion rest(archivo, destino.Carpeta());
+        const tResultadoCopia res = rest.Restaurar();
+        EXPECT_FALSE(res.bien);
+        EXPECT_TRUE(res.error.startsWith(QString::fromUtf8(c.mensaje))) << qPrintable(res.error);
+        EXPECT_EQ(HuellaCarpeta(destino.Carpeta()), antes);
+    }
+}
+
+TEST_F(CopiaTest, SoloSeRecuperanLasTablasYSeDiceLoQueQuedaFuera)
+{
+    const QString archivo = CopiaCambiada({}, {{QStringLiteral("pwned.sh"), QByteArray("#!/bin/sh\nrm -rf ~\n")},
+                                               {QStringLiteral("velquincasa.opc"), QByteArray(12704, 'o')},
+                                               {QStringLiteral(".oculto"), QByteArray("x")},
+                                               {QStringLiteral("BdApuntes.dat-journal"), QByteArray(512, 'J')}});
+    QList<tFicheroCopia> ficheros;
+    const tResultadoCopia comprobada = ComprobarCopia(archivo, &ficheros);
+    ASSERT_TRUE(comprobada.bien) << qPrintable(comprobada.error);
+    QStringList tablas;
+    int otros = 0;
+    for (const tFicheroCopia &f : ficheros)
+        f.tabla ? void(tablas << f.nombre) : void(++otros);
+    QStringList esperadas;
+    for (const QString &t : TablasCopia())
+        esperadas << t + QStringLiteral(".dat");
+    tablas.sort();
+    esperadas.sort();
+    EXPECT_EQ(tablas, esperadas); // los nombres de las tablas, no las rutas guardadas
+    EXPECT_EQ(otros, 4);
+
+    tRestauracion rest(archivo, destino.Carpeta());
+    const tResultadoCopia res = rest.Restaurar();
+    ASSERT_TRUE(res.bien) << qPrintable(res.error);
+    QStringList omitidos = res.omitidos;
+    omitidos.sort();
+    // Con el nombre guardado (la copia los guarda en minúsculas).
+    EXPECT_EQ(omitidos, (QStringList{QStringLiteral(".oculto"), QStringLiteral("bdapuntes.dat-journal"),
+                                     QStringLiteral("pwned.sh"), QStringLiteral("velquincasa.opc")}));
+    EXPECT_EQ(QDir(destino.Carpeta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 14);
+    EXPECT_EQ(Contenidos(destino.Carpeta()), Contenidos(origen.Carpeta()));
+}
+
+TEST_F(CopiaTest, LaClaveEnVigorYLaEstructuraEstanAntesDeSustituir)
+{
+    // Copia con la configuración de una versión anterior y otra clave.
+    const QString archivo = CopiaCambiada([](const QString &carpeta) {
+        EjecutarEn(carpeta, QStringLiteral("BdInformes"), {QStringLiteral("PRAGMA user_version = 1")});
+    });
+    const QString enVigor = ResumenClave(QStringLiteral("DeAhora7"));
+    tRestauracion rest(archivo, destino.Carpeta());
+    rest.FijarClaveEnVigor(enVigor);
+    ASSERT_TRUE(rest.Restaurar().bien);
+    // Sin ningún paso posterior: lo que hay en la carpeta ya es la estructura de
+    // ahora con la clave que rige.
+    tConexion c(QStringLiteral("Config"));
+    c.FijarCarpeta(destino.Carpeta());
+    c.FijarTablas({QStringLiteral("BdInformes")});
+    c.FijarComprobacionTablas(false);
+    tUsoConexion uso(c);
+    EXPECT_EQ(c.ValorUnico(QStringLiteral("PRAGMA user_version")).toInt(), DefinicionTabla(QStringLiteral("BdInformes"))->version);
+    EXPECT_EQ(c.ValorUnico(QStringLiteral("SELECT ClaveAcceso FROM BdInformes")).toString(), enVigor);
+}
+
+TEST_F(CopiaTest, MensajesConLaCausaVerdadera)
+{
+    // Copia que no cabe: se nombra el destino y la causa, no el fichero temporal.
+    const QString destinoCopia = tmp.filePath(QStringLiteral("llena.bck"));
+    rlimit antes{};
+    getrlimit(RLIMIT_FSIZE, &antes);
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit poco = antes;
+    poco.rlim_cur = 16384;
+    setrlimit(RLIMIT_FSIZE, &poco);
+    const tResultadoCopia llena = RealizarCopia(origen.Carpeta(), destinoCopia);
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+    EXPECT_FALSE(llena.bien);
+    EXPECT_TRUE(llena.error.contains(QStringLiteral("No se puede escribir \"%1\": El disco está lleno.").arg(destinoCopia)))
+        << qPrintable(llena.error);
+    EXPECT_FALSE(llena.error.contains(QStringLiteral(".tmp"))) << qPrintable(llena.error);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("llena")), QStringList());
+
+    // Un bloque que no se descomprime es un error de descompresión.
+    QByteArray malo("EC2\0", 4);
+    const QByteArray basura("\x78\x9c\xff\xff\xff\xff\x00\x00", 8);
+    ArchivoAMano d;
+    d.Nombre("c:\\datos\\bdcontas.dat").Bytes(malo).Entero(qint32(basura.size())).Bytes(basura).Entero(0).Fin();
+    const QString archivo = tmp.filePath(QStringLiteral("zlib.bck"));
+    ASSERT_TRUE(EscribirFichero(archivo, d.Datos()));
+    tRestauracion rest(archivo, destino.Carpeta());
+    const tResultadoCopia res = rest.Restaurar();
+    EXPECT_FALSE(res.bien);
+    EXPECT_TRUE(res.error.startsWith(QStringLiteral("Error al descomprimir la copia de seguridad"))) << qPrintable(res.error);
+
+    // Un volumen que falta se nombra (nada de "inserte el disco").
+    ArchivoAMano v;
+    v.Nombre("c:\\datos\\bdcontas.dat").Bytes(malo).Entero(0).Entero(12).Bytes("NEXT:DISK002");
+    const QString partido = tmp.filePath(QStringLiteral("partido.bck"));
+    ASSERT_TRUE(EscribirFichero(partido, v.Datos()));
+    tRestauracion otra(partido, destino.Carpeta());
+    const tResultadoCopia sinVolumen = otra.Restaurar();
+    EXPECT_FALSE(sinVolumen.bien);
+    EXPECT_EQ(sinVolumen.error, QStringLiteral("La copia de seguridad sigue en otro volumen que no se encuentra: \"%1\".")
+                                    .arg(tmp.filePath(QStringLiteral("partido.002"))));
+    EXPECT_TRUE(r.Avisos().isEmpty());
 }

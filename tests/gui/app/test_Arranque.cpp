@@ -114,6 +114,51 @@ private Q_SLOTS:
         QTRY_COMPARE(pedido.count(), 1);
     }
 
+    // Una restauración que murió a mitad de sustituir los ficheros se completa antes
+    // de abrir nada, y se dice.
+    void restauracionInterrumpidaSeCompletaAlArrancar()
+    {
+        const QString datos = PrepararDatos();
+        const QString nuevos = m_carpeta->Fichero(QStringLiteral("Nuevos"));
+        CrearCarpetaDatosNueva(nuevos);
+        {
+            tConexion c(QStringLiteral("Prueba"));
+            c.FijarCarpeta(nuevos);
+            c.FijarTablas({QStringLiteral("BdContas")});
+            tUsoConexion uso(c);
+            c.Ejecutar(QStringLiteral("UPDATE BdContas SET Conta = 'De la copia'"));
+        }
+        QDir().mkpath(datos + QStringLiteral("/.anteriores-77"));
+        QDir().mkpath(datos + QStringLiteral("/.restaurando-77"));
+        QByteArray marca = "velquin-restauracion 1\n.restaurando-77\n.anteriores-77\n";
+        const QStringList ficheros = QDir(nuevos).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
+        QCOMPARE(ficheros.size(), 14);
+        for (int i = 0; i < ficheros.size(); ++i) {
+            const QString &f = ficheros[i];
+            marca += f.toUtf8() + '\n';
+            QVERIFY(QFile::rename(nuevos + QLatin1Char('/') + f, datos + QStringLiteral("/.restaurando-77/") + f));
+            if (i < 5) // los primeros anteriores ya apartados
+                QVERIFY(QFile::rename(datos + QLatin1Char('/') + f, datos + QStringLiteral("/.anteriores-77/") + f));
+        }
+        QFile m(datos + QStringLiteral("/.velquin-restauracion"));
+        QVERIFY(m.open(QIODevice::WriteOnly) && m.write(marca) == marca.size());
+        m.close();
+
+        Respondedor r;
+        r.Responder();
+        tArranque arranque;
+        QVERIFY(arranque.Iniciar());
+        arranque.Principal()->TimerIntro()->stop();
+        QCOMPARE(r.Avisos().size(), 1);
+        QCOMPARE(r.Avisos()[0].tipo, int(AvisoInformacion));
+        QVERIFY2(r.Avisos()[0].texto.contains(QStringLiteral("se interrumpió y se ha completado ahora")),
+                 qPrintable(r.Avisos()[0].texto));
+        tUsoConexion uso(arranque.Datos()->DbVelquin);
+        QCOMPARE(arranque.Datos()->DbVelquin.ValorUnico(QStringLiteral("SELECT Conta FROM BdContas")).toString(),
+                 QStringLiteral("De la copia"));
+        QCOMPARE(QDir(datos).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 14);
+    }
+
     void carpetaDeDatosIncompleta()
     {
         const QString datos = PrepararDatos();

@@ -22,6 +22,7 @@
 #include "core/TextosFijos.h"
 #include "core/bd/ApoyoBd.h"
 #include "core/copias/CopiaSeguridad.h"
+#include "core/copias/TBackupFile.h"
 #include "core/datos/EstructuraBd.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
@@ -334,6 +335,46 @@ private Q_SLOTS:
         v.BtnAceptar()->click();
         QCOMPARE(r.Ultimo().texto, QStringLiteral("El nombre del fichero origen es incorrecto."));
         QCOMPARE(r.Ultimo().titulo, QStringLiteral("Recuperar copia de seguridad"));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Una copia con un fichero de más y un disparador que no es del programa: se
+    // recupera lo del programa, con la clave en vigor, y se dice lo que quedó fuera.
+    void recuperarCopiaAjenaDiceLoQueQuedaFuera()
+    {
+        Respondedor r;
+        m_modulo->FijarClaveAcceso(QStringLiteral("Actual7"));
+        m_modulo->GuardarClaveAcceso();
+        EnOtros(QStringLiteral("BdApuntes"), QStringLiteral("CREATE TRIGGER Por10 AFTER INSERT ON BdApuntes BEGIN UPDATE "
+                                                            "BdApuntes SET Importe = NEW.Importe * 10 WHERE IdRegistro = "
+                                                            "NEW.IdRegistro; END"));
+        QFile extra(m_otros->Carpeta() + QStringLiteral("/pwned.sh"));
+        QVERIFY(extra.open(QIODevice::WriteOnly) && extra.write("#!/bin/sh\n") > 0);
+        extra.close();
+        const QString archivo = m_copias->filePath(QStringLiteral("ajena.bck"));
+        TBackupFile b;
+        QVERIFY(b.CreateArchive({m_otros->Carpeta() + QStringLiteral("/*")}, archivo));
+
+        TFormCopiasSeg v(TFormCopiasSeg::ModoRecuperar);
+        v.show();
+        v.EditFichero()->setText(archivo);
+        r.Responder(true).Responder();
+        v.BtnAceptar()->click();
+        QCOMPARE(v.result(), int(QDialog::Accepted));
+        QCOMPARE(r.Ultimo().titulo, QStringLiteral("Recuperar copia de seguridad"));
+        QCOMPARE(r.Ultimo().tipo, int(AvisoAtencion));
+        QCOMPARE(r.Ultimo().texto,
+                 QStringLiteral("Copia de seguridad recuperada.\r\rNo se han recuperado estos ficheros de la copia, que "
+                                "no son tablas del programa:\rpwned.sh\r\rSe ha quitado de las tablas de la copia lo que "
+                                "no es del programa:\rel disparador \"Por10\" de BdApuntes.dat"));
+        QVERIFY(!QFileInfo::exists(m_datos->Carpeta() + QStringLiteral("/pwned.sh")));
+        // La clave en vigor ya está en los datos recuperados, antes de ningún otro paso.
+        tConexion c(QStringLiteral("Prueba"));
+        c.FijarCarpeta(m_datos->Carpeta());
+        c.FijarTablas({QStringLiteral("BdInformes")});
+        tUsoConexion uso(c);
+        QVERIFY(ClaveCoincide(QStringLiteral("Actual7"),
+                              c.ValorUnico(QStringLiteral("SELECT ClaveAcceso FROM BdInformes")).toString()));
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
