@@ -87,10 +87,10 @@ void ComprobarCarpetaDatos(const QString &carpeta);
 void AbrirDatosOrden(TFormDatos &datos, const QString &carpeta);
 // Pide una clave en el terminal sin eco (o la toma de VELQUIN_CLAVE).
 QString PedirClaveTerminal(const QString &pregunta);
-// true cuando las ventanas del programa están abiertas (responde el canal de copia única).
-bool VentanasAbiertas();
-// Lanza ErrorVelquin si las ventanas están abiertas (órdenes que escriben datos).
-void ExigirVentanasCerradas();
+// Órdenes que escriben datos: toman la carpeta de datos antes de abrirla (ningún
+// otro programa la usa mientras tanto, tenga la carpeta del programa que tenga);
+// lanza ErrorVelquin, diciendo quién la tiene, si está en uso.
+void TomarCarpetaDatos(const QString &carpeta);
 
 } // namespace cli
 } // namespace velquin
