@@ -76,11 +76,11 @@ template <class E>
 // Por qué no se puede escribir en un fichero de datos: disco de solo lectura,
 // carpeta o fichero sin permiso de escritura. Vacío si no es nada de eso. El
 // error lleva un código fuera de la tabla: se muestra este mensaje, no "Acceso denegado".
-QString CausaSoloLectura(const QString &fichero, int *numeroError)
+QString CausaSoloLectura(const QString &fichero, const QString &carpetaDatos, int *numeroError)
 {
-    if (fichero.isEmpty())
+    if (fichero.isEmpty() && carpetaDatos.isEmpty())
         return QString();
-    const QString carpeta = QFileInfo(fichero).absolutePath();
+    const QString carpeta = fichero.isEmpty() ? carpetaDatos : QFileInfo(fichero).absolutePath();
     const QByteArray c = QFile::encodeName(carpeta);
     if (!QFileInfo(carpeta).isDir())
         return QString();
@@ -98,7 +98,7 @@ QString CausaSoloLectura(const QString &fichero, int *numeroError)
                               "para su usuario).")
             .arg(carpeta);
     }
-    if (QFileInfo::exists(fichero) && ::access(QFile::encodeName(fichero).constData(), W_OK) != 0) {
+    if (!fichero.isEmpty() && QFileInfo::exists(fichero) && ::access(QFile::encodeName(fichero).constData(), W_OK) != 0) {
         *numeroError = EACCES;
         return QStringLiteral("El fichero de datos \"%1\" es de solo lectura.").arg(fichero);
     }
@@ -106,17 +106,17 @@ QString CausaSoloLectura(const QString &fichero, int *numeroError)
 }
 
 // Si el fichero no se puede escribir por una causa que se sabe nombrar, la lanza.
-void LanzarSiSoloLectura(const QString &fichero, const QString &detalle)
+void LanzarSiSoloLectura(const QString &fichero, const QString &carpeta, const QString &detalle)
 {
     int numero = 0;
-    const QString causa = CausaSoloLectura(fichero, &numero);
+    const QString causa = CausaSoloLectura(fichero, carpeta, &numero);
     if (!causa.isEmpty())
         Lanzar(EErrorESFichero(kBaseCodigosSinTabla + numero, causa, fichero), detalle);
 }
 
 } // namespace
 
-void LanzarErrorSqlite(int ext, const QString &detalle, const QString &fichero, OperacionBd op)
+void LanzarErrorSqlite(int ext, const QString &detalle, const QString &fichero, OperacionBd op, const QString &carpeta)
 {
     const int primario = ext & 0xff;
     const bool escritura = op == OperacionBd::Escritura;
@@ -159,7 +159,7 @@ void LanzarErrorSqlite(int ext, const QString &detalle, const QString &fichero, 
                                       ConFichero(QStringLiteral("Error de lectura."), fichero, QString()), fichero),
                    detalle);
         // Un disco de solo lectura se dice con su nombre.
-        LanzarSiSoloLectura(fichero, detalle);
+        LanzarSiSoloLectura(fichero, carpeta, detalle);
         Lanzar(EErrorMotorFichero(CodigoMotor::ErrorEscritura,
                                   ConFichero(QStringLiteral("Error de escritura."), fichero, QString()), fichero),
                detalle);
@@ -184,7 +184,7 @@ void LanzarErrorSqlite(int ext, const QString &detalle, const QString &fichero, 
             Lanzar(EErrorESFichero(2, QStringLiteral("No se encuentra el fichero de datos \"%1\".").arg(fichero),
                                    fichero),
                    detalle);
-        LanzarSiSoloLectura(fichero, detalle);
+        LanzarSiSoloLectura(fichero, carpeta, detalle);
         if (::access(QFile::encodeName(fichero).constData(), R_OK) != 0)
             Lanzar(EErrorESFichero(kBaseCodigosSinTabla + EACCES,
                                    QStringLiteral("No tiene permiso para leer el fichero de datos \"%1\".").arg(fichero),
@@ -202,7 +202,7 @@ void LanzarErrorSqlite(int ext, const QString &detalle, const QString &fichero, 
                                        .arg(fichero),
                                    fichero),
                    detalle);
-        LanzarSiSoloLectura(fichero, detalle);
+        LanzarSiSoloLectura(fichero, carpeta, detalle);
         [[fallthrough]];
     case SQLITE_PERM:
     case SQLITE_AUTH:
