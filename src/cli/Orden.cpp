@@ -1,5 +1,6 @@
 #include "cli/Orden.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <QTextStream>
 
 #include "core/Avisos.h"
+#include "core/BloqueoCarpeta.h"
 #include "core/Entorno.h"
 #include "core/Excepcion.h"
 #include "core/FicherosDatos.h"
@@ -17,7 +19,6 @@
 #include "core/TextosFijos.h"
 #include "core/copias/RecuperacionDatos.h"
 #include "core/datos/ModuloDatos.h"
-#include "gui/app/InstanciaUnica.h"
 
 namespace velquin::cli {
 
@@ -35,10 +36,31 @@ QString Lineas(QString texto)
 // En la consola los avisos se escriben en la salida de errores; las preguntas
 // se contestan con la respuesta segura (el segundo botón), salvo que la orden
 // haya dicho otra cosa con su propia lógica antes de llegar a preguntar.
-bool PresentadorConsola(const PeticionAviso &p)
+int PresentadorConsola(const PeticionAviso &p)
 {
     EscribirError(Lineas(p.texto));
-    return false;
+    return p.eleccion.isEmpty() ? 0 : int(p.eleccion.size()) - 1;
+}
+
+// El fallo de una orden: en la salida de errores y en el registro. Un error de E/S
+// se escribe con su mensaje, que nombra el fichero, y con la causa de la tabla.
+void InformarFallo(const std::exception &e, const QString &porDefecto)
+{
+    const auto *ev = dynamic_cast<const ErrorVelquin *>(&e);
+    const QString mensaje = ev ? ev->Mensaje() : porDefecto;
+    const auto *es = dynamic_cast<const EErrorES *>(&e);
+    if (!es) {
+        ReportarError(e, mensaje);
+        return;
+    }
+    tExcepcion &ex = tExcepcion::Instancia();
+    ex.AnotarError(e, mensaje);
+    const QString causa = TextoErrorSistema(es->Codigo());
+    EscribirError(Lineas(causa.isEmpty() || mensaje.contains(causa, Qt::CaseInsensitive)
+                             ? mensaje
+                             : mensaje + QLatin1Char('\n') + causa));
+    ex.AnotarEnRegistro();
+    ex.LimpiarError();
 }
 
 const tOrden *BuscarOrden(const QString &nombre)
@@ -66,8 +88,7 @@ int Ejecutar(const tOrden &orden, const QStringList &resto)
         EscribirError(orden.uso);
         return SalidaUso;
     } catch (const std::exception &e) {
-        const auto *ev = dynamic_cast<const ErrorVelquin *>(&e);
-        ReportarError(e, ev ? ev->Mensaje() : QStringLiteral("Error al ejecutar la orden %1.").arg(orden.nombre));
+        InformarFallo(e, QStringLiteral("Error al ejecutar la orden %1.").arg(orden.nombre));
         return SalidaFallo;
     }
 }
@@ -139,8 +160,9 @@ bool EsLineaOrdenes(int argc, char **argv)
 
 QString TextoAyudaGeneral()
 {
-    QString t = QStringLiteral("Uso: velquin [ORDEN [opciones]]\n\n"
-                               "Sin orden, se abren las ventanas del programa.\n\n"
+    QString t = QStringLiteral("Uso: velquin [--carpeta DIR] | velquin ORDEN [opciones]\n\n"
+                               "Sin orden, se abren las ventanas del programa; con --carpeta DIR, sobre esa carpeta\n"
+                               "de datos, solo esta vez (las opciones no cambian).\n\n"
                                "Órdenes:\n");
     for (const tOrden &o : OrdenesPrograma())
         t += QStringLiteral("  %1  %2\n").arg(o.nombre.leftJustified(10), o.resumen);
@@ -162,13 +184,16 @@ int EjecutarLineaOrdenes(int argc, char **argv)
     for (int i = 2; i < argc; ++i)
         resto << QString::fromLocal8Bit(argv[i]);
 
-    if (primero == QLatin1String("--version")) {
-        Escribir(TituloPrograma());
-        return SalidaBien;
-    }
-    if (primero == QLatin1String("--help") || primero == QLatin1String("-h") || primero == QLatin1String("ayuda")) {
-        Escribir(TextoAyudaGeneral());
-        return SalidaBien;
+    const bool version = primero == QLatin1String("--version");
+    if (version || primero == QLatin1String("--help") || primero == QLatin1String("-h") ||
+        primero == QLatin1String("ayuda")) {
+        try {
+            Escribir(version ? TituloPrograma() : TextoAyudaGeneral());
+            return SalidaBien;
+        } catch (const EErrorES &e) {
+            EscribirError(e.Mensaje());
+            return SalidaFallo;
+        }
     }
     const tOrden *orden = BuscarOrden(primero);
     if (!orden) {
@@ -190,9 +215,16 @@ int EjecutarLineaOrdenes(int argc, char **argv)
 
 void Escribir(const QString &texto)
 {
-    std::fputs(texto.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    const QByteArray linea = texto.toUtf8() + '\n';
+    // Una salida que no se puede escribir (disco lleno, tubería cerrada) es un fallo de la orden.
+    errno = 0;
+    if (std::fwrite(linea.constData(), 1, size_t(linea.size()), stdout) != size_t(linea.size()) ||
+        std::fflush(stdout) != 0) {
+        const int e = errno != 0 ? errno : EIO;
+        std::clearerr(stdout);
+        throw EErrorES(CodigoSistemaDesdeErrno(e),
+                       QStringLiteral("No se puede escribir la salida de la orden: %1.").arg(TextoErrno(e)));
+    }
 }
 
 void EscribirError(const QString &texto)
@@ -223,9 +255,11 @@ QString CarpetaDatosPedida(const tArgumentos &args)
 
 } // namespace
 
-QString CarpetaDatosOrden(const tArgumentos &args)
+QString CarpetaDatosOrden(const tArgumentos &args, bool tomar)
 {
     const QString carpeta = CarpetaDatosPedida(args);
+    if (tomar)
+        TomarCarpetaDatos(carpeta);
     // Una restauración interrumpida, sus restos y los diarios pendientes se
     // resuelven antes de que la orden abra nada.
     const tRecuperacionDatos r = RecuperarCarpetaDatos(carpeta);
@@ -280,15 +314,10 @@ void AbrirDatosOrden(TFormDatos &datos, const QString &carpeta)
         throw ErrorVelquin(QStringLiteral("La clave de acceso no es correcta."));
 }
 
-bool VentanasAbiertas()
+void TomarCarpetaDatos(const QString &carpeta)
 {
-    return tInstanciaUnica::HayOtraEnMarcha(NombrePrograma());
-}
-
-void ExigirVentanasCerradas()
-{
-    if (VentanasAbiertas())
-        throw ErrorVelquin(QStringLiteral("El programa está abierto: ciérrelo antes de ejecutar esta orden."));
+    BloquearCarpetaDatos(carpeta, QStringLiteral("Cierre ese programa, o espere a que termine, y vuelva a ejecutar "
+                                                 "esta orden."));
 }
 
 } // namespace velquin::cli

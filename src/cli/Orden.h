@@ -78,8 +78,10 @@ void EscribirError(const QString &texto);
 
 // Carga las opciones del programa; lanza ErrorVelquin si no se pueden leer.
 void CargarOpcionesOrden();
-// Carpeta de datos de la orden: la de --carpeta o la de las opciones.
-QString CarpetaDatosOrden(const tArgumentos &args);
+// Carpeta de datos de la orden: la de --carpeta o la de las opciones. Una orden
+// que escribe (`tomar`) la toma antes que nada (ver TomarCarpetaDatos); después se
+// resuelve una restauración interrumpida y sus restos.
+QString CarpetaDatosOrden(const tArgumentos &args, bool tomar = false);
 // Comprueba que la carpeta tiene los catorce ficheros; lanza ErrorVelquin si no.
 void ComprobarCarpetaDatos(const QString &carpeta);
 // Abre los datos de la carpeta y, si hay clave de acceso, la pide (terminal o
@@ -87,10 +89,10 @@ void ComprobarCarpetaDatos(const QString &carpeta);
 void AbrirDatosOrden(TFormDatos &datos, const QString &carpeta);
 // Pide una clave en el terminal sin eco (o la toma de VELQUIN_CLAVE).
 QString PedirClaveTerminal(const QString &pregunta);
-// true cuando las ventanas del programa están abiertas (responde el canal de copia única).
-bool VentanasAbiertas();
-// Lanza ErrorVelquin si las ventanas están abiertas (órdenes que escriben datos).
-void ExigirVentanasCerradas();
+// Órdenes que escriben datos: toman la carpeta de datos antes de abrirla (ningún
+// otro programa la usa mientras tanto, tenga la carpeta del programa que tenga);
+// lanza ErrorVelquin, diciendo quién la tiene, si está en uso.
+void TomarCarpetaDatos(const QString &carpeta);
 
 } // namespace cli
 } // namespace velquin

@@ -118,12 +118,14 @@ int EjecutarCopia(const tArgumentos &args)
     if (MismaCarpeta(carpeta, o.CarpetaDatos())) {
         Opciones().FijarFechaUltimaCopia(QDateTime(Hoy(), QTime(0, 0)));
         Opciones().FijarHayFechaUltimaCopia(true);
+        // Si no se puede anotar, la copia está hecha pero la orden falla: el fichero de
+        // opciones se queda como estaba.
         try {
             Opciones().Guardar();
-        } catch (const std::exception &e) {
-            const auto *ev = dynamic_cast<const ErrorVelquin *>(&e);
-            EscribirError(QStringLiteral("Aviso: no se ha podido anotar la fecha de la copia en las opciones: %1")
-                              .arg(ev ? ev->Mensaje() : QString::fromUtf8(e.what())));
+        } catch (const ErrorVelquin &e) {
+            throw ErrorVelquin(QStringLiteral("La copia está hecha, pero no se ha podido anotar su fecha en las "
+                                              "opciones (siguen como estaban).\n%1")
+                                   .arg(e.Mensaje()));
         }
     }
     return SalidaBien;
@@ -144,9 +146,8 @@ int EjecutarRestaurar(const tArgumentos &args)
     if (args.posicionales.size() != 1)
         throw EErrorUso(QStringLiteral("Indique el archivo de la copia de seguridad que hay que recuperar."));
     const QString archivo = QDir::current().absoluteFilePath(args.posicionales.first());
-    ExigirVentanasCerradas();
     CargarOpcionesOrden();
-    const QString carpeta = CarpetaDatosOrden(args);
+    const QString carpeta = CarpetaDatosOrden(args, true);
     // En un ordenador nuevo (o en una carpeta vacía) no hay datos: la copia crea la carpeta.
     const bool sinDatos = FicherosDatosQueFaltan(carpeta).size() == TablasCopia().size();
     if (!sinDatos)
@@ -254,8 +255,9 @@ tOrden OrdenRestaurar()
         "  al día la estructura y conserva la clave de acceso que rige ahora. Si la copia tiene\n"
         "  clave, se pide en el terminal o se toma de la variable VELQUIN_CLAVE. --si contesta que\n"
         "  sí a \"Se sobreescribirán los datos anteriores\" (sin terminal es obligatorio). No se\n"
-        "  puede con el programa abierto. Si algo falla, los datos quedan como estaban. Si la\n"
-        "  carpeta de datos no existe o no tiene ninguna tabla, se crea con la copia (y su clave).");
+        "  puede mientras otro programa (unas ventanas u otra orden) usa esa carpeta de datos.\n"
+        "  Si algo falla, los datos quedan como estaban. Si la carpeta de datos no existe o no\n"
+        "  tiene ninguna tabla, se crea con la copia (y su clave).");
     o.opciones = {{QStringLiteral("carpeta"), true}, {QStringLiteral("si"), false}};
     o.ejecutar = EjecutarRestaurar;
     return o;

@@ -71,10 +71,9 @@ int EjecutarImportar(const tArgumentos &args)
         throw ErrorVelquin(QStringLiteral("No se reconoce el formato del fichero %1 (n43, ofx, qif o csv).").arg(ruta));
 
     CargarOpcionesOrden();
-    if (!simular)
-        ExigirVentanasCerradas();
+    const QString carpeta = CarpetaDatosOrden(args, !simular);
     TFormDatos datos;
-    AbrirDatosOrden(datos, CarpetaDatosOrden(args));
+    AbrirDatosOrden(datos, carpeta);
     tOpcionesImportacion o;
     QString nombreCuenta, nombreConta;
     QHash<qint64, QString> clases, grupos;

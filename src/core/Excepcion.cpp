@@ -1,10 +1,8 @@
 #include "core/Excepcion.h"
 
 #include <cerrno>
-#include <cstring>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include "core/FormatosPrograma.h"
 #include "core/Reloj.h"
 #include "core/TextoEsp.h"
+#include "core/UtilSistema.h"
 
 namespace velquin {
 
@@ -29,7 +28,6 @@ int CodigoSistemaDesdeErrno(int e)
     case EMFILE: case ENFILE: return 4;
     case EACCES: case EPERM: return 5;
     case ENOMEM: return 8;
-    case EROFS: return 19;
     case ENXIO: case ENODEV: case EIO: return 21;
     case ETXTBSY: case EBUSY: return 32;
     case ENOLCK: case EWOULDBLOCK: return 33;
@@ -37,15 +35,46 @@ int CodigoSistemaDesdeErrno(int e)
     case EEXIST: return 80;
     case ENAMETOOLONG: return 161;
     case EISDIR: return 267;
-    default: return e + 100000; // fuera de la tabla: se muestra el mensaje del sistema
+    // Fuera de la tabla (también un disco de solo lectura, que no es un disquete
+    // protegido): se muestra el mensaje, que dice la causa.
+    default: return e + kBaseCodigosSinTabla;
+    }
+}
+
+QString TextoErrno(int e)
+{
+    switch (e) {
+    case ENOENT: return QStringLiteral("no existe");
+    case ENOTDIR: return QStringLiteral("una parte de la ruta no es una carpeta");
+    case EACCES: case EPERM: return QStringLiteral("no tiene permiso");
+    case ENOSPC: return QStringLiteral("el disco está lleno");
+    case EDQUOT: return QStringLiteral("se ha agotado el espacio de disco permitido al usuario");
+    case EFBIG: return QStringLiteral("el fichero es demasiado grande para el disco");
+    case EROFS: return QStringLiteral("el disco es de solo lectura");
+    case EIO: return QStringLiteral("error de lectura o escritura en el disco");
+    case EISDIR: return QStringLiteral("es una carpeta");
+    case EEXIST: return QStringLiteral("ya existe");
+    case ENOTEMPTY: return QStringLiteral("la carpeta no está vacía");
+    case ENAMETOOLONG: return QStringLiteral("el nombre es demasiado largo");
+    case ELOOP: return QStringLiteral("demasiados enlaces simbólicos en la ruta");
+    case EMFILE: case ENFILE: return QStringLiteral("demasiados ficheros abiertos");
+    case ENOMEM: return QStringLiteral("no hay suficiente memoria");
+    case EBUSY: case ETXTBSY: return QStringLiteral("está en uso por otro programa");
+    case EWOULDBLOCK: return QStringLiteral("está bloqueado por otro programa");
+    case ENOLCK: case EOPNOTSUPP: return QStringLiteral("el disco no admite esta operación");
+    case EXDEV: return QStringLiteral("no se puede mover de un disco a otro");
+    case ENXIO: case ENODEV: return QStringLiteral("el dispositivo no está preparado");
+    case EPIPE: return QStringLiteral("quien recibía los datos ya no los lee");
+    case EINVAL: return QStringLiteral("el nombre o la operación no son válidos");
+    case EINTR: return QStringLiteral("la operación se ha interrumpido");
+    default: return QStringLiteral("error del sistema número %1").arg(e);
     }
 }
 
 void LanzarErrorES(int numeroError, const QString &operacion, const QString &fichero)
 {
     throw EErrorES(CodigoSistemaDesdeErrno(numeroError),
-                   QStringLiteral("%1 \"%2\": %3")
-                       .arg(operacion, fichero, QString::fromLocal8Bit(std::strerror(numeroError))));
+                   QStringLiteral("%1 \"%2\": %3").arg(operacion, fichero, TextoErrno(numeroError)));
 }
 
 QString TextoErrorSistema(int codigo)
@@ -148,10 +177,13 @@ void tExcepcion::AnotarError(const std::exception &e, const QString &mensajeUsua
         m_codigo = 0;
     }
     m_mensajeUsuario = mensajeUsuario;
-    if (const auto *v = dynamic_cast<const ErrorVelquin *>(&e))
+    m_detalle.clear();
+    if (const auto *v = dynamic_cast<const ErrorVelquin *>(&e)) {
         m_mensajeError = v->Mensaje();
-    else
+        m_detalle = v->Detalle();
+    } else {
         m_mensajeError = QString::fromUtf8(e.what());
+    }
 }
 
 QString tExcepcion::TextoPendiente() const
@@ -225,7 +257,7 @@ QStringList tExcepcion::LineasRegistro() const
                   QSysInfo::machineHostName() + QStringLiteral(", Usuario: ") + NombreUsuario();
     if (!m_mensajeUsuario.isEmpty())
         lineas << QStringLiteral("Mensaje de usuario: ") + m_mensajeUsuario;
-    lineas << m_mensajeError;
+    lineas << (m_detalle.isEmpty() ? m_mensajeError : m_mensajeError + QStringLiteral(" [") + m_detalle + QLatin1Char(']'));
     if (m_codigo != 0)
         lineas << QStringLiteral("Código de Error: ") + QString::number(m_codigo);
     return lineas;
@@ -244,11 +276,11 @@ void tExcepcion::AnotarEnRegistro()
         const QString ruta = FicheroRegistro();
         QDir().mkpath(QFileInfo(ruta).absolutePath());
         for (int intento = 1; intento <= 3; ++intento) {
-            QFile f(ruta);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size() &&
-                f.flush()) {
-                f.close();
+            try {
+                // La entrada entera o nada (0600 al crearlo).
+                AnadirAFichero(ruta, bytes);
                 return;
+            } catch (const ErrorVelquin &) {
             }
             if (intento == 3 || !m_preguntaReintento || !m_preguntaReintento())
                 return;

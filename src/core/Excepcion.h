@@ -16,10 +16,14 @@ public:
     explicit ErrorVelquin(const QString &mensaje);
     const QString &Mensaje() const { return m_mensaje; }
     const char *what() const noexcept override { return m_utf8.constData(); }
+    // Texto técnico (el de SQLite, por ejemplo): va al registro, no al usuario.
+    const QString &Detalle() const { return m_detalle; }
+    void FijarDetalle(const QString &detalle) { m_detalle = detalle; }
 
 private:
     QString m_mensaje;
     QByteArray m_utf8;
+    QString m_detalle;
 };
 
 // Error de entrada/salida con un código de la tabla del sistema (2, 5, 39, 112, ...).
@@ -67,9 +71,16 @@ constexpr int RegistroBloqueado = 10258;
 constexpr int BaseBloqueada = 11013;
 } // namespace CodigoMotor
 
+// Códigos de E/S que no están en la tabla del sistema: errno + esta base. Con
+// ellos se muestra el mensaje del error, que ya dice la causa en español.
+constexpr int kBaseCodigosSinTabla = 100000;
+
 // Código de la tabla del sistema que corresponde a un valor de errno (0 si no hay).
 int CodigoSistemaDesdeErrno(int numeroError);
-// Lanza EErrorES con el código de errno y un mensaje que nombra la operación y el fichero.
+// Causa de un errno en español ("el disco está lleno"); nunca el texto del sistema.
+QString TextoErrno(int numeroError);
+// Lanza EErrorES con el código de errno y un mensaje que nombra la operación, el
+// fichero y la causa: "No se puede escribir el fichero "x": el disco está lleno".
 [[noreturn]] void LanzarErrorES(int numeroError, const QString &operacion, const QString &fichero);
 
 // Textos fijos de las tablas (vacío cuando el código no está).
@@ -121,6 +132,7 @@ private:
     int m_codigo = 0;
     QString m_mensajeUsuario;
     QString m_mensajeError;
+    QString m_detalle;
     bool m_registroActivo = true;
     QString m_nombreEjecutable;
     PreguntaReintento m_preguntaReintento;

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -334,12 +333,6 @@ int CodigoDeErrno(int numeroError, int porDefecto)
                    QStringLiteral("No se puede leer el fichero de opciones \"%1\"").arg(QDir::toNativeSeparators(ruta)));
 }
 
-[[noreturn]] void FalloEscritura(const QString &ruta, int numeroError)
-{
-    throw EErrorES(CodigoDeErrno(numeroError, EACCES),
-                   QStringLiteral("No se puede guardar el fichero de opciones \"%1\"").arg(QDir::toNativeSeparators(ruta)));
-}
-
 } // namespace
 
 void tOpciones::Cargar()
@@ -388,27 +381,9 @@ void tOpciones::Guardar() const
     const QString carpeta = QFileInfo(ruta).absolutePath();
     errno = 0;
     if (!QDir().mkpath(carpeta))
-        FalloEscritura(ruta, errno);
-    if (QFileInfo(ruta).isDir())
-        FalloEscritura(ruta, EISDIR);
-
-    const bool nuevo = !QFileInfo::exists(ruta);
-    QSaveFile fichero(ruta);
-    errno = 0;
-    if (!fichero.open(QIODevice::WriteOnly))
-        FalloEscritura(ruta, errno);
-    if (nuevo)
-        fichero.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    errno = 0;
-    if (fichero.write(m_datos) != kTamanyoOpciones) {
-        const int e = errno;
-        fichero.cancelWriting();
-        FalloEscritura(ruta, e != 0 ? e : EIO);
-    }
-    errno = 0;
-    if (!fichero.commit())
-        FalloEscritura(ruta, errno != 0 ? errno : EIO);
-    SincronizarCarpeta(carpeta);
+        LanzarErrorES(errno != 0 ? errno : EACCES, QStringLiteral("No se puede crear la carpeta"), carpeta);
+    // Entero o nada: con el disco lleno el fichero anterior se queda como estaba.
+    EscribirFicheroEntero(QDir::toNativeSeparators(ruta), m_datos, QStringLiteral("el fichero de opciones"));
 }
 
 tOpciones &Opciones()
@@ -748,7 +723,9 @@ bool PrepararCarpetaTemp()
     const QString carpeta = CarpetaTemp();
     if (QFileInfo(carpeta).isDir())
         return BorrarFicheros(carpeta, QStringLiteral("*.*"));
-    return QDir().mkpath(carpeta);
+    // Lo que se deja en Temp (tablas extraídas, copias) solo lo lee el usuario.
+    return QDir().mkpath(carpeta) &&
+           QFile::setPermissions(carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 bool VaciarCarpetaTemp()

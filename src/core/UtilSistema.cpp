@@ -1,26 +1,28 @@
 #include "core/UtilSistema.h"
 
 #include <cmath>
+#include <QIODevice>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
 #include "core/Avisos.h"
 #include "core/Entorno.h"
+#include "core/Excepcion.h"
 #include "core/FormatosPrograma.h"
 #include "core/Reloj.h"
 #include "core/TextoEsp.h"
 
-#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace velquin {
 
@@ -289,26 +291,25 @@ bool CopiarUno(const QFileInfo &origen, const QString &destino)
     QFile entrada(origen.absoluteFilePath());
     if (!entrada.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile salida(destino);
-    if (!salida.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray bloque;
-    for (;;) {
-        bloque = entrada.read(1 << 20);
-        if (bloque.isEmpty())
-            break;
-        if (salida.write(bloque) != bloque.size()) {
-            salida.cancelWriting();
-            return false;
+    try {
+        tFicheroEntero salida(destino);
+        for (;;) {
+            const QByteArray bloque = entrada.read(1 << 20);
+            if (bloque.isEmpty())
+                break;
+            salida.Escribir(bloque);
         }
-    }
-    if (entrada.error() != QFileDevice::NoError || !salida.flush()) {
-        salida.cancelWriting();
+        if (entrada.error() != QFileDevice::NoError)
+            return false;
+        salida.Confirmar();
+    } catch (const std::exception &) {
         return false;
     }
-    salida.setPermissions(origen.permissions());
-    salida.setFileTime(origen.lastModified(), QFileDevice::FileModificationTime);
-    return salida.commit();
+    QFile::setPermissions(destino, origen.permissions());
+    QFile hecho(destino);
+    if (hecho.open(QIODevice::ReadWrite))
+        hecho.setFileTime(origen.lastModified(), QFileDevice::FileModificationTime);
+    return true;
 }
 
 } // namespace
@@ -404,6 +405,157 @@ void SincronizarCarpeta(const QString &carpeta)
 #else
     Q_UNUSED(carpeta);
 #endif
+}
+
+// ================================================== Ficheros enteros
+
+namespace {
+
+// write() hasta el final; devuelve el errno del primer fallo (0 si todo fue bien).
+int EscribirTodo(int fd, const char *datos, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, datos, size_t(qMin<qint64>(n, qint64(1) << 30)));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (w == 0)
+            return EIO;
+        datos += w;
+        n -= w;
+    }
+    return 0;
+}
+
+// Un enlace simbólico se sigue: se sustituye el fichero al que apunta.
+QString FicheroReal(const QString &ruta)
+{
+    QString r = QDir::cleanPath(QFileInfo(ruta).absoluteFilePath());
+    for (int i = 0; i < 32 && QFileInfo(r).isSymLink(); ++i)
+        r = QDir::cleanPath(QFileInfo(r).symLinkTarget());
+    return r;
+}
+
+} // namespace
+
+class tFicheroEntero::tDispositivo : public QIODevice {
+public:
+    explicit tDispositivo(tFicheroEntero &f) : m_f(f) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *datos, qint64 n) override
+    {
+        if (m_f.m_error == 0 && m_f.m_fd >= 0)
+            m_f.m_error = EscribirTodo(m_f.m_fd, datos, n);
+        return m_f.m_error == 0 && m_f.m_fd >= 0 ? n : -1;
+    }
+
+private:
+    tFicheroEntero &m_f;
+};
+
+tFicheroEntero::tFicheroEntero(const QString &ruta, const QString &nombre) : m_ruta(FicheroReal(ruta)), m_nombre(nombre)
+{
+    const QFileInfo fi(m_ruta);
+    if (fi.isDir())
+        Fallo(EISDIR);
+    // Un fichero de solo lectura no se sustituye.
+    if (fi.exists() && ::access(QFile::encodeName(m_ruta).constData(), W_OK) != 0)
+        Fallo(errno);
+    QByteArray plantilla =
+        QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
+    m_fd = ::mkostemp(plantilla.data(), O_CLOEXEC); // lo crea 0600
+    if (m_fd < 0)
+        LanzarErrorES(errno, QStringLiteral("No se puede crear ") + m_nombre, m_ruta);
+    m_aparte = QFile::decodeName(plantilla);
+}
+
+tFicheroEntero::~tFicheroEntero()
+{
+    Descartar();
+    delete m_dispositivo;
+}
+
+void tFicheroEntero::Descartar()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_aparte.isEmpty())
+        ::unlink(QFile::encodeName(m_aparte).constData());
+    m_aparte.clear();
+}
+
+void tFicheroEntero::Fallo(int numeroError)
+{
+    Descartar();
+    LanzarErrorES(numeroError, QStringLiteral("No se puede escribir ") + m_nombre, m_ruta);
+}
+
+void tFicheroEntero::Escribir(const QByteArray &datos)
+{
+    if (m_fd < 0)
+        Fallo(EBADF);
+    if (m_error == 0)
+        m_error = EscribirTodo(m_fd, datos.constData(), datos.size());
+    if (m_error != 0)
+        Fallo(m_error);
+}
+
+QIODevice *tFicheroEntero::Dispositivo()
+{
+    if (!m_dispositivo)
+        m_dispositivo = new tDispositivo(*this);
+    return m_dispositivo;
+}
+
+void tFicheroEntero::Confirmar()
+{
+    if (m_fd < 0)
+        Fallo(EBADF);
+    if (m_error != 0)
+        Fallo(m_error);
+    // Lo escrito tiene que estar en el disco antes de sustituir al anterior.
+    if (::fsync(m_fd) != 0 && errno != EINVAL)
+        Fallo(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        Fallo(errno);
+    if (::rename(QFile::encodeName(m_aparte).constData(), QFile::encodeName(m_ruta).constData()) != 0)
+        Fallo(errno);
+    m_aparte.clear();
+    SincronizarCarpeta(QFileInfo(m_ruta).absolutePath());
+}
+
+void EscribirFicheroEntero(const QString &ruta, const QByteArray &datos, const QString &nombre)
+{
+    tFicheroEntero f(ruta, nombre);
+    f.Escribir(datos);
+    f.Confirmar();
+}
+
+void AnadirAFichero(const QString &ruta, const QByteArray &datos)
+{
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        LanzarErrorES(errno, QStringLiteral("No se puede abrir el fichero"), ruta);
+    struct stat st {};
+    const off_t antes = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    int e = EscribirTodo(fd, datos.constData(), datos.size());
+    if (e == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+        e = errno;
+    // Nada a medias: lo que no cupo entero se quita.
+    if (e != 0 && antes >= 0) {
+        [[maybe_unused]] const int r = ::ftruncate(fd, antes);
+    }
+    if (::close(fd) != 0 && e == 0)
+        e = errno;
+    if (e != 0)
+        LanzarErrorES(e, QStringLiteral("No se puede escribir el fichero"), ruta);
 }
 
 // ============================================================ Programas

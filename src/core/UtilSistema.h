@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 namespace velquin {
 
 // ---------------------------------------------------------------- Fechas
@@ -78,6 +80,45 @@ bool CopiarFicheros(const QString &carpeta, const QString &mascara, const QStrin
 bool BorrarFicheros(const QString &carpeta, const QString &mascara);
 // Vuelca al disco las entradas de una carpeta (tras crear o renombrar ficheros).
 void SincronizarCarpeta(const QString &carpeta);
+
+// Fichero que se escribe entero o no se escribe: el contenido va a un fichero
+// aparte en la misma carpeta (0600), se vuelca al disco y solo entonces sustituye
+// al anterior. Cualquier fallo (disco lleno, sin permiso, ...) deja el anterior
+// como estaba y lanza EErrorES con la causa. Sin Confirmar, no se escribe nada.
+class tFicheroEntero {
+public:
+    // nombre: cómo lo nombran los mensajes ("el fichero de opciones").
+    explicit tFicheroEntero(const QString &ruta, const QString &nombre = QStringLiteral("el fichero"));
+    ~tFicheroEntero();
+    tFicheroEntero(const tFicheroEntero &) = delete;
+    tFicheroEntero &operator=(const tFicheroEntero &) = delete;
+
+    void Escribir(const QByteArray &datos);
+    // Para quien escribe en un QIODevice (QPdfWriter): los fallos se recuerdan y
+    // Confirmar los lanza.
+    QIODevice *Dispositivo();
+    void Confirmar();
+    const QString &Ruta() const { return m_ruta; }
+
+private:
+    void Fallo(int numeroError);
+    void Descartar();
+
+    QString m_ruta;     // el fichero que se sustituye (el destino de un enlace)
+    QString m_nombre;
+    QString m_aparte;   // el fichero que se escribe
+    int m_fd = -1;
+    int m_error = 0;
+    class tDispositivo;
+    QIODevice *m_dispositivo = nullptr;
+};
+
+// Escribe el fichero entero con tFicheroEntero.
+void EscribirFicheroEntero(const QString &ruta, const QByteArray &datos,
+                           const QString &nombre = QStringLiteral("el fichero"));
+// Añade al final de un fichero (creado 0600 si falta) y lo vuelca al disco; si no
+// cabe entero, el fichero vuelve a su tamaño anterior. Lanza EErrorES.
+void AnadirAFichero(const QString &ruta, const QByteArray &datos);
 
 // ---------------------------------------------------------- Programas
 

@@ -99,7 +99,7 @@ TEST(Orden, LaCopiaEnMarchaNoSeQuedaLasOrdenes)
     qputenv("VELQUIN_HOME", home.path().toUtf8());
     tInstanciaUnica ventanas(NombrePrograma());
     ASSERT_FALSE(ventanas.YaEnMarcha());
-    EXPECT_TRUE(VentanasAbiertas());
+    EXPECT_TRUE(tInstanciaUnica::HayOtraEnMarcha(NombrePrograma()));
     const auto version = EjecutarVelquin({QStringLiteral("--version")}, home.path());
     EXPECT_EQ(version.codigo, 0);
     EXPECT_EQ(version.salida.trimmed(), TituloPrograma());

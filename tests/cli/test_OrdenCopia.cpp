@@ -1,7 +1,7 @@
 // Órdenes "copia" y "restaurar" con el programa de verdad: ida y vuelta,
 // comprobación, destino por omisión y fecha anotada, clave de la copia,
-// restauración rechazada con las ventanas abiertas, restauración en un ordenador
-// nuevo, diarios pendientes, y la restauración muerta en cada cambio de nombre.
+// restauración rechazada con la carpeta de datos en uso, restauración en un
+// ordenador nuevo, diarios pendientes, y la restauración muerta en cada cambio de nombre.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "ApoyoOrdenes.h"
+#include "core/BloqueoCarpeta.h"
 #include "core/Cifrado.h"
 #include "core/Opciones.h"
 #include "core/TextosFijos.h"
@@ -153,7 +154,7 @@ TEST(OrdenCopia, SinDestinoVaALaCarpetaDeCopiasYAnotaLaFecha)
     EXPECT_TRUE(dentro.errores.contains(QStringLiteral("dentro de la carpeta de datos"))) << dentro.errores.toStdString();
 }
 
-TEST(OrdenCopia, ClaveDeLaCopiaYVentanasAbiertas)
+TEST(OrdenCopia, ClaveDeLaCopiaYCarpetaEnUso)
 {
     QTemporaryDir home;
     DatosTemporales origen, destino;
@@ -175,20 +176,31 @@ TEST(OrdenCopia, ClaveDeLaCopiaYVentanasAbiertas)
     EXPECT_TRUE(mala.errores.contains(QStringLiteral("La clave de acceso no es correcta."))) << mala.errores.toStdString();
     EXPECT_EQ(HuellaCarpeta(destino.Carpeta()), antes);
 
-    // Con las ventanas del programa abiertas no se restaura (la copia sí se puede hacer).
+    // Con la carpeta de datos en uso por otro programa no se restaura (la copia sí se
+    // puede hacer); las ventanas abiertas en la misma carpeta del programa sobre otros
+    // datos no lo impiden.
+    {
+        tBloqueoCarpeta otroPrograma;
+        ASSERT_EQ(otroPrograma.Tomar(destino.Carpeta()), tBloqueoCarpeta::Resultado::Tomado);
+        const auto abierta = EjecutarVelquin(restaurar, home.path(), Entorno(home.path(), QStringLiteral("Copia2024")));
+        EXPECT_EQ(abierta.codigo, 2);
+        EXPECT_TRUE(abierta.errores.contains(QStringLiteral("está en uso por"))) << abierta.errores.toStdString();
+        EXPECT_EQ(HuellaCarpeta(destino.Carpeta()), antes);
+        const auto copia = EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--carpeta"), destino.Carpeta(),
+                                            home.filePath(QStringLiteral("otra.bck"))},
+                                           home.path(), Entorno(home.path()));
+        EXPECT_EQ(copia.codigo, 0) << copia.errores.toStdString();
+    }
     {
         const QByteArray anterior = qgetenv("VELQUIN_HOME");
         qputenv("VELQUIN_HOME", home.path().toUtf8());
         tInstanciaUnica ventanas(NombrePrograma());
         ASSERT_FALSE(ventanas.YaEnMarcha());
-        const auto abierta = EjecutarVelquin(restaurar, home.path(), Entorno(home.path(), QStringLiteral("Copia2024")));
-        EXPECT_EQ(abierta.codigo, 2);
-        EXPECT_TRUE(abierta.errores.contains(QStringLiteral("El programa está abierto"))) << abierta.errores.toStdString();
-        EXPECT_EQ(HuellaCarpeta(destino.Carpeta()), antes);
-        const auto copia = EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--carpeta"), origen.Carpeta(),
-                                            home.filePath(QStringLiteral("otra.bck"))},
-                                           home.path(), Entorno(home.path()));
-        EXPECT_EQ(copia.codigo, 0) << copia.errores.toStdString();
+        const auto otraCarpeta =
+            EjecutarVelquin(restaurar, home.path(), Entorno(home.path(), QStringLiteral("copia2024")));
+        // Llega a comprobar la clave: no la detiene el programa abierto.
+        EXPECT_TRUE(otraCarpeta.errores.contains(QStringLiteral("La clave de acceso no es correcta.")))
+            << otraCarpeta.errores.toStdString();
         qputenv("VELQUIN_HOME", anterior);
     }
 

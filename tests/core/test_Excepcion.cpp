@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cstring>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 
@@ -125,6 +127,50 @@ TEST_F(ExcepcionTest, PendienteSeMuestraUnaVezYFallosDelRegistroNoLanzan)
               QStringLiteral("Error al intentar EDITAR registro.\r\rSe ha producido un error de escritura"));
     ex.MostrarError(); // sin error pendiente no hace nada
     EXPECT_EQ(resp.Avisos().size(), 1);
+}
+
+// La entrada del registro: fichero solo del usuario; el texto técnico (de SQLite)
+// va al registro y no a la vista del usuario.
+TEST_F(ExcepcionTest, RegistroPrivadoConElDetalleTecnico)
+{
+    ErrorVelquin e(QStringLiteral("Error de la base de datos. (no existe la tabla AuxContador)"));
+    e.FijarDetalle(QStringLiteral("no such table: AuxContador"));
+    resp.Responder();
+    ReportarError(e, QStringLiteral("Error al AÑADIR registro."));
+    EXPECT_EQ(resp.Ultimo().texto,
+              QStringLiteral("Error al AÑADIR registro.\r\rError de la base de datos. (no existe la tabla AuxContador)"));
+    const QStringList l = LeerRegistro();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(l[2], QStringLiteral("Error de la base de datos. (no existe la tabla AuxContador) "
+                                   "[no such table: AuxContador]"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(tExcepcion::Instancia().FicheroRegistro()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Cada causa del sistema se dice en español, nunca con el texto del sistema en inglés;
+// un disco de solo lectura no es un "disquete protegido" (se muestra el mensaje).
+TEST(CodigosSistema, CausasEnEspanol)
+{
+    const struct {
+        int numero;
+        const char *causa;
+    } casos[] = {
+        {ENOSPC, "el disco está lleno"},          {EROFS, "el disco es de solo lectura"},
+        {EACCES, "no tiene permiso"},             {ENOENT, "no existe"},
+        {EIO, "error de lectura o escritura en el disco"}, {EDQUOT, "se ha agotado el espacio de disco permitido al usuario"},
+        {9999, "error del sistema número 9999"},
+    };
+    for (const auto &c : casos) {
+        try {
+            LanzarErrorES(c.numero, QStringLiteral("No se puede escribir el fichero"), QStringLiteral("/x/informe.pdf"));
+        } catch (const EErrorES &e) {
+            EXPECT_EQ(e.Mensaje(), QStringLiteral("No se puede escribir el fichero \"/x/informe.pdf\": ") +
+                                       QString::fromUtf8(c.causa));
+            EXPECT_FALSE(e.Mensaje().contains(QString::fromLocal8Bit(std::strerror(c.numero)))) << c.numero;
+        }
+    }
+    EXPECT_EQ(TextoErrorSistema(CodigoSistemaDesdeErrno(EROFS)), QString());
 }
 
 TEST(CodigosSistema, ErrnoATablaDelSistema)

@@ -13,6 +13,7 @@
 #include "core/Opciones.h"
 #include "core/Reloj.h"
 #include "core/UtilSistema.h"
+#include "support/DiscoPequeno.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
@@ -586,10 +587,42 @@ TEST_F(OpcionesTest, FicheroIlegibleLanzaErrorSinTocarNada)
         o.Guardar();
         FAIL() << "se esperaba EErrorES";
     } catch (const EErrorES &e) {
-        EXPECT_EQ(e.Mensaje(), QStringLiteral("No se puede guardar el fichero de opciones \"%1\"").arg(Fichero()));
+        EXPECT_EQ(e.Mensaje(), QStringLiteral("No se puede escribir el fichero de opciones \"%1\": es una carpeta")
+                                   .arg(Fichero()));
     }
     EXPECT_TRUE(QFileInfo(Fichero()).isDir());
     EXPECT_EQ(QDir(carpeta.Ruta()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Con el disco lleno, guardar las opciones falla y el fichero anterior queda entero:
+// el siguiente arranque sigue sabiendo dónde están los datos.
+TEST_F(OpcionesTest, DiscoLlenoAlGuardarConservaElFichero)
+{
+    pruebas::DiscoPequeno disco;
+    if (!disco.Montado())
+        GTEST_SKIP() << "no se puede montar un disco pequeño (hace falta ser administrador)";
+    qputenv("VELQUIN_HOME", disco.Ruta().toLocal8Bit()); // lo repone la carpeta temporal al acabar
+    tOpciones o;
+    o.PorDefecto(QSize(1024, 768));
+    o.FijarCarpetaDatos(QStringLiteral("/datos/de/casa"));
+    o.Guardar();
+    const QByteArray antes = Leer(tOpciones::FicheroOpciones());
+    ASSERT_EQ(antes.size(), kTamanyoOpciones);
+    disco.Llenar();
+
+    o.FijarCarpetaDatos(QStringLiteral("/datos/nuevos"));
+    try {
+        o.Guardar();
+        FAIL() << "se esperaba EErrorES";
+    } catch (const EErrorES &e) {
+        EXPECT_EQ(TextoErrorSistema(e.Codigo()), QStringLiteral("El disco está lleno"));
+        EXPECT_EQ(e.Mensaje(), QStringLiteral("No se puede escribir el fichero de opciones \"%1\": el disco está lleno")
+                                   .arg(tOpciones::FicheroOpciones()));
+    }
+    EXPECT_EQ(Leer(tOpciones::FicheroOpciones()), antes);
+    tOpciones leidas;
+    leidas.Cargar();
+    EXPECT_EQ(leidas.CarpetaDatos(), QStringLiteral("/datos/de/casa"));
 }
 
 TEST_F(OpcionesTest, SinPermisosDeLecturaOEscritura)
@@ -830,6 +863,10 @@ TEST_F(OpcionesTest, CarpetaTemporal)
 
     EXPECT_TRUE(PrepararCarpetaTemp());
     EXPECT_TRUE(QFileInfo(temp).isDir());
+    // Lo que se deja en Temp (tablas extraídas de una copia) solo lo lee el usuario.
+    EXPECT_EQ(QFile::permissions(temp) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther |
+                                          QFileDevice::ExeGroup | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
     for (const char *n : {"BdApuntes.dat", "sinext", ".oculto"})
         ASSERT_TRUE(Escribir(temp + "/" + n, "x"));
     EXPECT_TRUE(PrepararCarpetaTemp());

@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
+#include <QIODevice>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include "core/Excepcion.h"
 #include "core/FormatosPrograma.h"
 #include "core/Reloj.h"
 #include "core/UtilSistema.h"
+#include "support/DiscoPequeno.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
 using velquin::pruebas::CarpetaProgramaTemporal;
+using velquin::pruebas::DiscoPequeno;
 using velquin::pruebas::Respondedor;
 
 // Textos legibles en los mensajes de fallo.
@@ -38,6 +44,13 @@ QByteArray Leer(const QString &ruta)
 {
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Permisos de un fichero (0600, 0644...).
+unsigned Modo(const QString &ruta)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
 }
 
 QStringList Nombres(const QString &carpeta)
@@ -309,6 +322,106 @@ TEST_F(CarpetaTest, CopiarSustituyeSinDejarFicherosAMedias)
     QDir().mkpath(destino + "/notas.txt");
     EXPECT_FALSE(CopiarFicheros(raiz, QStringLiteral("notas.txt"), destino));
     EXPECT_TRUE(QFileInfo(destino + "/notas.txt").isDir());
+}
+
+// Un fichero se escribe entero o no se escribe: el anterior se queda como estaba
+// ante cualquier fallo, lo nuevo es solo del usuario y no quedan temporales.
+TEST_F(CarpetaTest, FicheroEnteroONada)
+{
+    const QString f = raiz + QStringLiteral("/notas.txt");
+    const auto sinTemporales = [&] { return Nombres(raiz) == QStringList({".oculto", "BdApuntes.dat", "BdCuentas.dat",
+                                                                           "notas.txt", "sinext", "subcarpeta.dat"}); };
+    EscribirFicheroEntero(f, "nuevo");
+    EXPECT_EQ(Leer(f), QByteArray("nuevo"));
+    EXPECT_EQ(Modo(f), 0600u);
+    EXPECT_TRUE(sinTemporales());
+
+    // Sin confirmar, nada cambia.
+    {
+        tFicheroEntero e(f);
+        e.Escribir("a medias");
+    }
+    EXPECT_EQ(Leer(f), QByteArray("nuevo"));
+    EXPECT_TRUE(sinTemporales());
+
+    // Un enlace simbólico sigue siéndolo: se sustituye el fichero al que apunta.
+    const QString enlace = carpeta.Ruta() + QStringLiteral("/enlace.txt");
+    ASSERT_TRUE(QFile::link(f, enlace));
+    EscribirFicheroEntero(enlace, "por el enlace");
+    EXPECT_TRUE(QFileInfo(enlace).isSymLink());
+    EXPECT_EQ(Leer(f), QByteArray("por el enlace"));
+
+    // Lo que no se puede escribir lanza un error de E/S con su causa en español.
+    struct Caso {
+        QString ruta;
+        QString causa;
+    };
+    QFile::setPermissions(raiz + QStringLiteral("/sinext"), QFileDevice::ReadOwner);
+    const bool root = geteuid() == 0;
+    const QList<Caso> casos = {
+        {raiz + QStringLiteral("/subcarpeta.dat"), QStringLiteral("es una carpeta")},
+        {raiz + QStringLiteral("/no-existe/x.txt"), QStringLiteral("no existe")},
+        {root ? QString() : raiz + QStringLiteral("/sinext"), QStringLiteral("no tiene permiso")},
+    };
+    for (const Caso &c : casos) {
+        if (c.ruta.isEmpty())
+            continue;
+        try {
+            EscribirFicheroEntero(c.ruta, "x");
+            ADD_FAILURE() << c.ruta.toStdString();
+        } catch (const EErrorES &e) {
+            EXPECT_TRUE(e.Mensaje().endsWith(QStringLiteral(": ") + c.causa)) << e.Mensaje().toStdString();
+        }
+    }
+    EXPECT_EQ(Leer(raiz + QStringLiteral("/sinext")), QByteArray("contenido de sinext"));
+}
+
+TEST(FicheroEntero, DiscoLlenoConservaElAnterior)
+{
+    DiscoPequeno disco;
+    if (!disco.Montado())
+        GTEST_SKIP() << "no se puede montar un disco pequeño (hace falta ser administrador)";
+    const QString f = disco.Fichero(QStringLiteral("informe.csv"));
+    const QByteArray anterior(12704, 'a');
+    EscribirFicheroEntero(f, anterior);
+    disco.Llenar();
+
+    // Escrito de una vez, por partes o a través de un QIODevice (el PDF).
+    const QByteArray nuevo(12704, 'n');
+    const QList<std::function<void()>> escrituras = {
+        [&] { EscribirFicheroEntero(f, nuevo); },
+        [&] {
+            tFicheroEntero e(f);
+            for (int i = 0; i < 4; ++i)
+                e.Escribir(nuevo);
+            e.Confirmar();
+        },
+        [&] {
+            tFicheroEntero e(f);
+            e.Dispositivo()->write(nuevo); // el que escribe no mira el resultado
+            e.Confirmar();
+        },
+    };
+    for (const auto &escribir : escrituras) {
+        try {
+            escribir();
+            ADD_FAILURE() << "se esperaba EErrorES";
+        } catch (const EErrorES &e) {
+            EXPECT_EQ(TextoErrorSistema(e.Codigo()), QStringLiteral("El disco está lleno"));
+            EXPECT_TRUE(e.Mensaje().endsWith(QStringLiteral(": el disco está lleno"))) << e.Mensaje().toStdString();
+        }
+        EXPECT_EQ(Leer(f), anterior);
+        EXPECT_EQ(QDir(disco.Ruta()).entryList(QDir::Files | QDir::Hidden), QStringList({".relleno", "informe.csv"}));
+    }
+
+    // Lo que se añade a un fichero (el registro de errores) va entero o no va.
+    const QString registro = disco.Fichero(QStringLiteral("registro.txt"));
+    disco.Vaciar();
+    AnadirAFichero(registro, "primera línea\n");
+    EXPECT_EQ(Modo(registro), 0600u);
+    disco.Llenar();
+    EXPECT_THROW(AnadirAFichero(registro, QByteArray(20000, 'x')), EErrorES);
+    EXPECT_EQ(Leer(registro), QByteArray("primera línea\n"));
 }
 
 TEST_F(CarpetaTest, BorrarSoloLosQueCoinciden)

@@ -29,7 +29,13 @@ Respondedor::~Respondedor()
 
 Respondedor &Respondedor::Responder(bool primerBoton)
 {
-    m_respuestas.enqueue(primerBoton);
+    m_respuestas.enqueue(primerBoton ? 1 : 0);
+    return *this;
+}
+
+Respondedor &Respondedor::ResponderEleccion(int boton)
+{
+    m_respuestas.enqueue(boton);
     return *this;
 }
 
@@ -53,14 +59,14 @@ const PeticionAviso &Respondedor::Ultimo() const
     return m_avisos.isEmpty() ? vacio : m_avisos.last();
 }
 
-bool Respondedor::Atender(const PeticionAviso &p)
+int Respondedor::Atender(const PeticionAviso &p)
 {
     m_avisos.append(p);
     if (m_respuestas.isEmpty()) {
         const QString d = QStringLiteral("aviso inesperado [%1] %2").arg(p.titulo, p.texto);
         m_inesperados << d;
         std::fprintf(stderr, "%s\n", qUtf8Printable(d));
-        return false;
+        return p.eleccion.isEmpty() ? 0 : int(p.eleccion.size()) - 1;
     }
     return m_respuestas.dequeue();
 }

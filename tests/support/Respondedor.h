@@ -21,6 +21,8 @@ public:
 
     // Respuesta al siguiente aviso o pregunta (true = primer botón).
     Respondedor &Responder(bool primerBoton = true);
+    // Respuesta a la siguiente elección (PedirEleccion): el número del botón, desde 0.
+    Respondedor &ResponderEleccion(int boton);
     // Ruta que devolverá el siguiente diálogo de ficheros ("" = cancelado).
     Respondedor &ResponderDialogo(const QString &ruta);
 
@@ -40,10 +42,10 @@ public:
     void Olvidar(); // borra lo anotado (no las respuestas en cola)
 
 private:
-    bool Atender(const PeticionAviso &p);
+    int Atender(const PeticionAviso &p);
     QString AtenderDialogo(const PeticionDialogo &p);
 
-    QQueue<bool> m_respuestas;
+    QQueue<int> m_respuestas;
     QQueue<QString> m_rutas;
     QList<PeticionAviso> m_avisos;
     QList<PeticionDialogo> m_dialogos;

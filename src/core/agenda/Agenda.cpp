@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/Excepcion.h"
+#include "core/UtilSistema.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/Tabla.h"
 
@@ -48,12 +48,7 @@ QList<tContactoVCard> ContactosDeTabla(tTabla &agenda)
 
 void ExportarVCard(const QList<tContactoVCard> &contactos, const QString &ruta)
 {
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly))
-        LanzarErrorES(EACCES, QStringLiteral("No se puede crear el fichero"), ruta);
-    const QByteArray texto = EscribirVCard(contactos);
-    if (f.write(texto) != texto.size() || !f.commit())
-        LanzarErrorES(EIO, QStringLiteral("No se puede escribir el fichero"), ruta);
+    EscribirFicheroEntero(ruta, EscribirVCard(contactos));
 }
 
 tResultadoImportacion ImportarVCard(tConexion &conexion, const QString &ruta, qint64 grupo)

@@ -695,7 +695,7 @@ void tConexion::LanzarUltimoError(int codigo, const QString &fichero, int operac
     if (f.isEmpty() && m_tablas.size() == 1)
         f = RutaTabla(m_tablas.first());
     LanzarErrorSqlite(ext ? ext : codigo, detalle, f,
-                      operacion == 1 ? OperacionBd::Escritura : OperacionBd::Lectura);
+                      operacion == 1 ? OperacionBd::Escritura : OperacionBd::Lectura, m_carpeta);
 }
 
 QString tConexion::LocalizarFicheroDanado()

@@ -36,9 +36,11 @@ private:
 };
 
 // Punto único de traducción: lanza el error que corresponde al código extendido
-// de SQLite. `detalle` es el texto de SQLite; `fichero`, la ruta afectada si se conoce.
+// de SQLite. `detalle` es el texto de SQLite (va al registro, no al usuario);
+// `fichero`, la ruta afectada si se conoce; `carpeta`, la de los datos, para decir
+// por qué no se puede escribir cuando no se sabe el fichero.
 [[noreturn]] void LanzarErrorSqlite(int codigoExtendido, const QString &detalle, const QString &fichero,
-                                    OperacionBd operacion);
+                                    OperacionBd operacion, const QString &carpeta = QString());
 
 // Fichero de datos nombrado por un error del motor o de E/S (vacío si no lo lleva).
 QString FicheroDelError(const std::exception &e);

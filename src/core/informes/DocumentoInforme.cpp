@@ -6,10 +6,10 @@
 #include <zlib.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "core/Entorno.h"
 #include "core/Excepcion.h"
+#include "core/UtilSistema.h"
 
 namespace velquin {
 
@@ -336,7 +336,7 @@ tDocumentoInforme tDocumentoInforme::Deserializar(const QByteArray &datos)
 
 void tDocumentoInforme::Guardar(const QString &ruta) const
 {
-    EscribirFicheroSeguro(ruta, Serializar());
+    EscribirFicheroEntero(ruta, Serializar());
 }
 
 tDocumentoInforme tDocumentoInforme::Cargar(const QString &ruta)
@@ -397,15 +397,7 @@ QByteArray tDocumentoInforme::Csv() const
 
 void tDocumentoInforme::GuardarCsv(const QString &ruta) const
 {
-    EscribirFicheroSeguro(ruta, Csv());
-}
-
-void EscribirFicheroSeguro(const QString &ruta, const QByteArray &datos)
-{
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit())
-        throw ErrorVelquin(QStringLiteral("No se puede escribir el fichero %1: %2")
-                               .arg(QFileInfo(ruta).fileName(), f.errorString()));
+    EscribirFicheroEntero(ruta, Csv());
 }
 
 } // namespace velquin

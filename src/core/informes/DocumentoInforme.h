@@ -86,7 +86,7 @@ public:
     void AnadirPagina(tPaginaInforme pagina) { m_paginas.push_back(std::move(pagina)); }
     void QuitarPaginas() { m_paginas.clear(); }
 
-    // Fichero ".qrp" del programa. Guardar lanza ErrorVelquin si no se puede
+    // Fichero ".qrp" del programa. Guardar lanza EErrorES si no se puede
     // escribir (el fichero anterior queda intacto); Cargar lanza ErrorVelquin con
     // un mensaje en español si el fichero no es un informe, está dañado o cortado.
     void Guardar(const QString &ruta) const;
@@ -102,9 +102,5 @@ public:
 private:
     std::vector<tPaginaInforme> m_paginas;
 };
-
-// Escribe unos bytes en un fichero de forma segura: fichero nuevo volcado al disco
-// y renombrado sobre el anterior. Lanza ErrorVelquin si falla.
-void EscribirFicheroSeguro(const QString &ruta, const QByteArray &datos);
 
 } // namespace velquin

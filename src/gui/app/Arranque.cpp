@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "core/Avisos.h"
+#include "core/BloqueoCarpeta.h"
 #include "core/Entorno.h"
 #include "core/Excepcion.h"
 #include "core/FicherosDatos.h"
@@ -131,9 +132,17 @@ bool tArranque::Iniciar()
     if (!CargarOpciones())
         return false;
 
-    const QString carpetaDatos = Opciones().CarpetaDatos();
+    const QString carpetaDatos = m_carpetaDatos.isEmpty() ? Opciones().CarpetaDatos() : m_carpetaDatos;
     if (!CrearCarpetaDatosInicial(carpetaDatos))
         return false;
+    // Antes de abrir nada: la carpeta de datos es de este programa mientras dure.
+    if (BloqueoDatos().Tomar(carpetaDatos) == tBloqueoCarpeta::Resultado::Ocupada) {
+        MostrarAviso(TituloPrograma(),
+                     TextoCarpetaOcupada(carpetaDatos, BloqueoDatos().Titular()) +
+                         QStringLiteral("\r\rSe cerrará el programa."),
+                     AvisoError);
+        return false;
+    }
     // Una restauración interrumpida se completa o se deshace antes de abrir nada.
     const tRecuperacionDatos recuperacion = RecuperarCarpetaDatos(carpetaDatos);
     for (const QString &aviso : recuperacion.avisos)
@@ -191,12 +200,30 @@ int Arrancar(int argc, char **argv)
     app.setApplicationName(NombrePrograma());
     app.setApplicationDisplayName(QString());
 
+    // "velquin --carpeta DIR": las ventanas sobre otra carpeta de datos solo esta vez.
+    QString carpeta;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--carpeta") && i + 1 < args.size())
+            carpeta = args.at(++i);
+        else if (args.at(i).startsWith(QLatin1String("--carpeta=")))
+            carpeta = args.at(i).mid(10);
+        else if (args.at(i) == QLatin1String("--carpeta") || args.at(i).startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr, "Argumento desconocido o incompleto: %s\nUso: velquin [--carpeta DIR] (velquin --help: "
+                                 "las órdenes)\n",
+                         qUtf8Printable(args.at(i)));
+            return 1;
+        }
+    }
+
     tInstanciaUnica instancia(NombrePrograma());
     if (instancia.YaEnMarcha())
         return 0; // la copia en marcha se muestra; esta termina sin tocar nada
 
     PrepararAplicacion();
     tArranque arranque;
+    if (!carpeta.trimmed().isEmpty())
+        arranque.FijarCarpetaDatos(QFileInfo(carpeta).absoluteFilePath());
     if (!arranque.Iniciar())
         return arranque.CodigoSalida();
     QObject::connect(&instancia, &tInstanciaUnica::MostrarPedido, arranque.Principal(),

@@ -2,6 +2,7 @@
 // Secuencia de entrada del programa.
 
 #include <memory>
+#include <QString>
 
 namespace velquin {
 
@@ -15,6 +16,8 @@ class tArranque {
 public:
     tArranque();
     ~tArranque();
+    // Carpeta de datos para esta ejecución (--carpeta), sin cambiar las opciones.
+    void FijarCarpetaDatos(const QString &carpeta) { m_carpetaDatos = carpeta; }
     // false cuando el programa debe terminar (CodigoSalida dice con qué código).
     bool Iniciar();
     int CodigoSalida() const { return m_codigo; }
@@ -25,6 +28,7 @@ private:
     std::unique_ptr<TFormDatos> m_datos;
     std::unique_ptr<TFormDatos2> m_datos2;
     std::unique_ptr<TFormPrincipal> m_principal;
+    QString m_carpetaDatos;
     int m_codigo = 1;
 };
 

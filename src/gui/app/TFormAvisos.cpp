@@ -21,6 +21,9 @@ QColor &ColorPanelPrograma()
 
 const QColor kColorDiseno(211, 211, 211);
 
+// Resultado de exec() para el primer botón de una elección (los demás, los siguientes).
+constexpr int kPrimeraEleccion = 100;
+
 // Redondeo al entero más próximo, mitades al par.
 int RedondearPar(double v)
 {
@@ -146,12 +149,24 @@ TFormAvisos::TFormAvisos(QWidget *padre) : QDialog(padre)
     m_btnPrimero->setObjectName(QStringLiteral("BtnPrimero"));
     m_btnSegundo = new QPushButton(m_pnlBotones);
     m_btnSegundo->setObjectName(QStringLiteral("BtnSegundo"));
-    for (QPushButton *b : {m_btnPrimero, m_btnSegundo}) {
+    m_btnTercero = new QPushButton(m_pnlBotones);
+    m_btnTercero->setObjectName(QStringLiteral("BtnTercero"));
+    m_btnTercero->hide();
+    int i = 0;
+    for (QPushButton *b : {m_btnPrimero, m_btnSegundo, m_btnTercero}) {
         b->setFont(FuenteBotones());
         b->resize(kAnchoBoton, kAltoBoton);
+        // En una elección cada botón da su número; si no, el primero acepta y el segundo no.
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            if (m_botonesEleccion > 0)
+                done(kPrimeraEleccion + i);
+            else if (i == 0)
+                accept();
+            else
+                reject();
+        });
+        ++i;
     }
-    connect(m_btnPrimero, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_btnSegundo, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormAvisos::Preparar(const PeticionAviso &pet)
@@ -186,8 +201,20 @@ void TFormAvisos::Preparar(const PeticionAviso &pet)
     }
     m_lblMensaje->resize(ancho, alto);
 
+    // Una elección lleva botones con su propio texto, a su medida.
+    m_botonesEleccion = int(qMin(pet.eleccion.size(), qsizetype(3)));
+    const QList<QPushButton *> botones{m_btnPrimero, m_btnSegundo, m_btnTercero};
+    int anchoBotones = 0;
+    for (int b = 0; b < m_botonesEleccion; ++b) {
+        botones[b]->setText(pet.eleccion.at(b));
+        botones[b]->resize(qMax(kAnchoBoton, QFontMetrics(FuenteBotones()).horizontalAdvance(
+                                                  QString(pet.eleccion.at(b)).remove(QLatin1Char('&'))) + 24),
+                           kAltoBoton);
+        anchoBotones += botones[b]->width() + (b > 0 ? 20 : 0);
+    }
+
     const int altoVentana = qMax(150, kAltoPanelBotones + alto + 80);
-    const int anchoVentana = ancho > 199 ? ancho + kAnchoIcono + 60 : kAnchoIcono + 260;
+    const int anchoVentana = qMax(ancho > 199 ? ancho + kAnchoIcono + 60 : kAnchoIcono + 260, anchoBotones + 40);
     setFixedSize(anchoVentana, altoVentana);
     const int altoPanel = altoVentana - kAltoPanelBotones;
     m_pnlMensaje->setGeometry(0, 0, anchoVentana, altoPanel);
@@ -201,7 +228,21 @@ void TFormAvisos::Preparar(const PeticionAviso &pet)
     m_imgAviso->setPixmap(IconoTipo(pet.tipo));
 
     const int arribaBoton = (kAltoPanelBotones - kAltoBoton) / 2;
-    if (pet.botones == BotonesSiNo || pet.botones == BotonesAceptarCancelar) {
+    m_btnTercero->hide();
+    if (m_botonesEleccion > 0) {
+        int x = RedondearPar((anchoVentana - anchoBotones) / 2.0);
+        for (int b = 0; b < 3; ++b) {
+            botones[b]->setVisible(b < m_botonesEleccion);
+            if (b < m_botonesEleccion) {
+                botones[b]->move(x, arribaBoton);
+                x += botones[b]->width() + 20;
+            }
+        }
+        m_escapeAcepta = false;
+        m_segundoPorDefecto = false;
+    } else if (pet.botones == BotonesSiNo || pet.botones == BotonesAceptarCancelar) {
+        for (QPushButton *b : {m_btnPrimero, m_btnSegundo})
+            b->resize(kAnchoBoton, kAltoBoton);
         const bool siNo = pet.botones == BotonesSiNo;
         m_btnPrimero->setText(siNo ? QStringLiteral("&Sí") : QStringLiteral("&Aceptar"));
         m_btnSegundo->setText(siNo ? QStringLiteral("&No") : QStringLiteral("&Cancelar"));
@@ -212,16 +253,19 @@ void TFormAvisos::Preparar(const PeticionAviso &pet)
         m_escapeAcepta = false;
     } else {
         m_escapeAcepta = true;
+        m_btnPrimero->resize(kAnchoBoton, kAltoBoton);
         m_btnPrimero->setText(QStringLiteral("&Aceptar"));
         m_btnSegundo->hide();
         m_segundoPorDefecto = false;
         m_btnPrimero->move(RedondearPar((anchoVentana - kAnchoBoton) / 2.0), arribaBoton);
     }
     QPushButton *porDefecto = m_segundoPorDefecto && m_btnSegundo->isVisibleTo(this) ? m_btnSegundo : m_btnPrimero;
-    m_btnPrimero->setDefault(porDefecto == m_btnPrimero);
-    m_btnSegundo->setDefault(porDefecto == m_btnSegundo);
-    m_btnPrimero->setAutoDefault(true);
-    m_btnSegundo->setAutoDefault(true);
+    if (m_botonesEleccion > 0)
+        porDefecto = botones[qBound(0, pet.porDefecto, m_botonesEleccion - 1)];
+    for (QPushButton *b : botones) {
+        b->setDefault(b == porDefecto);
+        b->setAutoDefault(true);
+    }
 
     const QColor panel = ColorPanelPrograma().isValid() ? ColorPanelPrograma() : kColorDiseno;
     Fondo(m_pnlMensaje, panel);
@@ -232,6 +276,8 @@ void TFormAvisos::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (m_btnPrimero->isDefault())
         m_btnPrimero->setFocus();
+    else if (m_btnTercero->isDefault() && m_btnTercero->isVisibleTo(this))
+        m_btnTercero->setFocus();
     else if (m_btnSegundo->isVisibleTo(this))
         m_btnSegundo->setFocus();
     else
@@ -255,12 +301,20 @@ bool TFormAvisos::Ejecutar()
     return exec() == QDialog::Accepted;
 }
 
+int TFormAvisos::Elegir()
+{
+    if (m_tipo == AvisoError || m_tipo == AvisoAtencion || m_tipo < 0 || m_tipo > 3)
+        QApplication::beep();
+    const int r = exec() - kPrimeraEleccion;
+    return r >= 0 && r < m_botonesEleccion ? r : m_botonesEleccion - 1;
+}
+
 void InstalarVentanaAvisos()
 {
     InstalarPresentadorAvisos([](const PeticionAviso &p) {
         TFormAvisos ventana(QApplication::activeWindow());
         ventana.Preparar(p);
-        return ventana.Ejecutar();
+        return p.eleccion.isEmpty() ? int(ventana.Ejecutar()) : ventana.Elegir();
     });
 }
 

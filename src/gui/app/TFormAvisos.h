@@ -25,11 +25,14 @@ public:
     void Preparar(const PeticionAviso &peticion);
     // Suena (si el tipo lo pide), muestra la ventana modal y devuelve true con el primer botón.
     bool Ejecutar();
+    // Lo mismo para una elección: el número del botón pulsado (Escape: el último).
+    int Elegir();
 
     QLabel *LblMensaje() const { return m_lblMensaje; }
     QLabel *ImgAviso() const { return m_imgAviso; }
     QPushButton *BtnPrimero() const { return m_btnPrimero; }
     QPushButton *BtnSegundo() const { return m_btnSegundo; }
+    QPushButton *BtnTercero() const { return m_btnTercero; }
     QWidget *PnlMensaje() const { return m_pnlMensaje; }
 
     // Color del panel de mensajes para todo el programa (inválido: el de diseño).
@@ -48,6 +51,8 @@ private:
     QLabel *m_imgAviso;
     QPushButton *m_btnPrimero;
     QPushButton *m_btnSegundo;
+    QPushButton *m_btnTercero;
+    int m_botonesEleccion = 0;
     int m_altoDiseno = 0;
     bool m_segundoPorDefecto = false;
     int m_tipo = AvisoError;

@@ -26,13 +26,16 @@
 #include <QVBoxLayout>
 
 #include "core/Avisos.h"
+#include "core/BloqueoCarpeta.h"
 #include "core/Dialogos.h"
 #include "core/Entorno.h"
 #include "core/Excepcion.h"
 #include "core/FicherosDatos.h"
 #include "core/Opciones.h"
+#include "core/Reloj.h"
 #include "core/TextosFijos.h"
 #include "core/UtilSistema.h"
+#include "core/bd/Conexion.h"
 #include "core/bd/Consulta.h"
 #include "core/copias/CopiaSeguridad.h"
 #include "core/datos/ModuloDatos.h"
@@ -155,6 +158,38 @@ QSet<QString> FicherosDatosEn(const QString &carpeta)
     for (const QString &r : rutas)
         nombres.insert(QFileInfo(r).fileName());
     return nombres;
+}
+
+// Apuntes de una carpeta de datos (-1 si no se pueden contar).
+qint64 ApuntesEnCarpeta(const QString &carpeta)
+{
+    try {
+        tConexion c(QStringLiteral("CuentaApuntes"));
+        c.FijarCarpeta(carpeta);
+        c.FijarTablas({QStringLiteral("BdApuntes")});
+        tUsoConexion uso(c);
+        return c.ValorUnico(QStringLiteral("SELECT count(*) FROM BdApuntes")).toLongLong();
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+
+// Copia de seguridad de los datos que se van a sustituir: en la carpeta de las
+// copias (o junto a la carpeta si la de las copias está dentro), con un nombre que no pisa otro.
+QString NombreCopiaSustituidos(const QString &carpeta)
+{
+    QString copias = Opciones().CarpetaCopias().trimmed();
+    if (copias.isEmpty() || !QFileInfo(copias).isDir())
+        copias = tOpciones::CarpetaCopiasPorDefecto();
+    if (!QFileInfo(copias).isDir() || DestinoDentroDeDatos(UnirRuta(copias, QStringLiteral("x.bck")), carpeta))
+        copias = QFileInfo(QDir::cleanPath(carpeta)).absolutePath();
+    QString base = NombreCopiaPorDefecto(copias, true, Hoy());
+    base.chop(4); // ".bck"
+    base += QStringLiteral(" (%1)").arg(QFileInfo(QDir::cleanPath(carpeta)).fileName());
+    QString nombre = base + QStringLiteral(".bck");
+    for (int n = 2; QFileInfo::exists(nombre); ++n)
+        nombre = base + QStringLiteral(" %1.bck").arg(n);
+    return nombre;
 }
 
 // Borra de la carpeta los ficheros de datos que no estaban antes de copiar.
@@ -1118,18 +1153,63 @@ bool TFormOpciones::MoverCarpetaDatos(const QString &nueva)
     if (QFileInfo(nueva).canonicalFilePath() == QFileInfo(antigua).canonicalFilePath())
         return true;
 
-    // Una carpeta que ya tiene ficheros de datos no se sobrescribe sin preguntar.
-    const QSet<QString> previos = FicherosDatosEn(nueva);
-    if (!previos.isEmpty() &&
-        !PedirConfirmacion(TituloAviso(),
-                           QStringLiteral("La carpeta de datos especificada ya contiene ficheros de datos del "
-                                          "programa.\rSi continúa, se sustituirán por los datos actuales.\r\r"
-                                          "¿Desea continuar?"),
-                           true, BotonesSiNo, AvisoConfirmacion)) {
-        m_pcOpciones->setCurrentIndex(PagGeneral);
-        m_memoCarpetaDatos->setFocus(Qt::OtherFocusReason);
+    // La carpeta nueva es de este programa desde ahora: nadie más la usa mientras tanto.
+    tBloqueoCarpeta bloqueo;
+    if (bloqueo.Tomar(nueva) == tBloqueoCarpeta::Resultado::Ocupada) {
+        Rechazar(PagGeneral, m_memoCarpetaDatos, TextoCarpetaOcupada(nueva, bloqueo.Titular()), AvisoError);
         return false;
     }
+
+    // Una carpeta con datos no se sustituye sin más: se abren sus datos, se sustituyen
+    // tras guardar una copia de seguridad de ellos, o no se hace nada.
+    const bool tieneDatos = FicherosDatosQueFaltan(nueva).size() < TablasDatos().size();
+    QString copiaPrevia;
+    if (tieneDatos) {
+        copiaPrevia = NombreCopiaSustituidos(nueva);
+        const qint64 apuntes = ApuntesEnCarpeta(nueva);
+        const int r = PedirEleccion(
+            TituloAviso(),
+            QStringLiteral("La carpeta \"%1\" ya contiene datos del programa%2.\r\r"
+                           "Abrir los datos de esa carpeta: el programa pasa a usar esos datos; los actuales se "
+                           "quedan como están en \"%3\".\r\r"
+                           "Sustituirlos por los datos actuales: antes se guarda una copia de seguridad de los "
+                           "datos de esa carpeta en \"%4\" y después se llevan allí los datos actuales.\r\r"
+                           "Cancelar: no se cambia nada.")
+                .arg(nueva,
+                     apuntes >= 0 ? QStringLiteral(" (%1 apuntes)").arg(QLocale(QLocale::Spanish).toString(apuntes))
+                                  : QString(),
+                     antigua, copiaPrevia),
+            {QStringLiteral("A&brir los datos de esa carpeta"), QStringLiteral("&Sustituirlos por los datos actuales"),
+             QStringLiteral("&Cancelar")},
+            2, AvisoConfirmacion);
+        if (r == 0)
+            return AbrirOtraCarpeta(nueva, bloqueo);
+        if (r != 1) {
+            m_pcOpciones->setCurrentIndex(PagGeneral);
+            m_memoCarpetaDatos->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        // Copia de seguridad de los datos que se van a sustituir; sin ella no se sigue.
+        CursorOcupado();
+        const tResultadoCopia copia = RealizarCopia(nueva, copiaPrevia);
+        RestaurarCursor();
+        if (!copia.bien) {
+            Rechazar(PagGeneral, m_memoCarpetaDatos,
+                     QStringLiteral("No se ha podido guardar la copia de seguridad de los datos de \"%1\" en \"%2\": "
+                                    "no se ha sustituido nada.\r\r%3")
+                         .arg(nueva, copiaPrevia, copia.error),
+                     AvisoError);
+            return false;
+        }
+        // Un diario pendiente de la carpeta nueva no debe aplicarse a los ficheros que llegan.
+        for (const QString &t : TablasDatos())
+            QFile::remove(UnirRuta(nueva, t + kExtensionTablas + QStringLiteral("-journal")));
+    }
+    const QString sinDatosPrevios =
+        copiaPrevia.isEmpty()
+            ? QString()
+            : QStringLiteral("\r\rLos datos que tenía esa carpeta están en la copia de seguridad \"%1\".").arg(copiaPrevia);
+    const QSet<QString> previos = FicherosDatosEn(nueva);
 
     const auto reabrirAntigua = [&] {
         try {
@@ -1146,10 +1226,11 @@ bool TFormOpciones::MoverCarpetaDatos(const QString &nueva)
     const bool copiados = CopiarFicheros(antigua, kMascaraDatos, nueva) && FicherosDatosQueFaltan(nueva).isEmpty();
     reabrirAntigua();
     if (!copiados) {
-        QuitarCopiasNuevas(nueva, previos);
+        if (!tieneDatos)
+            QuitarCopiasNuevas(nueva, previos);
         RestaurarCursor();
-        Rechazar(PagGeneral, m_memoCarpetaDatos, QStringLiteral("Error al copiar los datos en la nueva carpeta de datos."),
-                 AvisoError);
+        Rechazar(PagGeneral, m_memoCarpetaDatos,
+                 QStringLiteral("Error al copiar los datos en la nueva carpeta de datos.") + sinDatosPrevios, AvisoError);
         return false;
     }
 
@@ -1161,14 +1242,16 @@ bool TFormOpciones::MoverCarpetaDatos(const QString &nueva)
     } catch (const std::exception &e) {
         AnotarFallo(e, QStringLiteral("Error al abrir los datos en la nueva carpeta de datos."));
         reabrirAntigua();
-        QuitarCopiasNuevas(nueva, previos);
+        if (!tieneDatos)
+            QuitarCopiasNuevas(nueva, previos);
         RestaurarCursor();
-        Rechazar(PagGeneral, m_memoCarpetaDatos, QStringLiteral("Error al abrir los datos en la nueva carpeta de datos."),
-                 AvisoError);
+        Rechazar(PagGeneral, m_memoCarpetaDatos,
+                 QStringLiteral("Error al abrir los datos en la nueva carpeta de datos.") + sinDatosPrevios, AvisoError);
         return false;
     }
-    // Los datos ya están en la carpeta nueva: las opciones la siguen aunque falle el borrado.
+    // Los datos ya están en la carpeta nueva: las opciones y el bloqueo la siguen aunque falle el borrado.
     Opciones().FijarCarpetaDatos(nueva);
+    BloqueoDatos().Intercambiar(bloqueo);
 
     // 3. Borrado de los ficheros de la carpeta antigua.
     const bool borrados = BorrarFicheros(antigua, kMascaraDatos);
@@ -1179,6 +1262,55 @@ bool TFormOpciones::MoverCarpetaDatos(const QString &nueva)
                  AvisoError);
         return false;
     }
+    return true;
+}
+
+bool TFormOpciones::AbrirOtraCarpeta(const QString &nueva, tBloqueoCarpeta &bloqueo)
+{
+    TFormDatos *datos = FormDatos();
+    const QString antigua = datos->CarpetaDatos();
+    const QStringList faltan = FicherosDatosQueFaltan(nueva);
+    if (!faltan.isEmpty()) {
+        Rechazar(PagGeneral, m_memoCarpetaDatos, TextoFicherosQueFaltan(nueva, faltan), AvisoError);
+        return false;
+    }
+    // Se abren como al arrancar: estructura al día, registros especiales y su clave de acceso.
+    const auto volver = [&] {
+        try {
+            datos->FijarCarpetaDatos(antigua);
+            datos->LeerConfiguracion();
+            datos->AbrirTablas();
+        } catch (const std::exception &e) {
+            ReportarError(e, QStringLiteral("No se pueden abrir los datos del programa."));
+        }
+    };
+    try {
+        datos->CerrarBaseDatos();
+        datos->FijarCarpetaDatos(nueva);
+        datos->Iniciar();
+        if (datos->TerminacionPedida())
+            throw ErrorVelquin(QStringLiteral("No se puede leer la configuración de los datos."));
+    } catch (const std::exception &e) {
+        AnotarFallo(e, QStringLiteral("Error al abrir los datos en la nueva carpeta de datos."));
+        volver();
+        Rechazar(PagGeneral, m_memoCarpetaDatos, QStringLiteral("Error al abrir los datos en la nueva carpeta de datos."),
+                 AvisoError);
+        return false;
+    }
+    // Los datos de otra carpeta con clave de acceso no se abren sin ella.
+    if (datos->HayClaveAcceso() &&
+        !PedirClaveAcceso(QStringLiteral("Introducir clave de acceso"), datos->ClaveAcceso(),
+                          ClaveCifradoPrograma(VersionPrograma()), 2, false)) {
+        volver();
+        m_pcOpciones->setCurrentIndex(PagGeneral);
+        m_memoCarpetaDatos->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    // La clave que se estuviera cambiando era la de los datos anteriores.
+    m_claveCambiada = false;
+    OlvidarClaveNueva();
+    Opciones().FijarCarpetaDatos(nueva);
+    BloqueoDatos().Intercambiar(bloqueo);
     return true;
 }
 

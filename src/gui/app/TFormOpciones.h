@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace velquin {
 
+class tBloqueoCarpeta;
+
 class tComboBusqueda;
 class tConsulta;
 class tTabla;
@@ -72,6 +74,7 @@ private:
     // Pasos de "Aceptar".
     bool ComprobarDatos();
     bool MoverCarpetaDatos(const QString &nueva);
+    bool AbrirOtraCarpeta(const QString &nueva, tBloqueoCarpeta &bloqueo);
     bool GuardarOpciones();
     void Rechazar(int pagina, QWidget *foco, const QString &texto, int tipo, const QString &titulo = QString());
 

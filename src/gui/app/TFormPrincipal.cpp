@@ -838,10 +838,14 @@ void TFormPrincipal::AccAyudaPreguntasFrecuentesExecute()
 void TFormPrincipal::AccOpcionesExecute()
 {
     bool aceptado = false;
+    const QString carpeta = FormDatos() ? FormDatos()->CarpetaDatos() : QString();
     {
         TFormOpciones ventana(this);
         aceptado = ventana.exec() == QDialog::Accepted;
     }
+    // Otros datos (los de otra carpeta): las listas y los filtros del diario eran de los anteriores.
+    if (m_apuntes && FormDatos() && FormDatos()->CarpetaDatos() != carpeta)
+        m_apuntes->RehacerListasYQuitarFiltros();
     if (aceptado) {
         repaint();
         AplicarBarraBotones();

@@ -12,7 +12,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +19,7 @@
 #include "core/Dialogos.h"
 #include "core/Excepcion.h"
 #include "core/Reloj.h"
+#include "core/UtilSistema.h"
 #include "gui/app/Iconos.h"
 #include "gui/app/UtilVentanas.h"
 #include "gui/charts/tGrafico.h"
@@ -408,12 +408,9 @@ void PintarEnDispositivo(QPainter &p, QPaintDevice &dispositivo, const tGrafico 
 
 void EscribirGraficoPdf(const tGrafico &grafico, const QString &tituloPrograma, const QString &ruta)
 {
-    QSaveFile fichero(ruta);
-    if (!fichero.open(QIODevice::WriteOnly))
-        throw ErrorVelquin(QStringLiteral("No se puede escribir el fichero %1: %2")
-                               .arg(QFileInfo(ruta).fileName(), fichero.errorString()));
+    tFicheroEntero fichero(ruta);
     {
-        QPdfWriter pdf(&fichero);
+        QPdfWriter pdf(fichero.Dispositivo());
         pdf.setTitle(grafico.Titulo());
         pdf.setCreator(tituloPrograma);
         pdf.setResolution(600);
@@ -424,9 +421,7 @@ void EscribirGraficoPdf(const tGrafico &grafico, const QString &tituloPrograma, 
         PintarEnDispositivo(p, pdf, grafico, tituloPrograma);
         p.end();
     }
-    if (!fichero.commit())
-        throw ErrorVelquin(QStringLiteral("No se puede escribir el fichero %1: %2")
-                               .arg(QFileInfo(ruta).fileName(), fichero.errorString()));
+    fichero.Confirmar();
 }
 
 void ImprimirGrafico(const tGrafico &grafico, const QString &tituloPrograma, QWidget *padre)

@@ -9,10 +9,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include "core/Excepcion.h"
 #include "core/TextosFijos.h"
+#include "core/UtilSistema.h"
 
 namespace velquin {
 
@@ -199,12 +199,9 @@ QImage ImagenPagina(const tDocumentoInforme &doc, int pagina, int ppp)
 void EscribirPdf(const tDocumentoInforme &doc, const QString &ruta, const tAvancePaginas &avance)
 {
     // Se escribe aparte y solo al acabar sustituye al fichero anterior.
-    QSaveFile fichero(ruta);
-    if (!fichero.open(QIODevice::WriteOnly))
-        throw ErrorVelquin(QStringLiteral("No se puede escribir el fichero %1: %2")
-                               .arg(QFileInfo(ruta).fileName(), fichero.errorString()));
+    tFicheroEntero fichero(ruta);
     {
-        QPdfWriter pdf(&fichero);
+        QPdfWriter pdf(fichero.Dispositivo());
         pdf.setTitle(doc.titulo);
         pdf.setCreator(TituloPrograma());
         pdf.setResolution(1200);
@@ -215,9 +212,7 @@ void EscribirPdf(const tDocumentoInforme &doc, const QString &ruta, const tAvanc
         PintarPaginas(p, pdf, doc, 1, doc.NumPaginas(), avance);
         p.end();
     }
-    if (!fichero.commit())
-        throw ErrorVelquin(QStringLiteral("No se puede escribir el fichero %1: %2")
-                               .arg(QFileInfo(ruta).fileName(), fichero.errorString()));
+    fichero.Confirmar();
 }
 
 void ImprimirDocumento(const tDocumentoInforme &doc, QPrinter &impresora, const tAvancePaginas &avance)

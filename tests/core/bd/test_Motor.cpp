@@ -17,6 +17,7 @@
 #include "core/bd/ModeloTabla.h"
 #include "core/bd/Tabla.h"
 #include "ApoyoBd.h"
+#include "support/DiscoPequeno.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
@@ -617,6 +618,68 @@ TEST(ErroresSqlite, TraduccionACodigosDelMotorYDelSistema)
             EXPECT_EQ(c.clase, 0) << c.sqlite;
         }
     }
+}
+
+// El usuario ve la causa en español; el texto de SQLite solo va al registro.
+TEST(ErroresSqlite, CausasEnEspanolYTextoTecnicoAparte)
+{
+    const struct {
+        int sqlite;
+        const char *detalle;
+        const char *causa; // nullptr: no se muestra causa
+    } casos[] = {
+        {SQLITE_ERROR, "integer overflow", "un número o una suma pasa del mayor valor que se puede guardar"},
+        {SQLITE_ERROR, "no such table: AuxContador", "no existe la tabla AuxContador"},
+        {SQLITE_ERROR, "near \"SELEC\": syntax error", "error de sintaxis cerca de \"SELEC\""},
+        {SQLITE_CONSTRAINT_CHECK, "CHECK constraint failed: Importe >= 0", "no se cumple la condición Importe >= 0"},
+        {SQLITE_FULL, "database or disk is full", nullptr},
+        {SQLITE_IOERR_WRITE, "disk I/O error", nullptr},
+        {SQLITE_ERROR, "something new in a later SQLite", nullptr},
+    };
+    for (const auto &c : casos) {
+        const QString detalle = QString::fromUtf8(c.detalle);
+        try {
+            LanzarErrorSqlite(c.sqlite, detalle, QStringLiteral("/datos/BdApuntes.dat"), OperacionBd::Escritura);
+        } catch (const ErrorVelquin &e) {
+            EXPECT_FALSE(e.Mensaje().contains(detalle)) << e.Mensaje().toStdString();
+            if (c.causa) {
+                EXPECT_TRUE(e.Mensaje().endsWith(QStringLiteral("(%1)").arg(QString::fromUtf8(c.causa))))
+                    << e.Mensaje().toStdString();
+            }
+            EXPECT_EQ(e.Detalle(), detalle);
+        }
+    }
+}
+
+// Un disco de solo lectura se dice con su nombre (no "Acceso denegado" ni "Fichero no encontrado").
+TEST(ErroresSqlite, DiscoDeSoloLectura)
+{
+    pruebas::DiscoPequeno disco(4096);
+    if (!disco.Montado())
+        GTEST_SKIP() << "no se puede montar un disco pequeño (hace falta ser administrador)";
+    const QString carpeta = disco.Fichero(QStringLiteral("Datos"));
+    CrearCarpetaDatosNueva(carpeta);
+    ASSERT_TRUE(disco.SoloLectura(true));
+    tConexion db(QStringLiteral("SoloLectura"));
+    db.FijarCarpeta(carpeta);
+    db.FijarTablas(TablasConexionPrincipal());
+    Respondedor resp;
+    resp.Responder();
+    try {
+        tUsoConexion uso(db);
+        tTransaccion t(db);
+        db.Ejecutar(QStringLiteral("UPDATE BdContas SET Conta = 'otra'"));
+        t.Confirmar();
+        ADD_FAILURE() << "se esperaba un error";
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al EDITAR registro."));
+    }
+    EXPECT_EQ(resp.Ultimo().texto, QStringLiteral("Error al EDITAR registro.\r\rLa carpeta de datos \"%1\" está en un "
+                                                  "disco de solo lectura: no se pueden guardar cambios.")
+                                       .arg(carpeta));
+    db.Cerrar();
+    EXPECT_TRUE(resp.Completo()) << qPrintable(resp.Informe());
+    disco.SoloLectura(false);
 }
 
 TEST_F(MotorTest, FicheroBloqueadoPorOtroProgramaDa11013)

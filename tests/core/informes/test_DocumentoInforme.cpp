@@ -229,7 +229,8 @@ TEST(DocumentoInforme, GuardarEnUnaCarpetaQueNoExisteFallaConUnMensaje)
     try {
         Documento().Guardar(dir.filePath(QStringLiteral("no/existe/informe.qrp")));
         ADD_FAILURE() << "guardado";
-    } catch (const ErrorVelquin &e) {
-        EXPECT_TRUE(e.Mensaje().startsWith(QStringLiteral("No se puede escribir el fichero informe.qrp"))) << e.what();
+    } catch (const EErrorES &e) {
+        EXPECT_EQ(e.Mensaje(), QStringLiteral("No se puede crear el fichero \"%1\": no existe")
+                                   .arg(dir.filePath(QStringLiteral("no/existe/informe.qrp"))));
     }
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <unistd.h>
 
+#include "core/BloqueoCarpeta.h"
 #include "core/Excepcion.h"
 #include "core/Opciones.h"
 #include "core/bd/Conexion.h"
@@ -342,6 +344,62 @@ private Q_SLOTS:
         arranque.Principal()->TimerIntro()->stop();
         QVERIFY(TablasConVersionDistinta(datos).isEmpty());
         QVERIFY(!arranque.Datos()->HayClaveAcceso());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Una carpeta de datos que tiene otro programa (con su propia carpeta del
+    // programa): no se abre nada y se dice quién la tiene; libre, arranca.
+    void carpetaEnUsoPorOtroPrograma()
+    {
+        const QString datos = PrepararDatos();
+        tBloqueoCarpeta otro;
+        QCOMPARE(otro.Tomar(datos), tBloqueoCarpeta::Resultado::Tomado);
+        {
+            Respondedor r;
+            r.Responder();
+            tArranque arranque;
+            QVERIFY(!arranque.Iniciar());
+            QCOMPARE(arranque.CodigoSalida(), 1);
+            QVERIFY(!arranque.Datos());
+            QVERIFY(!arranque.Principal());
+            QCOMPARE(r.Ultimo().tipo, int(AvisoError));
+            QCOMPARE(r.Ultimo().texto,
+                     QStringLiteral("La carpeta de datos \"%1\" está en uso por el programa «%2» (proceso %3).\r\r"
+                                    "Dos programas no pueden trabajar a la vez con la misma carpeta de datos.\r\r"
+                                    "Se cerrará el programa.")
+                         .arg(datos, QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                         .arg(getpid()));
+            QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+        }
+        otro.Soltar();
+        Respondedor r;
+        tArranque arranque;
+        QVERIFY(arranque.Iniciar());
+        arranque.Principal()->TimerIntro()->stop();
+        // Mientras tanto, la carpeta es de estas ventanas.
+        QCOMPARE(otro.Tomar(datos), tBloqueoCarpeta::Resultado::Ocupada);
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // "velquin --carpeta DIR": las ventanas sobre esa carpeta esta vez; las opciones no cambian.
+    void carpetaSoloParaEstaEjecucion()
+    {
+        const QString datos = PrepararDatos();
+        const QString otra = m_carpeta->Fichero(QStringLiteral("Otra casa"));
+        CrearCarpetaDatosNueva(otra);
+        Respondedor r;
+        r.Responder(true); // "¿Terminamos la ejecución del programa?"
+        tArranque arranque;
+        arranque.FijarCarpetaDatos(otra);
+        QVERIFY(arranque.Iniciar());
+        arranque.Principal()->TimerIntro()->stop();
+        QCOMPARE(arranque.Datos()->CarpetaDatos(), otra);
+        tBloqueoCarpeta otro;
+        QCOMPARE(otro.Tomar(otra), tBloqueoCarpeta::Resultado::Ocupada);
+        QVERIFY(arranque.Principal()->close());
+        tOpciones leidas;
+        leidas.Cargar();
+        QCOMPARE(leidas.CarpetaDatos(), datos);
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 

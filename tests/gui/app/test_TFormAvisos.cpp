@@ -119,6 +119,45 @@ private Q_SLOTS:
         QCOMPARE(v.BtnSegundo()->text(), QStringLiteral("&Cancelar"));
         QCOMPARE(v.BtnSegundo()->x(), v.BtnPrimero()->x() + TFormAvisos::kAnchoBoton + 40);
     }
+
+    // Una elección de tres botones con texto propio: cada uno da su número; Intro,
+    // el de por defecto; Escape, el último (cancelar). Los botones caben con su texto.
+    void eleccionDeTresBotones()
+    {
+        const QStringList botones = {QStringLiteral("A&brir los datos de esa carpeta"),
+                                     QStringLiteral("&Sustituirlos por los datos actuales"), QStringLiteral("&Cancelar")};
+        PulsarEnModal(Qt::Key_Return);
+        QCOMPARE(PedirEleccion(QString(), QStringLiteral("¿Qué hacemos?"), botones, 2, AvisoConfirmacion), 2);
+        PulsarEnModal(Qt::Key_Escape);
+        QCOMPARE(PedirEleccion(QString(), QStringLiteral("¿Qué hacemos?"), botones, 0, AvisoConfirmacion), 2);
+        PulsarEnModal(Qt::Key_Return);
+        QCOMPARE(PedirEleccion(QString(), QStringLiteral("¿Qué hacemos?"), botones, 0, AvisoConfirmacion), 0);
+        QTimer::singleShot(0, [] {
+            auto *v = qobject_cast<TFormAvisos *>(QApplication::activeModalWidget());
+            QVERIFY(v);
+            v->BtnSegundo()->click();
+        });
+        QCOMPARE(PedirEleccion(QString(), QStringLiteral("¿Qué hacemos?"), botones, 2, AvisoConfirmacion), 1);
+
+        TFormAvisos v;
+        PeticionAviso p = Peticion(QStringLiteral("¿Qué hacemos?"), AvisoConfirmacion);
+        p.pregunta = true;
+        p.eleccion = botones;
+        v.Preparar(p);
+        const QList<QPushButton *> b = {v.BtnPrimero(), v.BtnSegundo(), v.BtnTercero()};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(b[i]->text(), botones[i]);
+            QVERIFY(!b[i]->isHidden());
+            QVERIFY(b[i]->width() >= b[i]->sizeHint().width() - 10);
+            QVERIFY(b[i]->geometry().right() < v.width());
+            if (i > 0)
+                QVERIFY(b[i]->x() > b[i - 1]->geometry().right());
+        }
+        // Un aviso corriente después vuelve a sus dos botones de siempre.
+        v.Preparar(Peticion(QStringLiteral("¿?"), AvisoConfirmacion, BotonesSiNo));
+        QVERIFY(v.BtnTercero()->isHidden());
+        QCOMPARE(v.BtnPrimero()->width(), TFormAvisos::kAnchoBoton);
+    }
 };
 
 QTEST_MAIN(PruebaAvisos)

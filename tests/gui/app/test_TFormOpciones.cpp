@@ -26,10 +26,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/BloqueoCarpeta.h"
 #include "core/Cifrado.h"
 #include "core/FicherosDatos.h"
 #include "core/Opciones.h"
+#include "core/Reloj.h"
 #include "core/UtilSistema.h"
+#include "core/copias/CopiaSeguridad.h"
 #include "core/datos/ApoyoDatos.h"
 #include "core/datos/ModuloDatos2.h"
 #include "gui/app/Arranque.h"
@@ -39,6 +42,7 @@
 #include "gui/app/TFormPassword.h"
 #include "gui/app/TFormPrincipal.h"
 #include "gui/app/TFormReindexarBd.h"
+#include "support/HuellaCarpeta.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
@@ -177,6 +181,15 @@ private:
     bool m_activo = false;
     bool m_marcado = false;
 };
+
+void EjecutarSql(const QString &carpeta, const QString &tabla, const QString &sql, const QVariantList &p = {})
+{
+    tConexion c(QStringLiteral("Prueba"));
+    c.FijarCarpeta(carpeta);
+    c.FijarTablas({tabla});
+    tUsoConexion uso(c);
+    c.Ejecutar(sql, p);
+}
 
 QStringList FicherosDatos(const QString &carpeta)
 {
@@ -476,33 +489,159 @@ private Q_SLOTS:
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
-    void carpetaConDatosSeConfirmaAntesDeSustituirlos()
+    // Una carpeta que ya tiene datos (otra casa, una copia en una memoria USB): sus
+    // datos nunca se pierden. Se ofrece abrirlos (los actuales se quedan donde
+    // están), sustituirlos tras una copia de seguridad que se nombra, o nada.
+    void carpetaConDatos_data()
     {
+        QTest::addColumn<int>("respuesta");
+        QTest::newRow("abrir sus datos") << 0;
+        QTest::newRow("sustituirlos") << 1;
+        QTest::newRow("cancelar") << 2;
+    }
+    void carpetaConDatos()
+    {
+        QFETCH(int, respuesta);
+        FijarAhora(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
         const QString antigua = m_datos->Carpeta();
-        const QString nueva = m_datos->Temporal(QStringLiteral("Otra"));
-        QVERIFY(QDir().mkpath(nueva));
-        QFile otra(nueva + QStringLiteral("/BdAgenda.dat"));
-        QVERIFY(otra.open(QIODevice::WriteOnly));
-        otra.write("otros datos");
-        otra.close();
+        const qint64 cuenta = pruebas::AnadirCuenta(*m_modulo, QStringLiteral("Cuenta de esta casa"), Dinero());
+        DatosTemporales otraCasa;
+        const QString nueva = otraCasa.Carpeta();
+        EjecutarSql(nueva, QStringLiteral("BdContas"), QStringLiteral("UPDATE BdContas SET Conta = 'La otra casa'"));
+        const QString copias = m_datos->Temporal(QStringLiteral("Copias"));
+        QVERIFY(QDir().mkpath(copias));
+        Opciones().FijarCarpetaCopias(copias);
+        const QByteArray huellaAntigua = pruebas::HuellaCarpeta(antigua);
+        const QByteArray huellaNueva = pruebas::HuellaCarpeta(nueva);
 
         Respondedor r;
-        r.Responder(false);
+        r.ResponderEleccion(respuesta);
         TFormOpciones v;
         v.show();
         Hijo<QPlainTextEdit>(&v, "MemoCarpetaDatos")->setPlainText(nueva);
         Aceptar(v);
 
+        const PeticionAviso pregunta = r.Avisos().first();
+        QCOMPARE(pregunta.eleccion, QStringList({QStringLiteral("A&brir los datos de esa carpeta"),
+                                                 QStringLiteral("&Sustituirlos por los datos actuales"),
+                                                 QStringLiteral("&Cancelar")}));
+        QCOMPARE(pregunta.porDefecto, 2);
+        QCOMPARE(pregunta.titulo, QStringLiteral("Aviso Opciones"));
+        const QStringList hechas = QDir(copias).entryList(QDir::Files);
+        const QString copia = copias + QStringLiteral("/Velquin Casa Datos 5-Mar-2024 (Datos).bck");
+        QVERIFY2(pregunta.texto.startsWith(QStringLiteral("La carpeta \"%1\" ya contiene datos del programa (0 apuntes)."
+                                                          "\r\rAbrir los datos de esa carpeta: el programa pasa a usar "
+                                                          "esos datos; los actuales se quedan como están en \"%2\".")
+                                               .arg(nueva, antigua)),
+                 qPrintable(pregunta.texto));
+        QVERIFY2(pregunta.texto.contains(QStringLiteral("antes se guarda una copia de seguridad de los datos de esa "
+                                                        "carpeta en \"%1\"")
+                                             .arg(copia)),
+                 qPrintable(pregunta.texto));
+
+        switch (respuesta) {
+        case 0: {
+            // Los datos de la otra casa, abiertos; los de esta, intactos donde estaban.
+            QCOMPARE(v.result(), int(QDialog::Accepted));
+            QCOMPARE(FormDatos()->CarpetaDatos(), nueva);
+            QCOMPARE(FormDatos2()->CarpetaDatos(), nueva);
+            QVERIFY(FormDatos()->TblContas.Locate(QStringLiteral("Conta"), QStringLiteral("La otra casa")));
+            QVERIFY(!FormDatos()->TblCuentas.Locate(QStringLiteral("IndCuenta"), cuenta));
+            QCOMPARE(pruebas::HuellaCarpeta(antigua), huellaAntigua);
+            QVERIFY(hechas.isEmpty());
+            QCOMPARE(BloqueoDatos().Carpeta(), nueva);
+            tOpciones leidas;
+            leidas.Cargar();
+            QCOMPARE(leidas.CarpetaDatos(), nueva);
+            break;
+        }
+        case 1: {
+            // Los datos actuales en la carpeta nueva; los que tenía, en la copia nombrada.
+            QCOMPARE(v.result(), int(QDialog::Accepted));
+            QCOMPARE(hechas, QStringList{QFileInfo(copia).fileName()});
+            QCOMPARE(FormDatos()->CarpetaDatos(), nueva);
+            QVERIFY(FormDatos()->TblCuentas.Locate(QStringLiteral("IndCuenta"), cuenta));
+            QVERIFY(FicherosDatos(antigua).isEmpty());
+            DatosTemporales recuperados;
+            {
+                tRestauracion restauracion(copia, recuperados.Carpeta());
+                QVERIFY(restauracion.LeerConfiguracionCopia().bien);
+                QVERIFY(restauracion.Restaurar().bien);
+            }
+            tConexion c(QStringLiteral("Recuperados"));
+            c.FijarCarpeta(recuperados.Carpeta());
+            c.FijarTablas({QStringLiteral("BdContas")});
+            tUsoConexion uso(c);
+            QCOMPARE(c.ValorUnico(QStringLiteral("SELECT Conta FROM BdContas")).toString(), QStringLiteral("La otra casa"));
+            break;
+        }
+        default:
+            // Nada cambia en ninguna de las dos carpetas.
+            QVERIFY(v.isVisible());
+            QCOMPARE(FormDatos()->CarpetaDatos(), antigua);
+            QCOMPARE(pruebas::HuellaCarpeta(antigua), huellaAntigua);
+            QCOMPARE(pruebas::HuellaCarpeta(nueva), huellaNueva);
+            QVERIFY(hechas.isEmpty());
+            QCOMPARE(Opciones().CarpetaDatos(), antigua);
+            break;
+        }
+        FijarAhora(QDateTime());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Los datos de otra carpeta con clave de acceso no se abren sin su clave.
+    void abrirDatosConClavePideLaSuya()
+    {
+        const QString antigua = m_datos->Carpeta();
+        DatosTemporales otraCasa;
+        const QString nueva = otraCasa.Carpeta();
+        EjecutarSql(nueva, QStringLiteral("BdInformes"), QStringLiteral("UPDATE BdInformes SET ClaveAcceso = ?1"),
+                    {ResumenClave(QStringLiteral("OtraCasa1"))});
+        for (const bool sabida : {false, true}) {
+            Respondedor r;
+            r.ResponderEleccion(0);
+            if (!sabida)
+                r.Responder().Responder(); // dos avisos de clave incorrecta
+            TFormOpciones v;
+            v.show();
+            AlAparecer<TFormPassword>([sabida](TFormPassword *p) {
+                if (sabida) {
+                    TeclearClave(p, QStringLiteral("OtraCasa1"));
+                    return;
+                }
+                TeclearClave(p, QStringLiteral("otracasa1"));
+                TeclearClave(p, QStringLiteral("Antigua"));
+            });
+            Hijo<QPlainTextEdit>(&v, "MemoCarpetaDatos")->setPlainText(nueva);
+            Aceptar(v);
+            QCOMPARE(FormDatos()->CarpetaDatos(), sabida ? nueva : antigua);
+            QCOMPARE(v.result(), int(sabida ? QDialog::Accepted : QDialog::Rejected));
+            QCOMPARE(FormDatos()->HayClaveAcceso(), sabida);
+            QVERIFY(FormDatos()->TblContas.Activa());
+            QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+        }
+    }
+
+    // Una carpeta que usa otro programa no se toca: se dice quién la tiene.
+    void carpetaEnUsoPorOtroPrograma()
+    {
+        const QString antigua = m_datos->Carpeta();
+        const QString nueva = m_datos->Temporal(QStringLiteral("Nueva"));
+        QVERIFY(QDir().mkpath(nueva));
+        tBloqueoCarpeta otro;
+        QCOMPARE(otro.Tomar(nueva), tBloqueoCarpeta::Resultado::Tomado);
+        Respondedor r;
+        r.Responder();
+        TFormOpciones v;
+        v.show();
+        Hijo<QPlainTextEdit>(&v, "MemoCarpetaDatos")->setPlainText(nueva);
+        Aceptar(v);
         QVERIFY(v.isVisible());
-        QCOMPARE(r.Ultimo().tipo, int(AvisoConfirmacion));
-        QVERIFY(r.Ultimo().segundoPorDefecto);
-        QVERIFY(r.Ultimo().texto.startsWith(QStringLiteral("La carpeta de datos especificada ya contiene")));
-        // "No": nada se copia ni se borra.
-        QCOMPARE(FicherosDatos(nueva).size(), 1);
-        QVERIFY(otra.open(QIODevice::ReadOnly));
-        QCOMPARE(otra.readAll(), QByteArray("otros datos"));
-        QVERIFY(FicherosDatosQueFaltan(antigua).isEmpty());
+        QVERIFY2(r.Ultimo().texto.startsWith(QStringLiteral("La carpeta de datos \"%1\" está en uso por el programa «")
+                                                 .arg(nueva)),
+                 qPrintable(r.Ultimo().texto));
         QCOMPARE(FormDatos()->CarpetaDatos(), antigua);
+        QVERIFY(FicherosDatos(nueva).isEmpty());
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 

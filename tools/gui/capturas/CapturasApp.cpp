@@ -51,6 +51,26 @@ VELQUIN_CAPTURAS(App)
     Aviso(QStringLiteral("confirmacion_aceptar_cancelar"), AvisoConfirmacion, BotonesAceptarCancelar,
           QStringLiteral("Han pasado 12 días desde la última copia de seguridad.\r\r"
                          "¿Desea hacer una copia de seguridad ahora?"));
+    {
+        // Elección de tres botones: la carpeta de datos nueva ya tiene datos.
+        TFormAvisos v;
+        PeticionAviso p;
+        p.titulo = QStringLiteral("Aviso Opciones");
+        p.texto = QStringLiteral(
+            "La carpeta \"/media/ana/USB/Velquin\" ya contiene datos del programa (5.000 apuntes).\r\r"
+            "Abrir los datos de esa carpeta: el programa pasa a usar esos datos; los actuales se quedan como están "
+            "en \"/home/ana/.local/share/Velquin/Datos\".\r\r"
+            "Sustituirlos por los datos actuales: antes se guarda una copia de seguridad de los datos de esa carpeta "
+            "en \"/home/ana/Documentos/Velquin Casa Datos 5-Mar-2024 (Velquin).bck\" y después se llevan allí los "
+            "datos actuales.\r\rCancelar: no se cambia nada.");
+        p.tipo = AvisoConfirmacion;
+        p.pregunta = true;
+        p.eleccion = {QStringLiteral("A&brir los datos de esa carpeta"), QStringLiteral("&Sustituirlos por los datos actuales"),
+                      QStringLiteral("&Cancelar")};
+        p.porDefecto = 2;
+        v.Preparar(p);
+        Guardar(&v, QStringLiteral("TFormAvisos_eleccion"));
+    }
 
     {
         TFormPassword v;
