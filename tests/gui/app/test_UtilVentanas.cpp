@@ -174,12 +174,13 @@ private Q_SLOTS:
         Ventana v;
         PrepararCampoNumerico(v.a, true, false);
         v.a->setFocus();
-        QTest::keyClicks(v.a, "1.250");
         for (Qt::Key k : {Qt::Key_Period, Qt::Key_Comma}) {
+            v.a->clear();
+            QTest::keyClicks(v.a, "1.250");
             QTest::keyClick(v.a, k, Qt::KeypadModifier);
             QTest::keyClick(v.a, Qt::Key_7);
+            QCOMPARE(v.a->text(), QStringLiteral("1.250,7"));
         }
-        QCOMPARE(v.a->text(), QStringLiteral("1.250,77"));
         // En un campo sin decimales no entra.
         PrepararCampoNumerico(v.b, false, false);
         v.b->setFocus();

@@ -336,9 +336,10 @@ private Q_SLOTS:
             {2, "EditDepValorInicial", "PnlDepDepreciacionVidaUtil",
              {{"EditDepAniosUtil", "1"}, {"EditDepAniosCalculo", "1"}}},
         };
-        w.Lista("CbInvCalculos")->setCurrentIndex(3); // el capital final: sin comprobaciones
         for (const auto &k : campos) {
             w.v.PcCalculos()->setCurrentIndex(k.pagina);
+            if (k.pagina == 1)
+                w.Lista("CbInvCalculos")->setCurrentIndex(3); // el capital final: sin comprobaciones
             for (const auto &[campo, texto] : k.otros)
                 w.Escribir(campo, texto);
             for (const tCasoImporte &c : casos) {

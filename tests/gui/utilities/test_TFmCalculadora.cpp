@@ -150,7 +150,8 @@ private Q_SLOTS:
                 pantalla = Caja(k, "PnlDisplay");
                 k->BtnEnviar()->click();
                 QCOMPARE(k->isVisible(), c.aviso && !repetida);
-                k->reject();
+                if (k->isVisible())
+                    k->reject();
             });
             f.boton->click();
             QVERIFY(abierto);
