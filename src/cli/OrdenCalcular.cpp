@@ -6,7 +6,9 @@
 #include <cmath>
 #include <QLocale>
 
+#include "core/Excepcion.h"
 #include "core/FormatosPrograma.h"
+#include "core/Opciones.h"
 #include "core/Reloj.h"
 #include "core/finanzas/CalculosFinancieros.h"
 #include "core/finanzas/DesarrolloCalculos.h"
@@ -49,36 +51,52 @@ QStringList OpcionesDe(int pagina)
     }
 }
 
-// Número con punto o coma decimal y sin separador de miles; sin la opción, 0
-// (como un campo vacío de la ventana).
+// Los números se escriben como en las ventanas, con los separadores de la
+// configuración regional del programa (en español, "150.000" o "150000,50").
+// Sin la opción, 0 (como un campo vacío de la ventana). Un texto que no vale es
+// un error de uso, con el motivo.
+QString Motivo(const QString &aviso)
+{
+    const int salto = int(aviso.indexOf(QLatin1Char('\r')));
+    return salto < 0 ? QString() : QLatin1Char('\n') + aviso.mid(salto + 1).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 double Real(const tArgumentos &args, const QString &opcion)
 {
     const QString texto = args.Valor(opcion).trimmed();
-    if (texto.isEmpty())
-        return 0;
-    QString t = texto;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = c.toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        throw EErrorUso(QStringLiteral("El valor de --%1 no es un número válido: \"%2\" (escriba los decimales con "
-                                       "punto o coma, sin separador de miles).")
-                            .arg(opcion, texto));
-    return v;
+    try {
+        return LeerRealCampo(texto);
+    } catch (const ErrorVelquin &e) {
+        throw EErrorUso(QStringLiteral("El valor de --%1 no es un número válido: \"%2\".").arg(opcion, texto) +
+                        Motivo(e.Mensaje()));
+    }
+}
+
+// Importe: exacto, en el tipo de los importes; lo que no cabe en él (o tiene más
+// cifras de las que el cálculo lleva exactas) se rechaza.
+double Importe(const tArgumentos &args, const QString &opcion)
+{
+    const QString texto = args.Valor(opcion).trimmed();
+    if (!texto.isEmpty() && !AnalizarNumero(texto, SeparadoresNumero()).correcto)
+        Real(args, opcion); // el error de un número mal escrito, con su motivo
+    try {
+        return LeerImporteCampo(texto).ADouble();
+    } catch (const ErrorVelquin &e) {
+        QString m = e.Mensaje();
+        m.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        throw EErrorUso(QStringLiteral("El valor de --%1 no vale: %2").arg(opcion, m));
+    }
 }
 
 int Entero(const tArgumentos &args, const QString &opcion)
 {
     const QString texto = args.Valor(opcion).trimmed();
-    if (texto.isEmpty())
-        return 0;
-    bool ok = false;
-    const int v = QLocale::c().toInt(texto, &ok);
-    if (!ok)
-        throw EErrorUso(QStringLiteral("El valor de --%1 no es un número entero válido: \"%2\".").arg(opcion, texto));
-    return v;
+    try {
+        return LeerEnteroCampo(texto);
+    } catch (const ErrorVelquin &e) {
+        throw EErrorUso(QStringLiteral("El valor de --%1 no es un número entero válido: \"%2\".").arg(opcion, texto) +
+                        Motivo(e.Mensaje()));
+    }
 }
 
 int Momento(const tArgumentos &args, int porDefecto)
@@ -105,6 +123,12 @@ QDate Fecha(const tArgumentos &args, const QString &opcion)
     return fecha;
 }
 
+QString ResultadoNoCabe()
+{
+    return QStringLiteral("El resultado del cálculo no cabe en un importe (de -%1 a %1).")
+        .arg(FormatearImporte(Dinero::Maximo(), QStringLiteral("#,##0.00")));
+}
+
 // Texto del aviso de la ventana, con sus líneas.
 QString Lineas(const QString &texto)
 {
@@ -117,7 +141,7 @@ void EscribirCajas(const QList<tCajaResultado> &cajas, bool csv)
 {
     if (csv) {
         for (const tCajaResultado &c : cajas)
-            Escribir(c.etiqueta + QLatin1Char(';') + NumeroDatos(c.valor));
+            Escribir(c.etiqueta + QLatin1Char(';') + c.TextoDatos());
         return;
     }
     qsizetype etiqueta = 0, valor = 0;
@@ -209,21 +233,21 @@ int EjecutarCalcular(const tArgumentos &args)
     QList<tCajaResultado> cajas;
     QDate fecha;
     if (pagina == 0) {
-        c.LeerPrestamo(Real(args, QStringLiteral("capital")), Real(args, QStringLiteral("interes")),
-                       Entero(args, QStringLiteral("cuotas")), Real(args, QStringLiteral("cuota")),
+        c.LeerPrestamo(Importe(args, QStringLiteral("capital")), Real(args, QStringLiteral("interes")),
+                       Entero(args, QStringLiteral("cuotas")), Importe(args, QStringLiteral("cuota")),
                        Momento(args, PagoFinal));
         fecha = Fecha(args, QStringLiteral("primer-pago"));
         r = c.CalcularPrestamo(calculo);
         cajas = c.CajasPrestamo();
     } else if (pagina == 1) {
-        c.LeerInversion(Real(args, QStringLiteral("cuota")), Real(args, QStringLiteral("interes")),
-                        Entero(args, QStringLiteral("cuotas")), Real(args, QStringLiteral("capital-final")),
-                        Real(args, QStringLiteral("capital-inicial")), Momento(args, PagoInicio));
+        c.LeerInversion(Importe(args, QStringLiteral("cuota")), Real(args, QStringLiteral("interes")),
+                        Entero(args, QStringLiteral("cuotas")), Importe(args, QStringLiteral("capital-final")),
+                        Importe(args, QStringLiteral("capital-inicial")), Momento(args, PagoInicio));
         fecha = Fecha(args, QStringLiteral("primera-cuota"));
         r = c.CalcularInversion(calculo);
         cajas = c.CajasInversion();
     } else {
-        c.LeerDepreciacion(Real(args, QStringLiteral("valor-inicial")), Real(args, QStringLiteral("valor-final")),
+        c.LeerDepreciacion(Importe(args, QStringLiteral("valor-inicial")), Importe(args, QStringLiteral("valor-final")),
                            Entero(args, QStringLiteral("vida")), Entero(args, QStringLiteral("anios")));
         fecha = Fecha(args, QStringLiteral("fecha"));
         r = c.CalcularDepreciacion(calculo);
@@ -239,6 +263,13 @@ int EjecutarCalcular(const tArgumentos &args)
         return SalidaFallo;
     }
 
+    // Los importes se escriben en su tipo: un resultado que no cabe no se da por bueno.
+    for (const tCajaResultado &k : cajas)
+        if (k.importe && !k.cabe) {
+            EscribirError(ResultadoNoCabe());
+            return SalidaFallo;
+        }
+
     // La tabla se prepara antes de escribir nada: si no se puede, solo sale el error.
     std::optional<tTablaDesarrollo> desarrollo;
     if (tabla) {
@@ -252,6 +283,10 @@ int EjecutarCalcular(const tArgumentos &args)
         desarrollo = pagina == 0   ? tTablaDesarrollo::DePrestamo(FilasPrestamo(c.prestamo, fecha))
                      : pagina == 1 ? tTablaDesarrollo::DeInversion(FilasInversion(c.inversion, fecha))
                                    : tTablaDesarrollo::DeDepreciacion(FilasDepreciacion(c.depreciacion, calculo, fecha));
+        if (!desarrollo->ImportesCaben()) {
+            EscribirError(ResultadoNoCabe());
+            return SalidaFallo;
+        }
     }
     EscribirCajas(cajas, csv);
     if (desarrollo)
@@ -278,12 +313,15 @@ tOrden OrdenCalcular()
         "  que se busca (no se indica) o el método de depreciación. El interés es el porcentaje\n"
         "  anual; una opción que falta vale 0, como un campo vacío. Los préstamos se pagan al final\n"
         "  de cada mes y las inversiones se aportan al principio, salvo que --aportaciones diga otra\n"
-        "  cosa. Los números llevan punto o coma decimal y ningún separador de miles; las fechas\n"
-        "  (hoy si no se indican), como %1.\n"
+        "  cosa. Los números se escriben como en las ventanas, con los separadores de la\n"
+        "  configuración regional (VELQUIN_LOCALE o la del sistema; en español, coma decimal y\n"
+        "  punto de miles: 150.000 o 150000,50); los importes, con cuatro decimales y quince\n"
+        "  cifras como mucho. Las fechas (hoy si no se indican), como %1.\n"
         "  Escribe los resultados como los muestra la ventana; --csv los escribe como líneas\n"
-        "  \"campo;valor\" con punto decimal y toda la precisión. --tabla añade la tabla de\n"
-        "  desarrollo (con --csv, fechas aaaa-mm-dd). Un cálculo rechazado escribe el aviso de la\n"
-        "  ventana y sale con 2.")
+        "  \"campo;valor\" con punto decimal: los importes, a la diezmilésima, y los demás\n"
+        "  números con toda la precisión. --tabla añade la tabla de desarrollo (con --csv,\n"
+        "  fechas aaaa-mm-dd). Un cálculo rechazado escribe el aviso de la ventana y sale con 2,\n"
+        "  y también uno cuyo resultado no cabe en un importe.")
                 .arg(FormatoFechaPrograma());
     for (const char *c : {"capital", "interes", "cuotas", "cuota", "aportaciones", "primer-pago", "capital-final",
                           "capital-inicial", "primera-cuota", "valor-inicial", "valor-final", "vida", "anios", "fecha"})

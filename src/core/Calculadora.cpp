@@ -8,6 +8,7 @@
 #include "core/Avisos.h"
 #include "core/Entorno.h"
 #include "core/Excepcion.h"
+#include "core/FormatosPrograma.h"
 
 namespace velquin {
 
@@ -27,9 +28,12 @@ double Comprobado(double v)
 
 } // namespace
 
-tCalculadora::tCalculadora(QChar separadorDecimal) : m_sep(separadorDecimal) {}
+tCalculadora::tCalculadora(QChar separadorDecimal, QChar separadorMiles)
+    : m_sep(separadorDecimal), m_miles(separadorMiles != separadorDecimal ? separadorMiles : QChar())
+{
+}
 
-tCalculadora::tCalculadora() : tCalculadora(LocalePrograma().decimalPoint().at(0)) {}
+tCalculadora::tCalculadora() : tCalculadora(SeparadoresNumero().decimal, SeparadoresNumero().miles) {}
 
 QString tCalculadora::FormatearNumero(double v, QChar sep)
 {
@@ -68,9 +72,23 @@ QString tCalculadora::FormatearNumero(double v, QChar sep)
     return v < 0 ? QString(QLatin1Char('-') + texto) : texto;
 }
 
-bool tCalculadora::LeerNumero(const QString &texto, QChar sep, double *valor)
+bool tCalculadora::LeerNumero(const QString &texto, QChar sep, double *valor, QChar miles, QString *motivo)
 {
     QString t = texto.trimmed();
+    if (!t.contains(QLatin1Char('E')) && !t.contains(QLatin1Char('e'))) {
+        tSeparadoresNumero separadores;
+        separadores.decimal = sep;
+        if (miles != sep)
+            separadores.miles = miles;
+        const tNumeroEscrito n = AnalizarNumero(t, separadores);
+        if (!n.correcto) {
+            if (motivo)
+                *motivo = n.motivo;
+            return false;
+        }
+        return TextoAReal(t, separadores, valor);
+    }
+    // Notación científica (los resultados muy grandes o muy pequeños), sin miles.
     if (sep != QLatin1Char('.')) {
         if (t.contains(QLatin1Char('.')))
             return false;
@@ -118,8 +136,10 @@ void tCalculadora::Ejecutar(F accion)
 double tCalculadora::Leer(const QString &texto) const
 {
     double v = 0;
-    if (!LeerNumero(texto, m_sep, &v))
-        throw ErrorVelquin(QStringLiteral("\"%1\" no es un valor en coma flotante válido").arg(texto));
+    QString motivo;
+    if (!LeerNumero(texto, m_sep, &v, m_miles, &motivo))
+        throw ErrorVelquin(QStringLiteral("\"%1\" no es un valor en coma flotante válido").arg(texto) +
+                           (motivo.isEmpty() ? QString() : QStringLiteral(".\r") + motivo));
     return v;
 }
 
@@ -211,6 +231,14 @@ void tCalculadora::Digito(QChar cifra)
 void tCalculadora::Punto()
 {
     Ejecutar([&] { Entrada(QString(), true); });
+}
+
+void tCalculadora::Miles()
+{
+    if (m_miles.isNull() || m_e.nuevaEntrada || m_e.pantalla.isEmpty() || m_e.pantalla.contains(m_sep) ||
+        !m_e.pantalla.back().isDigit() || m_e.pantalla.size() >= kMaxPantalla)
+        return;
+    m_e.pantalla += m_miles;
 }
 
 void tCalculadora::CambiarSigno()
@@ -556,9 +584,14 @@ bool tCalculadora::Tecla(QChar tecla)
         Digito(tecla);
         return true;
     }
-    // Donde el separador decimal es la coma, la coma lo escribe como el punto.
+    // El separador decimal de la configuración (la coma en español) escribe el
+    // decimal; el de miles marca los miles, y el punto, donde no separa miles, es el decimal.
     if (tecla == m_sep) {
         Punto();
+        return true;
+    }
+    if (!m_miles.isNull() && tecla == m_miles && tecla != QLatin1Char(' ')) {
+        Miles();
         return true;
     }
     switch (c) {

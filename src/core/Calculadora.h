@@ -28,8 +28,10 @@ class tCalculadora {
 public:
     static constexpr int kMaxPantalla = 23; // caracteres de la pantalla
 
-    explicit tCalculadora(QChar separadorDecimal);
-    tCalculadora(); // separador de LocalePrograma()
+    // Con el separador de miles, lo que se escribe puede llevar los miles
+    // marcados ("1.250"); sin él, no.
+    explicit tCalculadora(QChar separadorDecimal, QChar separadorMiles = QChar());
+    tCalculadora(); // separadores de LocalePrograma()
 
     void FijarMonedas(const tMonedasCalculadora &monedas) { m_monedas = monedas; }
     const tMonedasCalculadora &Monedas() const { return m_monedas; }
@@ -42,6 +44,8 @@ public:
     // división por cero avisa y deja la calculadora en blanco.
     void Digito(QChar cifra);
     void Punto();
+    // Separador de miles detrás de una cifra de la parte entera que se escribe.
+    void Miles();
     void CambiarSigno();
     void Retroceso();
     void Operador(tOperador operador);
@@ -67,8 +71,9 @@ public:
     void ConvertirADivisa();
     void ConvertirAMonedaPropia();
 
-    // Tecla escrita: cifras, "." o el separador decimal, espacio (signo), + - * / %,
-    // "=" o "\r", "\b". Devuelve false para las que no son de la calculadora (letras...).
+    // Tecla escrita: cifras, el separador decimal, el de miles, "." (decimal donde no
+    // es el de miles), espacio (signo), + - * / %, "=" o "\r", "\b". Devuelve false
+    // para las que no son de la calculadora (letras...).
     bool Tecla(QChar tecla);
 
     // Cajas de la ventana.
@@ -95,12 +100,16 @@ public:
     bool NuevaEntrada() const { return m_e.nuevaEntrada; }
 
     QChar Separador() const { return m_sep; }
+    QChar SeparadorMiles() const { return m_miles; }
 
     // Formato general: hasta 15 cifras significativas, sin separador de miles;
     // notación científica con "E" fuera de 0,00001 ≤ |v| < 10^15.
     static QString FormatearNumero(double valor, QChar separador);
-    // Lee un número escrito con el separador dado; false si no lo es.
-    static bool LeerNumero(const QString &texto, QChar separador, double *valor);
+    // Lee un número escrito con el separador decimal dado y, si lo hay, el de
+    // miles bien colocado (o en notación científica, sin miles); false si no lo
+    // es, con el motivo en `motivo`.
+    static bool LeerNumero(const QString &texto, QChar separador, double *valor, QChar miles = QChar(),
+                           QString *motivo = nullptr);
     static QString Simbolo(tOperador operador);
 
 private:
@@ -130,6 +139,7 @@ private:
 
     Estado m_e;
     QChar m_sep;
+    QChar m_miles;
     tMonedasCalculadora m_monedas;
 };
 

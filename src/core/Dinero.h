@@ -26,13 +26,18 @@ public:
     static Dinero DesdeDouble(double v) { return DesdeDiezmilesimas(std::llround(v * double(kEscala))); }
     // Como DesdeDouble; false, sin tocar `valor`, si no es finito o no cabe en el tipo.
     static bool DesdeDoubleComprobado(double v, Dinero *valor);
+    // Resultado de una cuenta en coma flotante: se toman sus quince cifras
+    // significativas (las que un double lleva exactas) y se redondea a la
+    // diezmilésima. false, sin tocar `valor`, si no es finito o no cabe en el tipo.
+    static bool DesdeResultado(double v, Dinero *valor);
 
     // Límites del tipo (simétricos): ±922.337.203.685.477,5807.
     static constexpr Dinero Maximo() { return DesdeDiezmilesimas(std::numeric_limits<int64_t>::max()); }
     static constexpr Dinero Minimo() { return DesdeDiezmilesimas(-std::numeric_limits<int64_t>::max()); }
 
     // Lectura exacta de un importe escrito: signo "-" opcional, cifras con o sin
-    // separador de miles bien colocado y, tras el separador decimal, decimales.
+    // separador de miles bien colocado y, tras el separador decimal, decimales
+    // (las reglas de AnalizarNumero, que da también el motivo de un rechazo).
     // `decimales` recibe los decimales significativos (sin los ceros finales),
     // aunque pasen de cuatro; en ese caso `valor` queda sin tocar.
     enum class Lectura { Correcta, NoEsNumero, FueraDeLimites, DemasiadosDecimales };
@@ -42,6 +47,11 @@ public:
     constexpr int64_t Diezmilesimas() const { return m_v; }
     double ADouble() const { return double(m_v) / double(kEscala); }
     constexpr bool EsCero() const { return m_v == 0; }
+    // Cifras desde la primera distinta de cero hasta la última distinta de cero
+    // (1.250,50 tiene 5); un double lleva exactas quince.
+    int CifrasSignificativas() const;
+    // Para ficheros de datos: punto decimal, sin miles, sin ceros decimales de más ("1250.5").
+    QString TextoDatos() const;
 
     Dinero operator+(Dinero o) const
     {

@@ -90,17 +90,33 @@ long double Biseccion(const std::function<long double(long double)> &f)
     return (a + b) / 2;
 }
 
-void Cerca(double calculado, long double referencia, const std::string &que)
+// Los importes salen a la diezmilésima (su tipo); los demás números, con toda la precisión.
+void Cerca(double calculado, long double referencia, const std::string &que, bool importe)
 {
     const long double escala = std::max(1.0L, std::fabs(referencia));
-    EXPECT_LE(std::fabs(calculado - referencia) / escala, 1e-9L)
+    const long double margen = (importe ? 0.00005L : 0) + 1e-9L * escala;
+    EXPECT_LE(std::fabs(calculado - referencia), margen)
         << que << ": " << calculado << " frente a " << double(referencia);
 }
 
-QString Numero(double v, bool coma)
+// Un número escrito como en España: coma decimal y, si se pide, punto de miles.
+QString Numero(double v, bool miles)
 {
-    QString s = QString::number(v, 'g', 12);
-    return coma ? s.replace(QLatin1Char('.'), QLatin1Char(',')) : s;
+    QLocale es(QStringLiteral("es_ES"));
+    if (!miles)
+        es.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString s = es.toString(v, 'f', 4);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char(',')))
+        s.chop(1);
+    return s;
+}
+
+// Un importe dado en céntimos, como lo escribe el usuario.
+double Centimos(double v)
+{
+    return std::round(v * 100) / 100;
 }
 
 } // namespace
@@ -141,7 +157,7 @@ QString CsvVentana(const QList<tCajaResultado> &cajas)
 {
     QString r;
     for (const tCajaResultado &c : cajas)
-        r += c.etiqueta + QLatin1Char(';') + NumeroDatos(c.valor) + QLatin1Char('\n');
+        r += c.etiqueta + QLatin1Char(';') + c.TextoDatos() + QLatin1Char('\n');
     return r;
 }
 
@@ -154,7 +170,7 @@ TEST(Calcular, CsvConTodaLaPrecisionFrenteALaReferenciaYLaVentana)
         const double anual = tipos[k % 6];
         const int n = periodos[k % 4];
         const int t = (k / 2) % 2 ? PagoInicio : PagoFinal;
-        const bool coma = k % 3 == 0;
+        const bool coma = k % 3 == 0; // con miles
         const long double r = anual / 1200.0L;
         const QString momento = t == PagoInicio ? QStringLiteral("inicio") : QStringLiteral("final");
         const std::string caso = "interés " + std::to_string(anual) + ", " + std::to_string(n) + " cuotas, " +
@@ -185,16 +201,16 @@ TEST(Calcular, CsvConTodaLaPrecisionFrenteALaReferenciaYLaVentana)
                             c.CalcularPrestamo(CalcPresCapital);
                             return c.CajasPrestamo();
                         }});
-        const double Pmas = double(cuotaRef) * 1.01;
+        const double Pmas = Centimos(double(cuotaRef) * 1.01);
         const long double nper = r == 0 ? C / Pmas : -std::log(1 - C * r / (Pmas * (1 + r * t))) / std::log(1 + r);
         pruebas.append({"prestamo", "cuotas", "Nº Cuotas", {"--capital", ca, "--interes", i, "--cuota", Numero(Pmas, coma)},
                         std::ceil(nper), [&](tCalculosFinancieros &c) {
-                            c.LeerPrestamo(C, anual, 0, Numero(Pmas, false).toDouble(), t);
+                            c.LeerPrestamo(C, anual, 0, Pmas, t);
                             c.CalcularPrestamo(CalcPresNum);
                             return c.CajasPrestamo();
                         }});
         const bool conTipo = anual > 0 && !(n == 1 && t == PagoInicio);
-        const double Pdada = Numero(double(cuotaRef), false).toDouble();
+        const double Pdada = Centimos(double(cuotaRef));
         if (conTipo)
             pruebas.append({"prestamo", "interes", "Interés",
                             {"--capital", ca, "--cuota", Numero(Pdada, coma), "--cuotas", cn},
@@ -214,8 +230,8 @@ TEST(Calcular, CsvConTodaLaPrecisionFrenteALaReferenciaYLaVentana)
                             c.CalcularInversion(CalcInvCapital);
                             return c.CajasInversion();
                         }});
-        const double Fmas = double(F) * 1.5 + 1000;
-        const double Fd = Numero(Fmas, false).toDouble();
+        const double Fmas = Centimos(double(F) * 1.5 + 1000);
+        const double Fd = Fmas;
         pruebas.append({"inversion", "cuota", "Cuota",
                         {"--capital-final", Numero(Fmas, coma), "--interes", i, "--cuotas", cn, "--capital-inicial", cia},
                         CuotaRef(r, n, CI, Fd, t), [&](tCalculosFinancieros &c) {
@@ -234,7 +250,7 @@ TEST(Calcular, CsvConTodaLaPrecisionFrenteALaReferenciaYLaVentana)
                             c.CalcularInversion(CalcInvNum);
                             return c.CajasInversion();
                         }});
-        const double Fdada = Numero(double(F), false).toDouble();
+        const double Fdada = Centimos(double(F));
         if (anual > 0 && n > 1)
             pruebas.append({"inversion", "interes", "Interés",
                             {"--capital-final", Numero(Fdada, coma), "--cuota", Numero(P, coma), "--cuotas", cn,
@@ -254,7 +270,8 @@ TEST(Calcular, CsvConTodaLaPrecisionFrenteALaReferenciaYLaVentana)
             ASSERT_EQ(res.codigo, 0) << que << ": " << res.errores.toStdString();
             const QMap<QString, double> campos = Campos(res.salida);
             ASSERT_TRUE(campos.contains(p.campo)) << que << res.salida.toStdString();
-            Cerca(campos.value(p.campo), p.referencia, que);
+            Cerca(campos.value(p.campo), p.referencia, que, p.campo != QLatin1String("Nº Cuotas") &&
+                                                             p.campo != QStringLiteral("Interés"));
             // Las mismas cajas, con los mismos valores, que la ventana.
             tCalculosFinancieros c;
             EXPECT_EQ(res.salida, CsvVentana(p.ventana(c))) << que;
@@ -286,9 +303,9 @@ TEST(Calcular, DepreciacionesFrenteALaReferenciaYTablaEnCsv)
             ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
             const QMap<QString, double> campos = Campos(r.salida);
             const std::string que = std::string(m.metodo) + " " + std::to_string(c.vida) + "/" + std::to_string(c.anios);
-            Cerca(campos.value(QStringLiteral("Depreciación total durante los años calculados")), m.total, que);
-            Cerca(campos.value(QStringLiteral("Valor al final de los años calculados")), V - m.total, que);
-            Cerca(campos.value(QStringLiteral("Depreciación total durante los años de vida útil")), D, que);
+            Cerca(campos.value(QStringLiteral("Depreciación total durante los años calculados")), m.total, que, true);
+            Cerca(campos.value(QStringLiteral("Valor al final de los años calculados")), V - m.total, que, true);
+            Cerca(campos.value(QStringLiteral("Depreciación total durante los años de vida útil")), D, que, true);
         }
     }
     // La tabla en CSV: cabeceras de la rejilla, fechas aaaa-mm-dd (el 29 de febrero pasa al 28) y punto decimal.
@@ -361,7 +378,7 @@ TEST(Calcular, ErroresDeUsoConElTextoDeUso)
         {{}, "Indique qué calcular"},
         {{"hipoteca", "cuota"}, "Cálculo desconocido: hipoteca"},
         {{"prestamo", "capital-final"}, "busca cuota, interes, cuotas, capital, no \"capital-final\""},
-        {{"prestamo", "cuota", "--capital", "1.000,50", "--cuotas", "12"}, "El valor de --capital no es un número"},
+        {{"prestamo", "cuota", "--capital", "1.000.50", "--cuotas", "12"}, "El valor de --capital no es un número"},
         {{"prestamo", "cuota", "--capital", "1000", "--cuotas", "12,5"}, "El valor de --cuotas no es un número entero"},
         {{"prestamo", "cuota", "--capital", "inf", "--cuotas", "12"}, "El valor de --capital no es un número"},
         {{"prestamo", "cuota", "--vida", "4"}, "La opción --vida no vale para un cálculo de prestamo"},
@@ -379,4 +396,69 @@ TEST(Calcular, ErroresDeUsoConElTextoDeUso)
         EXPECT_TRUE(r.errores.contains(QStringLiteral("velquin calcular depreciacion"))) << c.mensaje;
         EXPECT_TRUE(r.salida.isEmpty());
     }
+}
+
+// Los números, como en las ventanas: el punto separa los miles en España ("150.000"
+// es ciento cincuenta mil, nunca 150); lo que no se puede leer sin dudas se niega
+// con el motivo y el uso (salida 1).
+TEST(Calcular, NumerosConLosSeparadoresDeLaConfiguracion)
+{
+    const QStringList base{"prestamo", "cuota", "--interes", "0", "--cuotas", "10", "--csv", "--capital"};
+    const struct {
+        const char *capital;
+        const char *csv; // línea "Capital;..." o, si se niega, parte del mensaje
+        int codigo;
+    } casos[] = {
+        {"150.000", "Capital;150000", 0},
+        {"150000", "Capital;150000", 0},
+        {"1.250,75", "Capital;1250.75", 0},
+        {"12.345.678.901,23", "Capital;12345678901.23", 0}, // sin perder céntimos
+        {"1.25", "Se ha leído el punto como separador de miles: detrás del punto van tres cifras, y \"25\" tiene 2 "
+                 "cifras.",
+         1},
+        {"1,2,3", "La coma separa los decimales y solo puede aparecer una vez.", 1},
+        {"150000.50", "El valor de --capital no es un número válido: \"150000.50\".", 1},
+        {"1e300", "El carácter \"e\" no puede formar parte de un número.", 1},
+        {"922.337.203.685.477,58",
+         "El valor de --capital no vale: El importe \"922.337.203.685.477,58\" tiene más de 15 cifras significativas",
+         1},
+        {"99999999999999999999", "está fuera de los límites admitidos", 1},
+        {"10,12345", "tiene más de 4 decimales", 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.capital);
+        const ResultadoOrden r = Calcular(base + QStringList{QString::fromUtf8(c.capital)});
+        EXPECT_EQ(r.codigo, c.codigo) << r.errores.toStdString();
+        if (c.codigo == 0) {
+            EXPECT_TRUE(r.salida.split(QLatin1Char('\n')).contains(QString::fromUtf8(c.csv))) << r.salida.toStdString();
+        } else {
+            EXPECT_TRUE(r.errores.contains(QString::fromUtf8(c.csv))) << r.errores.toStdString();
+            EXPECT_TRUE(r.salida.isEmpty());
+        }
+    }
+    // Como texto, el importe vuelve tal cual se escribió.
+    const ResultadoOrden t =
+        Calcular({"prestamo", "cuota", "--capital", "12.345.678.901,23", "--interes", "0", "--cuotas", "1"});
+    ASSERT_EQ(t.codigo, 0) << t.errores.toStdString();
+    EXPECT_TRUE(t.salida.contains(QRegularExpression(QStringLiteral("\nCapital:\\s+12\\.345\\.678\\.901,23\n"))))
+        << t.salida.toStdString();
+    // En inglés, al revés.
+    QProcessEnvironment ingles;
+    ingles.insert(QStringLiteral("VELQUIN_LOCALE"), QStringLiteral("en_US"));
+    static QTemporaryDir home;
+    const ResultadoOrden en = velquin::pruebas::EjecutarVelquin(
+        QStringList{"calcular"} + base + QStringList{"150,000.5"}, home.path(), ingles);
+    ASSERT_EQ(en.codigo, 0) << en.errores.toStdString();
+    EXPECT_TRUE(en.salida.split(QLatin1Char('\n')).contains(QStringLiteral("Capital;150000.5")));
+}
+
+// Un resultado que no cabe en un importe no se escribe como si valiera: salida 2.
+TEST(Calcular, ResultadoQueNoCabeEnUnImporte)
+{
+    const ResultadoOrden r = Calcular({"inversion", "capital-final", "--cuota", "99.999.999.999.999", "--interes",
+                                       "0", "--cuotas", "100", "--capital-inicial", "0"});
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_EQ(r.errores.trimmed(), QStringLiteral("El resultado del cálculo no cabe en un importe (de "
+                                                  "-922.337.203.685.477,58 a 922.337.203.685.477,58)."));
+    EXPECT_TRUE(r.salida.isEmpty());
 }

@@ -77,3 +77,41 @@ TEST(Dinero, SumasQueNoCabenFallanEnVezDeDarLaVuelta)
     EXPECT_FALSE(Dinero::DesdeDoubleComprobado(std::nan(""), &v));
     EXPECT_EQ(v.Diezmilesimas(), -123457);
 }
+
+// Un resultado en coma flotante pasa al tipo con sus quince cifras exactas: sin
+// el ruido del double más allá de ellas, y lo que no cabe se rechaza.
+TEST(Dinero, ResultadosDeCuentasEnComaFlotante)
+{
+    const struct {
+        double valor;
+        bool cabe;
+        const char *datos; // TextoDatos
+        int cifras;
+    } casos[] = {
+        {888.4878867834, true, "888.4879", 7},
+        {-0.00005, true, "-0.0001", 1},         // mitades lejos de cero
+        {0.000049, true, "0", 0},
+        {1e-12, true, "0", 0},                  // resto de un pendiente final
+        {9999999999999.99, true, "9999999999999.99", 15}, // el double lleva ...990234375
+        {0.1 + 0.2, true, "0.3", 1},
+        {150000, true, "150000", 2},
+        {922337203685477.0, true, "922337203685477", 15},
+        {9.3e14, false, "", 0},
+        {1e300, false, "", 0},
+        {std::nan(""), false, "", 0},
+        {-HUGE_VAL, false, "", 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.valor);
+        Dinero d = Dinero::DesdeUnidades(7);
+        EXPECT_EQ(Dinero::DesdeResultado(c.valor, &d), c.cabe);
+        if (!c.cabe) {
+            EXPECT_EQ(d, Dinero::DesdeUnidades(7));
+            continue;
+        }
+        EXPECT_EQ(d.TextoDatos(), QString::fromLatin1(c.datos));
+        EXPECT_EQ(d.CifrasSignificativas(), c.cifras);
+    }
+    EXPECT_EQ(Dinero::Maximo().CifrasSignificativas(), 19);
+    EXPECT_EQ(Dinero::Minimo().TextoDatos(), QStringLiteral("-922337203685477.5807"));
+}

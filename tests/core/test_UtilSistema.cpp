@@ -470,6 +470,114 @@ TEST(Moneda, SimboloYPaisDelSistema)
     EXPECT_EQ(SimboloMonedaCorto(QStringLiteral("1234567")), QString());
 }
 
+// Números escritos: los miles se leen como miles, nunca como decimales; lo que
+// no se puede leer sin dudas se rechaza diciendo cómo se ha leído.
+TEST(Numeros, LecturaConLosSeparadoresDeLaConfiguracion)
+{
+    struct Caso {
+        const char *locale;
+        const char *texto;
+        double valor;       // si se lee
+        const char *motivo; // si se rechaza: parte del motivo
+    };
+    const Caso casos[] = {
+        {"es_ES", "1.250,00", 1250, nullptr},
+        {"es_ES", "1.250", 1250, nullptr},
+        {"es_ES", "150.000", 150000, nullptr},
+        {"es_ES", "1.250,75", 1250.75, nullptr},
+        {"es_ES", "-12.345.678,5", -12345678.5, nullptr},
+        {"es_ES", "1250,5", 1250.5, nullptr},
+        {"es_ES", " 7 ", 7, nullptr},
+        {"es_ES", ",5", 0.5, nullptr},
+        {"es_ES", "1.25", 0, "Se ha leído el punto como separador de miles: detrás del punto van tres cifras, y "
+                             "\"25\" tiene 2 cifras."},
+        {"es_ES", "1.25.0", 0, "detrás del punto van tres cifras, y \"25\" tiene 2 cifras."},
+        {"es_ES", "1.2345", 0, "\"2345\" tiene 4 cifras."},
+        {"es_ES", "1234.567", 0, "delante del primero van de una a tres cifras, y \"1234\" tiene 4 cifras."},
+        {"es_ES", "1..250", 0, "y \"\" tiene 0 cifras."},
+        {"es_ES", ".5", 0, "Se ha leído el punto como separador de miles, y delante del punto no hay ninguna cifra."},
+        {"es_ES", "1,2,3", 0, "La coma separa los decimales y solo puede aparecer una vez."},
+        {"es_ES", "1,250.5", 0, "detrás de la coma solo van cifras, sin ningún punto."},
+        {"es_ES", "12-5", 0, "El signo \"-\" solo puede ir al principio."},
+        {"es_ES", "+5", 0, "El carácter \"+\" no puede formar parte de un número."},
+        {"es_ES", "1e5", 0, "El carácter \"e\" no puede formar parte de un número."},
+        {"es_ES", "-", 0, "No tiene ninguna cifra."},
+        {"es_ES", "", 0, "No tiene ninguna cifra."},
+        // En inglés, al revés.
+        {"en_US", "1,250.75", 1250.75, nullptr},
+        {"en_US", "150,000", 150000, nullptr},
+        {"en_US", "1.5", 1.5, nullptr},
+        {"en_US", "1,25", 0, "Se ha leído la coma como separador de miles: detrás de la coma van tres cifras"},
+        {"en_US", "1.250,5", 0, "Se ha leído el punto como separador decimal, y detrás del punto solo van cifras, "
+                                "sin ninguna coma."},
+        // Con espacios de miles (fino en la configuración) vale cualquier espacio; el punto no es nada.
+        {"fr_FR", "1 250,5", 1250.5, nullptr},
+        {"fr_FR", "1\u202f250", 1250, nullptr},
+        {"fr_FR", "1.250", 0, "El punto no separa nada en este formato: los decimales van detrás de la coma."},
+    };
+    for (const Caso &c : casos) {
+        const QString texto = QString::fromUtf8(c.texto);
+        SCOPED_TRACE(std::string(c.locale) + " «" + c.texto + "»");
+        const tSeparadoresNumero sep = SeparadoresNumero(QLocale(QString::fromLatin1(c.locale)));
+        double v = -1;
+        QString aviso;
+        const bool leido = TextoAReal(texto, sep, &v, &aviso);
+        EXPECT_EQ(leido, c.motivo == nullptr) << aviso.toStdString();
+        if (!c.motivo) {
+            EXPECT_EQ(v, c.valor);
+            continue;
+        }
+        EXPECT_EQ(v, -1); // sin tocar
+        // El aviso: el texto, cómo se ha leído y, si son los separadores, ejemplos.
+        EXPECT_TRUE(aviso.startsWith(QStringLiteral("\"%1\" no es un valor real válido.\r").arg(texto)))
+            << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.motivo))) << aviso.toStdString();
+    }
+    // Ejemplos con los separadores de cada configuración.
+    QString aviso;
+    double v = 0;
+    TextoAReal(QStringLiteral("1.25"), SeparadoresNumero(QLocale(QStringLiteral("es_ES"))), &v, &aviso);
+    EXPECT_TRUE(aviso.endsWith(
+        QStringLiteral("\rPor ejemplo, 1.250 es mil doscientos cincuenta y 1,25 es uno con veinticinco.")))
+        << aviso.toStdString();
+    TextoAReal(QStringLiteral("1,25"), SeparadoresNumero(QLocale(QStringLiteral("en_US"))), &v, &aviso);
+    EXPECT_TRUE(aviso.endsWith(
+        QStringLiteral("\rPor ejemplo, 1,250 es mil doscientos cincuenta y 1.25 es uno con veinticinco.")))
+        << aviso.toStdString();
+}
+
+TEST(Numeros, EnterosConMilesYSinDecimales)
+{
+    const tSeparadoresNumero es = SeparadoresNumero(QLocale(QStringLiteral("es_ES")));
+    const struct {
+        const char *texto;
+        qint64 valor;
+        const char *motivo;
+    } casos[] = {
+        {"1.000", 1000, nullptr},
+        {"360", 360, nullptr},
+        {"12,00", 12, nullptr},
+        {"-7", -7, nullptr},
+        {"12,5", 0, "Lleva decimales detrás de la coma."},
+        {"1.00", 0, "\"00\" tiene 2 cifras."},
+        {"99999999999999999999", 0, "Es demasiado grande."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        qint64 v = -1;
+        QString aviso;
+        EXPECT_EQ(TextoAEntero(QString::fromUtf8(c.texto), es, &v, &aviso), c.motivo == nullptr);
+        if (c.motivo) {
+            EXPECT_EQ(v, -1);
+            EXPECT_TRUE(aviso.startsWith(QStringLiteral("\"%1\" no es un valor entero válido.\r").arg(c.texto)))
+                << aviso.toStdString();
+            EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.motivo))) << aviso.toStdString();
+        } else {
+            EXPECT_EQ(v, c.valor);
+        }
+    }
+}
+
 // Entorno de escritorio falso: xdg-mime, xdg-open y aplicaciones propias.
 class ProgramasTest : public ::testing::Test {
 protected:

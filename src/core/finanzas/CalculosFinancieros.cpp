@@ -5,7 +5,9 @@
 
 #include "core/Entorno.h"
 #include "core/Excepcion.h"
+#include "core/FormatosPrograma.h"
 #include "core/Opciones.h"
+#include "core/finanzas/DesarrolloCalculos.h"
 
 namespace velquin {
 
@@ -44,12 +46,28 @@ std::optional<int> CuotasEnteras(const std::optional<double> &periodos)
 
 tCajaResultado Caja(const char *nombre, const QString &etiqueta, double valor)
 {
-    return {QString::fromLatin1(nombre), etiqueta, TextoCajaFinanciera(valor), valor, false};
+    tCajaResultado c;
+    c.nombre = QString::fromLatin1(nombre);
+    c.etiqueta = etiqueta;
+    c.texto = TextoCajaFinanciera(valor);
+    c.valor = valor;
+    return c;
+}
+
+tCajaResultado CajaImporte(const char *nombre, const QString &etiqueta, double valor)
+{
+    tCajaResultado c = Caja(nombre, etiqueta, valor);
+    c.importe = true;
+    c.cabe = Dinero::DesdeResultado(valor, &c.dinero);
+    return c;
 }
 
 tCajaResultado CajaEntera(const char *nombre, const QString &etiqueta, int valor)
 {
-    return {QString::fromLatin1(nombre), etiqueta, QString::number(valor), double(valor), true};
+    tCajaResultado c = Caja(nombre, etiqueta, double(valor));
+    c.texto = QString::number(valor);
+    c.entero = true;
+    return c;
 }
 
 } // namespace
@@ -309,51 +327,60 @@ tResultadoCalculo tCalculosFinancieros::CalcularDepreciacion(int calculo)
 QList<tCajaResultado> tCalculosFinancieros::CajasPrestamo() const
 {
     const tValoresPrestamo &p = prestamo;
-    return {Caja("PnlPresCuotaRes", QStringLiteral("Cuota"), p.cuota),
+    return {CajaImporte("PnlPresCuotaRes", QStringLiteral("Cuota"), p.cuota),
             Caja("PnlPresIntRes", QStringLiteral("Interés"), p.interes),
             CajaEntera("PnlPresNumRes", QStringLiteral("Nº Cuotas"), p.cuotas),
-            Caja("PnlPresCapitalRes", QStringLiteral("Capital"), p.capital),
-            Caja("PnlPresPagado", QStringLiteral("Total pagado"), p.totalPagado),
-            Caja("PnlPresIntereses", QStringLiteral("Total intereses"), p.totalIntereses),
+            CajaImporte("PnlPresCapitalRes", QStringLiteral("Capital"), p.capital),
+            CajaImporte("PnlPresPagado", QStringLiteral("Total pagado"), p.totalPagado),
+            CajaImporte("PnlPresIntereses", QStringLiteral("Total intereses"), p.totalIntereses),
             Caja("PnlPresPorcentaje", QStringLiteral("% Intereses"), p.porcentaje)};
 }
 
 QList<tCajaResultado> tCalculosFinancieros::CajasInversion() const
 {
     const tValoresInversion &v = inversion;
-    return {Caja("PnlInvCuotaRes", QStringLiteral("Cuota"), v.cuota),
+    return {CajaImporte("PnlInvCuotaRes", QStringLiteral("Cuota"), v.cuota),
             Caja("PnlInvIntRes", QStringLiteral("Interés"), v.interes),
             CajaEntera("PnlInvNumRes", QStringLiteral("Nº Cuotas"), v.cuotas),
-            Caja("PnlInvCapInicialRes", QStringLiteral("Cap. Inicial"), v.capitalInicial),
-            Caja("PnlInvInvertido", QStringLiteral("Capital Invertido"), v.invertido),
-            Caja("PnlInvCapitalRes", QStringLiteral("Capital Final"), v.capitalFinal),
-            Caja("PnlInvRendimiento", QStringLiteral("Beneficio"), v.beneficio),
+            CajaImporte("PnlInvCapInicialRes", QStringLiteral("Cap. Inicial"), v.capitalInicial),
+            CajaImporte("PnlInvInvertido", QStringLiteral("Capital Invertido"), v.invertido),
+            CajaImporte("PnlInvCapitalRes", QStringLiteral("Capital Final"), v.capitalFinal),
+            CajaImporte("PnlInvRendimiento", QStringLiteral("Beneficio"), v.beneficio),
             Caja("PnlInvPorcentaje", QStringLiteral("% Beneficio"), v.porcentaje)};
 }
 
 QList<tCajaResultado> tCalculosFinancieros::CajasDepreciacion() const
 {
     const tValoresDepreciacion &d = depreciacion;
-    return {Caja("PnlDepDepreciacionVidaUtil", QStringLiteral("Depreciación total durante los años de vida útil"),
-                 d.depreciacionTotal),
-            Caja("PnlDepValorFinalUtil", QStringLiteral("Valor al final de los años de vida útil"),
-                 d.valorInicial - d.depreciacionTotal),
-            Caja("PnlDepDepreciacionCalculada", QStringLiteral("Depreciación total durante los años calculados"),
-                 d.depreciacionCalculada),
-            Caja("PnlDepValorFinalCalculado", QStringLiteral("Valor al final de los años calculados"),
-                 d.valorInicial - d.depreciacionCalculada)};
+    return {CajaImporte("PnlDepDepreciacionVidaUtil",
+                        QStringLiteral("Depreciación total durante los años de vida útil"), d.depreciacionTotal),
+            CajaImporte("PnlDepValorFinalUtil", QStringLiteral("Valor al final de los años de vida útil"),
+                        d.valorInicial - d.depreciacionTotal),
+            CajaImporte("PnlDepDepreciacionCalculada", QStringLiteral("Depreciación total durante los años calculados"),
+                        d.depreciacionCalculada),
+            CajaImporte("PnlDepValorFinalCalculado", QStringLiteral("Valor al final de los años calculados"),
+                        d.valorInicial - d.depreciacionCalculada)};
 }
 
 // ---------------------------------------------------------------- Textos
 
+QString tCajaResultado::TextoDatos() const
+{
+    if (importe && cabe)
+        return dinero.TextoDatos();
+    if (entero)
+        return QString::number(qint64(valor));
+    return NumeroDatos(valor);
+}
+
 double LeerRealCampo(const QString &texto, const QLocale &locale)
 {
-    QLocale l(locale);
-    l.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = l.toDouble(texto.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        throw ErrorVelquin(QStringLiteral("\"%1\" no es un valor real válido").arg(texto));
+    if (texto.trimmed().isEmpty())
+        return 0;
+    double v = 0;
+    QString aviso;
+    if (!TextoAReal(texto, SeparadoresNumero(locale), &v, &aviso))
+        throw ErrorVelquin(aviso);
     return v;
 }
 
@@ -362,15 +389,54 @@ double LeerRealCampo(const QString &texto)
     return LeerRealCampo(texto, LocalePrograma());
 }
 
+int LeerEnteroCampo(const QString &texto, const QLocale &locale)
+{
+    if (texto.trimmed().isEmpty())
+        return 0;
+    qint64 v = 0;
+    QString aviso;
+    if (!TextoAEntero(texto, SeparadoresNumero(locale), &v, &aviso))
+        throw ErrorVelquin(aviso);
+    if (v < INT_MIN || v > INT_MAX)
+        throw ErrorVelquin(QStringLiteral("\"%1\" no es un valor entero válido.\rEs demasiado grande.").arg(texto));
+    return int(v);
+}
+
 int LeerEnteroCampo(const QString &texto)
 {
-    QLocale l(LocalePrograma());
-    l.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const int v = l.toInt(texto.trimmed(), &ok);
-    if (!ok)
-        throw ErrorVelquin(QStringLiteral("\"%1\" no es un valor entero válido").arg(texto));
+    return LeerEnteroCampo(texto, LocalePrograma());
+}
+
+Dinero LeerImporteCampo(const QString &texto, const QLocale &locale)
+{
+    if (texto.trimmed().isEmpty())
+        return Dinero();
+    const tSeparadoresNumero s = SeparadoresNumero(locale);
+    Dinero v;
+    switch (Dinero::DesdeTexto(texto, s.decimal, s.miles, &v)) {
+    case Dinero::Lectura::Correcta:
+        break;
+    case Dinero::Lectura::NoEsNumero:
+        throw ErrorVelquin(
+            QStringLiteral("\"%1\" no es un valor real válido.\r%2").arg(texto, AnalizarNumero(texto, s).motivo));
+    case Dinero::Lectura::FueraDeLimites:
+        throw ErrorVelquin(QStringLiteral("El importe \"%1\" está fuera de los límites admitidos (de -%2 a %2).")
+                               .arg(texto, FormatearImporte(Dinero::Maximo(), QStringLiteral("#,##0.0000"), locale)));
+    case Dinero::Lectura::DemasiadosDecimales:
+        throw ErrorVelquin(
+            QStringLiteral("El importe \"%1\" tiene más de %2 decimales.").arg(texto).arg(Dinero::kDecimales));
+    }
+    if (v.CifrasSignificativas() > kCifrasCalculo)
+        throw ErrorVelquin(QStringLiteral("El importe \"%1\" tiene más de %2 cifras significativas: el cálculo no "
+                                          "lo puede llevar exacto.")
+                               .arg(texto)
+                               .arg(kCifrasCalculo));
     return v;
+}
+
+Dinero LeerImporteCampo(const QString &texto)
+{
+    return LeerImporteCampo(texto, LocalePrograma());
 }
 
 QString TextoCampoFinanciero(double valor)

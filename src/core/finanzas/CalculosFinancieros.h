@@ -13,6 +13,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "core/Dinero.h"
 #include "core/finanzas/Financieras.h"
 
 namespace velquin {
@@ -106,6 +107,14 @@ struct tCajaResultado {
     QString texto;
     double valor = 0;
     bool entero = false;
+    // Las cajas de importes llevan además el valor en el tipo de los importes;
+    // `cabe` es false cuando el resultado no cabe en él.
+    bool importe = false;
+    bool cabe = true;
+    Dinero dinero;
+    // Valor para un fichero de datos: el importe exacto ("1250.5"), el entero o
+    // el número con punto decimal.
+    QString TextoDatos() const;
 };
 
 class tCalculosFinancieros {
@@ -139,13 +148,21 @@ public:
 // Página a la que pertenece un cálculo: 0 préstamos, 1 inversiones, 2 depreciaciones.
 int PaginaCalculo(int calculo);
 
-// Número de un campo numérico escrito con el separador decimal de la
-// configuración regional (sin separador de miles). Lanza ErrorVelquin con
-// "\"%s\" no es un valor real válido" si no lo es.
+// Número de un campo numérico escrito con los separadores de la configuración
+// regional (los miles, como miles; un campo vacío vale 0). Lanza ErrorVelquin
+// con «"texto" no es un valor real válido» y cómo se ha leído si no lo es.
 double LeerRealCampo(const QString &texto, const QLocale &locale);
 double LeerRealCampo(const QString &texto);
-// Número entero de 32 bits; lanza ErrorVelquin con "\"%s\" no es un valor entero válido".
+// Número entero de 32 bits; lanza ErrorVelquin con «"texto" no es un valor entero válido».
+int LeerEnteroCampo(const QString &texto, const QLocale &locale);
 int LeerEnteroCampo(const QString &texto);
+// Importe de un campo, exacto en el tipo de los importes (vacío, 0). Lanza
+// ErrorVelquin si no es un número, si no cabe en el tipo, si lleva más de cuatro
+// decimales o si tiene más cifras significativas de las que el cálculo, en coma
+// flotante, lleva exactas (quince).
+Dinero LeerImporteCampo(const QString &texto, const QLocale &locale);
+Dinero LeerImporteCampo(const QString &texto);
+constexpr int kCifrasCalculo = 15;
 
 // Texto de un campo ("%.2f": dos decimales con el separador de la
 // configuración regional, sin miles) y de una caja ("%.2n": con miles).

@@ -180,7 +180,17 @@ QString tTablaDesarrollo::TextoDatos(int fila, int columna) const
     if (columna == 1)
         return f.fecha.toString(Qt::ISODate);
     const size_t i = size_t(columna - 2);
-    return i < f.importes.size() ? NumeroDatos(f.importes[i]) : QString();
+    return i < f.importes.size() ? ImporteDatos(f.importes[i]) : QString();
+}
+
+bool tTablaDesarrollo::ImportesCaben() const
+{
+    Dinero d;
+    for (const tFilaTabla &f : m_filas)
+        for (double v : f.importes)
+            if (!Dinero::DesdeResultado(v, &d))
+                return false;
+    return true;
 }
 
 QString NumeroDatos(double valor)
@@ -188,6 +198,12 @@ QString NumeroDatos(double valor)
     // Un resto de redondeo (un pendiente final de 1e-12) se escribe como 0.
     // asprintf no depende de la configuración regional: siempre punto.
     return QString::asprintf("%.10g", std::fabs(valor) < 1e-9 ? 0.0 : valor);
+}
+
+QString ImporteDatos(double valor)
+{
+    Dinero d;
+    return Dinero::DesdeResultado(valor, &d) ? d.TextoDatos() : NumeroDatos(valor);
 }
 
 QString TituloTablaDesarrollo(int calculo)

@@ -88,8 +88,10 @@ public:
     // formato del programa y los importes con miles y dos decimales.
     QString Texto(int fila, int columna) const;
     // Valor de una celda para un fichero de datos: el número, la fecha
-    // "aaaa-mm-dd" y los importes con punto y diez cifras significativas.
+    // "aaaa-mm-dd" y los importes en el tipo de los importes, con punto decimal.
     QString TextoDatos(int fila, int columna) const;
+    // true cuando todos los importes caben en el tipo de los importes.
+    bool ImportesCaben() const;
 
 private:
     int m_tipo = TablaPrestamo;
@@ -98,6 +100,9 @@ private:
 
 // Texto de un número para un fichero de datos: punto decimal y "%.10g".
 QString NumeroDatos(double valor);
+// Texto de un importe calculado para un fichero de datos: redondeado a la
+// diezmilésima en el tipo de los importes ("1250.5"); "%.10g" si no cabe en él.
+QString ImporteDatos(double valor);
 
 // Título de la tabla para el panel de la ventana de desarrollo.
 QString TituloTablaDesarrollo(int calculo);

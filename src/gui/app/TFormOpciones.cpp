@@ -31,6 +31,7 @@
 #include "core/Entorno.h"
 #include "core/Excepcion.h"
 #include "core/FicherosDatos.h"
+#include "core/FormatosPrograma.h"
 #include "core/Opciones.h"
 #include "core/Reloj.h"
 #include "core/TextosFijos.h"
@@ -867,8 +868,19 @@ void TFormOpciones::CargarMoneda()
 
 void TFormOpciones::MostrarFactor(double factor, bool siempre)
 {
-    if (siempre || factor != 0.0)
-        m_editFactorConversion->setText(LocaleFactor().toString(factor, 'g', 15));
+    if (siempre || factor != 0.0) {
+        // Sin notación científica: el campo solo admite cifras y el separador decimal.
+        QString texto = LocaleFactor().toString(factor, 'g', 15);
+        if (texto.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+            texto = LocaleFactor().toString(factor, 'f', 20);
+            const QString decimal = LocalePrograma().decimalPoint();
+            while (texto.contains(decimal) && texto.endsWith(QLatin1Char('0')))
+                texto.chop(1);
+            if (texto.endsWith(decimal))
+                texto.chop(decimal.size());
+        }
+        m_editFactorConversion->setText(texto);
+    }
     else
         m_editFactorConversion->clear();
 }
@@ -1121,11 +1133,18 @@ bool TFormOpciones::ComprobarDatos()
                      QStringLiteral("Falta el identificador de la moneda alternativa."), AvisoAtencion);
             return false;
         }
-        bool ok = false;
-        LocalePrograma().toDouble(m_editFactorConversion->text().trimmed(), &ok);
-        if (!ok) {
+        if (m_editFactorConversion->text().trimmed().isEmpty()) {
             Rechazar(PagMoneda, m_editFactorConversion,
                      QStringLiteral("Falta el factor de conversión de la moneda alternativa."), AvisoAtencion);
+            return false;
+        }
+    }
+    // Un factor mal escrito no se guarda como 0 sin decir nada, esté o no en uso.
+    if (const QString factor = m_editFactorConversion->text().trimmed(); !factor.isEmpty()) {
+        double valor = 0;
+        QString aviso;
+        if (!TextoAReal(factor, &valor, &aviso)) {
+            Rechazar(PagMoneda, m_editFactorConversion, aviso, AvisoAtencion);
             return false;
         }
     }
@@ -1363,10 +1382,10 @@ bool TFormOpciones::GuardarOpciones()
         o.FijarSimboloMonedaAlternativa(m_editIdentMonedaAlt->text().left(6));
         const int decimales = m_cbDecimalesMonedaAlt->currentIndex();
         o.FijarDecimalesMonedaAlternativa(decimales < 0 ? 2 : decimales);
-        const QString factor = m_editFactorConversion->text().trimmed();
-        bool ok = false;
-        const double valorFactor = factor.isEmpty() ? 0.0 : LocalePrograma().toDouble(factor, &ok);
-        o.FijarFactorMonedaAlternativa(ok ? valorFactor : 0.0);
+        double valorFactor = 0.0;
+        if (!TextoAReal(m_editFactorConversion->text(), &valorFactor))
+            valorFactor = 0.0; // vacío (uno mal escrito ya se ha rechazado)
+        o.FijarFactorMonedaAlternativa(valorFactor);
 
         // Notas en informes
         const auto marcada = [this](int i) { return m_checksNotas[i]->isChecked(); };

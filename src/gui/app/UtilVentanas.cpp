@@ -98,12 +98,12 @@ bool tClaseAux::LeerValidez()
     return v;
 }
 
-bool tClaseAux::FiltrarTecla(QChar tecla, const QString &textoActual, int cursor, int seleccion, int configuracion,
-                             QChar separadorDecimal, QChar *escribir)
+bool tClaseAux::FiltrarTecla(QChar tecla, bool teclaDecimal, const QString &textoActual, int cursor, int seleccion,
+                             int configuracion, const tSeparadoresNumero &separadores, QChar *escribir)
 {
     *escribir = tecla;
     // Teclas de control (retroceso, Supr...): siempre pasan.
-    if (tecla.unicode() < 32 || tecla.unicode() == 127)
+    if (!teclaDecimal && (tecla.unicode() < 32 || tecla.unicode() == 127))
         return true;
     // Lo elegido desaparece al escribir: se juzga el texto que queda.
     QString texto = textoActual;
@@ -112,10 +112,23 @@ bool tClaseAux::FiltrarTecla(QChar tecla, const QString &textoActual, int cursor
     const bool decimales = configuracion % 10 != 0;
     const bool signo = configuracion >= 10;
     const bool tieneSigno = texto.contains(QLatin1Char('-')) || texto.contains(QLatin1Char('+'));
-    if (tecla == separadorDecimal || tecla == QLatin1Char('.')) {
-        if (!decimales || texto.contains(separadorDecimal) || (cursor == 0 && tieneSigno))
+    const QChar sep = separadores.decimal;
+    // El punto, donde no separa ni decimales ni miles, también escribe el separador decimal.
+    const bool puntoSuelto = tecla == QLatin1Char('.') && !separadores.EsMiles(tecla);
+    if (teclaDecimal || tecla == sep || puntoSuelto) {
+        // Un segundo separador sí entra: al salir, el aviso dice cómo se ha leído
+        // ("1,2,3" no se convierte en 1,23 sin decir nada).
+        if (!decimales || (cursor == 0 && tieneSigno))
             return false;
-        *escribir = separadorDecimal;
+        *escribir = sep;
+        return true;
+    }
+    if (separadores.EsMiles(tecla)) {
+        // Solo en la parte entera, detrás de una cifra.
+        const bool enDecimales = texto.left(cursor).contains(sep);
+        if (!decimales || cursor == 0 || enDecimales || !texto.at(cursor - 1).isDigit())
+            return false;
+        *escribir = separadores.miles;
         return true;
     }
     if (tecla == QLatin1Char('-'))
@@ -132,12 +145,11 @@ bool tClaseAux::ComprobarReal(const QString &texto, double *valor, bool *vacio)
         m_valida = true;
         return true;
     }
-    bool ok = false;
-    const double v = LocalePrograma().toDouble(texto.trimmed(), &ok);
-    m_valida = ok;
-    if (!ok) {
-        MostrarAviso(QStringLiteral("Error"), QStringLiteral("\"%1\" no es un valor real válido").arg(texto),
-                     AvisoAtencion);
+    double v = 0;
+    QString aviso;
+    m_valida = TextoAReal(texto, &v, &aviso);
+    if (!m_valida) {
+        MostrarAviso(QStringLiteral("Error"), aviso, AvisoAtencion);
         return false;
     }
     *valor = v;
@@ -151,12 +163,11 @@ bool tClaseAux::ComprobarEntero(const QString &texto, qint64 *valor, bool *vacio
         m_valida = true;
         return true;
     }
-    bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    m_valida = ok;
-    if (!ok) {
-        MostrarAviso(QStringLiteral("Error"), QStringLiteral("\"%1\" no es un valor entero válido").arg(texto),
-                     AvisoAtencion);
+    qint64 v = 0;
+    QString aviso;
+    m_valida = TextoAEntero(texto, &v, &aviso);
+    if (!m_valida) {
+        MostrarAviso(QStringLiteral("Error"), aviso, AvisoAtencion);
         return false;
     }
     *valor = v;
@@ -170,15 +181,17 @@ bool tClaseAux::ComprobarImporte(const QString &texto, const QString &campo, Din
     if (*vacio)
         return true;
     const QLocale locale = LocalePrograma();
-    const QChar miles = locale.groupSeparator().isEmpty() ? QChar() : locale.groupSeparator().at(0);
+    const tSeparadoresNumero separadores = SeparadoresNumero(locale);
     Dinero leido;
     int decimales = 0;
-    const Dinero::Lectura lectura = Dinero::DesdeTexto(texto, locale.decimalPoint().at(0), miles, &leido, &decimales);
+    const Dinero::Lectura lectura =
+        Dinero::DesdeTexto(texto, separadores.decimal, separadores.miles, &leido, &decimales);
     const int admitidos = DecimalesMonedaSistema();
     QString aviso;
     switch (lectura) {
     case Dinero::Lectura::NoEsNumero:
-        aviso = QStringLiteral("\"%1\" no es un valor real válido").arg(texto);
+        aviso = QStringLiteral("\"%1\" no es un valor real válido.\r%2")
+                    .arg(texto, AnalizarNumero(texto, separadores).motivo);
         break;
     case Dinero::Lectura::FueraDeLimites: {
         const QString patron = QStringLiteral("#,##0.") + QString(admitidos, QLatin1Char('0'));
@@ -314,8 +327,10 @@ bool tClaseAux::eventFilter(QObject *objeto, QEvent *evento)
         const int cursor = elegido ? caja->selectionStart() : caja->cursorPosition();
         const int seleccion = elegido ? int(caja->selectedText().size()) : 0;
         QChar escribir;
-        const QChar sep = LocalePrograma().decimalPoint().at(0);
-        if (!FiltrarTecla(tecla, caja->text(), cursor, seleccion, caja->property(kTag).toInt(), sep, &escribir))
+        const bool teclaDecimal = (k->modifiers() & Qt::KeypadModifier) &&
+                                  (k->key() == Qt::Key_Period || k->key() == Qt::Key_Comma);
+        if (!FiltrarTecla(tecla, teclaDecimal, caja->text(), cursor, seleccion, caja->property(kTag).toInt(),
+                          SeparadoresNumero(), &escribir))
             return true; // se descarta en silencio
         if (escribir != tecla) {
             caja->insert(QString(escribir));

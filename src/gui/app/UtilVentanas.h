@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "core/Dinero.h"
+#include "core/FormatosPrograma.h"
 
 class QHeaderView;
 class QLineEdit;
@@ -49,10 +50,15 @@ public:
     // El texto se juzga como quedará cuando la tecla sustituya a los `seleccion`
     // caracteres elegidos desde `cursor`.
     // configuracion = d + 10 × s (d: decimales permitidos, s: signo permitido).
-    static bool FiltrarTecla(QChar tecla, const QString &texto, int cursor, int seleccion, int configuracion,
-                             QChar separadorDecimal, QChar *escribir);
+    // `teclaDecimal`: la tecla decimal del teclado numérico, que escribe el
+    // separador decimal sea cual sea su carácter. El separador de miles se
+    // escribe tal cual en la parte entera de los campos con decimales.
+    static bool FiltrarTecla(QChar tecla, bool teclaDecimal, const QString &texto, int cursor, int seleccion,
+                             int configuracion, const tSeparadoresNumero &separadores, QChar *escribir);
 
-    // Comprobaciones de valores escritos en un campo; muestran el aviso y dejan la marca.
+    // Comprobaciones de valores escritos en un campo; muestran el aviso y dejan la
+    // marca. Los números se leen con los separadores del programa (los miles,
+    // como miles) y el aviso de uno mal escrito dice cómo se ha leído.
     bool ComprobarReal(const QString &texto, double *valor, bool *vacio);
     bool ComprobarEntero(const QString &texto, qint64 *valor, bool *vacio);
     // Importe de un campo (`campo`: su nombre para el usuario): se lee exacto y se
@@ -89,6 +95,9 @@ private:
 
 // Filtro de teclas numérico en una caja de texto.
 void PrepararCampoNumerico(QLineEdit *caja, bool decimales, bool signo);
+// Largo de una caja de importe: los importes de quince caracteres sin miles
+// ("999999999999,99") con sus separadores de miles ("999.999.999.999,99").
+constexpr int kLargoCajaImporte = 18;
 // Máscara de fecha y comprobación al salir (se admite en blanco).
 void PrepararEditFecha(QLineEdit *caja);
 // Resaltado del foco en todos los controles de edición del contenedor.

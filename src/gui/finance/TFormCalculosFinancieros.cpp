@@ -535,16 +535,12 @@ void TFormCalculosFinancieros::AplicarCampoResuelto(QWidget *panel, QLineEdit *r
 
 // ------------------------------------------------------------ Cálculos
 
-void TFormCalculosFinancieros::RellenarVacios(QWidget *panel, QLineEdit *fecha)
+void TFormCalculosFinancieros::FechaVaciaAHoy(QLineEdit *fecha)
 {
-    for (QLineEdit *e : panel->findChildren<QLineEdit *>()) {
-        if (e == fecha) {
-            if (FechaEnBlanco(e->text()))
-                e->setText(FechaATexto(Hoy()));
-        } else if (e->text().isEmpty()) {
-            e->setText(QStringLiteral("0"));
-        }
-    }
+    // Los números vacíos valen 0 sin escribirlo en el campo: lo que se teclee
+    // después no se pegaría a ese 0.
+    if (FechaEnBlanco(fecha->text()))
+        fecha->setText(FechaATexto(Hoy()));
 }
 
 QLineEdit *TFormCalculosFinancieros::CampoDe(tCampoFinanciero campo) const
@@ -585,12 +581,12 @@ void TFormCalculosFinancieros::Aplicar(const tResultadoCalculo &r, const QList<t
 
 bool TFormCalculosFinancieros::CalcularPrestamo()
 {
-    RellenarVacios(m_panelPres, Campo(QStringLiteral("EditPresFecha")));
+    FechaVaciaAHoy(Campo(QStringLiteral("EditPresFecha")));
     try {
-        const double capital = LeerRealCampo(Campo(QStringLiteral("EditPresCapital"))->text());
+        const double capital = LeerImporteCampo(Campo(QStringLiteral("EditPresCapital"))->text()).ADouble();
         const double interes = LeerRealCampo(Campo(QStringLiteral("EditPresInteres"))->text());
         const int cuotas = LeerEnteroCampo(Campo(QStringLiteral("EditPresNum"))->text());
-        const double cuota = LeerRealCampo(Campo(QStringLiteral("EditPresCuota"))->text());
+        const double cuota = LeerImporteCampo(Campo(QStringLiteral("EditPresCuota"))->text()).ADouble();
         m_calculos.LeerPrestamo(capital, interes, cuotas, cuota,
                                 Lista(QStringLiteral("cbPresAportacion"))->currentIndex() == 1 ? PagoInicio : PagoFinal);
     } catch (const ErrorVelquin &e) {
@@ -604,13 +600,13 @@ bool TFormCalculosFinancieros::CalcularPrestamo()
 
 bool TFormCalculosFinancieros::CalcularInversion()
 {
-    RellenarVacios(m_panelInv, Campo(QStringLiteral("EditInvFecha")));
+    FechaVaciaAHoy(Campo(QStringLiteral("EditInvFecha")));
     try {
-        const double cuota = LeerRealCampo(Campo(QStringLiteral("EditInvCuota"))->text());
+        const double cuota = LeerImporteCampo(Campo(QStringLiteral("EditInvCuota"))->text()).ADouble();
         const double interes = LeerRealCampo(Campo(QStringLiteral("EditInvInteres"))->text());
         const int cuotas = LeerEnteroCampo(Campo(QStringLiteral("EditInvNum"))->text());
-        const double capital = LeerRealCampo(Campo(QStringLiteral("EditInvCapital"))->text());
-        const double inicial = LeerRealCampo(Campo(QStringLiteral("EditInvCapInicial"))->text());
+        const double capital = LeerImporteCampo(Campo(QStringLiteral("EditInvCapital"))->text()).ADouble();
+        const double inicial = LeerImporteCampo(Campo(QStringLiteral("EditInvCapInicial"))->text()).ADouble();
         m_calculos.LeerInversion(cuota, interes, cuotas, capital, inicial,
                                  Lista(QStringLiteral("CbInvAportacion"))->currentIndex() == 1 ? PagoInicio : PagoFinal);
     } catch (const ErrorVelquin &e) {
@@ -624,10 +620,10 @@ bool TFormCalculosFinancieros::CalcularInversion()
 
 bool TFormCalculosFinancieros::CalcularDepreciacion()
 {
-    RellenarVacios(m_panelDep, Campo(QStringLiteral("EditDepFecha")));
+    FechaVaciaAHoy(Campo(QStringLiteral("EditDepFecha")));
     try {
-        const double inicial = LeerRealCampo(Campo(QStringLiteral("EditDepValorInicial"))->text());
-        const double final_ = LeerRealCampo(Campo(QStringLiteral("EditDepValorFinal"))->text());
+        const double inicial = LeerImporteCampo(Campo(QStringLiteral("EditDepValorInicial"))->text()).ADouble();
+        const double final_ = LeerImporteCampo(Campo(QStringLiteral("EditDepValorFinal"))->text()).ADouble();
         const int util = LeerEnteroCampo(Campo(QStringLiteral("EditDepAniosUtil"))->text());
         const int anios = LeerEnteroCampo(Campo(QStringLiteral("EditDepAniosCalculo"))->text());
         m_calculos.LeerDepreciacion(inicial, final_, util, anios);

@@ -81,8 +81,8 @@ private:
 
     // Campo resuelto de solo lectura y los demás editables en la página.
     void AplicarCampoResuelto(QWidget *panel, QLineEdit *resuelto);
-    // Rellena los campos vacíos ("0" y la fecha de hoy) de una página.
-    void RellenarVacios(QWidget *panel, QLineEdit *fecha);
+    // Pone la fecha de hoy en una fecha vacía; los números vacíos valen 0 sin escribirlo.
+    void FechaVaciaAHoy(QLineEdit *fecha);
     // Cálculo de la página; false si se paró por un número mal escrito.
     bool CalcularPrestamo();
     bool CalcularInversion();

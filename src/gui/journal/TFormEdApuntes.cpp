@@ -176,7 +176,7 @@ TFormEdApuntes::TFormEdApuntes(TFormApuntes *diario, QWidget *padre)
     ConBotones(m_editFecha, {m_btnFecha});
 
     m_editImporte = Caja(p, "EditImporte", QStringLiteral("&Importe"), QStringLiteral("Importe"), true, 130);
-    m_editImporte->setMaxLength(15);
+    m_editImporte->setMaxLength(kLargoCajaImporte);
     m_editImporte->setAlignment(Qt::AlignLeft);
     PrepararCampoNumerico(m_editImporte, true, false);
     m_btnCalculadora = new tBotonCalculadora(p);

@@ -112,7 +112,7 @@ TFormEdTraspasos::TFormEdTraspasos(TFormApuntes *diario, QWidget *padre)
     m_editImporte = new QLineEdit(envio);
     m_editImporte->setObjectName(QStringLiteral("EditImporte"));
     m_editImporte->setFixedWidth(130);
-    m_editImporte->setMaxLength(15);
+    m_editImporte->setMaxLength(kLargoCajaImporte);
     m_editImporte->setAlignment(Qt::AlignLeft);
     Enlace()->Enlazar(m_editImporte, QStringLiteral("Importe"));
     PrepararCampoNumerico(m_editImporte, true, false);

@@ -105,6 +105,7 @@ void tFormEdPeriodico::CrearImporte(const QString &pista)
 {
     m_editImporte = Caja(PnlDatos1(), "EditImporte", QStringLiteral("&Importe"), QStringLiteral("Importe"), true, 130);
     m_editImporte->setAlignment(Qt::AlignLeft);
+    PrepararCampoNumerico(m_editImporte, true, false);
     if (!pista.isEmpty())
         m_editImporte->setToolTip(pista);
     m_btnCalculadora = new tBotonCalculadora(PnlDatos1());

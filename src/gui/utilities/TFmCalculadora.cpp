@@ -383,13 +383,21 @@ void TFmCalculadora::keyPressEvent(QKeyEvent *e)
     // La tecla decimal del teclado numérico escribe el separador, sea cual sea su carácter.
     const bool decimalNumerico = (e->modifiers() & Qt::KeypadModifier) &&
                                  (e->key() == Qt::Key_Comma || e->key() == Qt::Key_Period);
-    const QChar tecla = decimalNumerico ? QLatin1Char('.') : texto.at(0);
+    const QChar tecla = decimalNumerico ? m_calc.Separador() : texto.at(0);
     Accion([this, tecla] { m_calc.Tecla(tecla); });
     // Cualquier otro carácter se ignora.
 }
 
 void TFmCalculadora::BtnEnviarClick()
 {
+    // Una pantalla que no se puede leer ("1.25.0") se avisa aquí y la calculadora
+    // sigue abierta con lo escrito.
+    try {
+        (void)m_calc.ValorPantalla();
+    } catch (const std::exception &e) {
+        ReportarError(e, QString());
+        return;
+    }
     accept();
 }
 

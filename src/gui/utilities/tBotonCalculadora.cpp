@@ -5,6 +5,7 @@
 
 #include "core/Avisos.h"
 #include "core/Entorno.h"
+#include "core/FormatosPrograma.h"
 #include "core/Excepcion.h"
 #include "gui/app/controls/UtilControles.h"
 #include "gui/utilities/IconosUtilidades.h"
@@ -21,31 +22,12 @@ tBotonCalculadora::tBotonCalculadora(QWidget *padre) : tBotonCampo(padre)
     ActualizarHabilitado();
 }
 
-bool tBotonCalculadora::LeerCampo(const QString &texto, double *valor)
+bool tBotonCalculadora::LeerCampo(const QString &texto, double *valor, QString *motivo)
 {
-    const QLocale locale = LocalePrograma();
-    const QChar decimal = locale.decimalPoint().at(0);
-    if (tCalculadora::LeerNumero(texto, decimal, valor))
-        return true;
-    // Importe con separador de miles ("#,##0.00"): grupos de tres cifras tras el primero.
-    const QChar miles = locale.groupSeparator().isEmpty() ? QChar() : locale.groupSeparator().at(0);
-    QString t = texto.trimmed();
-    if (miles.isNull() || miles == decimal || !t.contains(miles))
-        return false;
-    QString signo;
-    if (t.startsWith(QLatin1Char('-'))) {
-        signo = QStringLiteral("-");
-        t.remove(0, 1);
-    }
-    const int posDecimal = int(t.indexOf(decimal));
-    const QString entera = posDecimal < 0 ? t : t.left(posDecimal);
-    const QStringList grupos = entera.split(miles);
-    for (int i = 0; i < grupos.size(); ++i) {
-        const qsizetype n = grupos[i].size();
-        if ((i == 0 && (n < 1 || n > 3)) || (i > 0 && n != 3))
-            return false;
-    }
-    return tCalculadora::LeerNumero(signo + grupos.join(QString()) + t.mid(entera.size()), decimal, valor);
+    // Lo que muestra un campo de importe ("#,##0.00") o lo que se escribió en él:
+    // los miles, como miles.
+    const tSeparadoresNumero separadores = SeparadoresNumero();
+    return tCalculadora::LeerNumero(texto, separadores.decimal, valor, separadores.miles, motivo);
 }
 
 void tBotonCalculadora::AbrirCalculadora()
@@ -61,10 +43,14 @@ void tBotonCalculadora::AbrirCalculadora()
         calc.FijarEnvioPermitido(true);
         const QString texto = campo->text();
         double valor = 0;
-        if (LeerCampo(texto, &valor))
+        QString motivo;
+        if (LeerCampo(texto, &valor, &motivo))
             calc.Calculadora().FijarValorInicial(valor);
         else if (!texto.trimmed().isEmpty())
-            MostrarAviso(QString(), QStringLiteral("El número \"%1\" no es correcto").arg(texto), AvisoError);
+            MostrarAviso(QString(),
+                         QStringLiteral("El número \"%1\" no es correcto").arg(texto) +
+                             (motivo.isEmpty() ? QString() : QStringLiteral(".\r") + motivo),
+                         AvisoError);
         calc.Actualizar();
         ColocarJuntoAlBoton(&calc, this);
     }

@@ -18,8 +18,8 @@ public:
     bool fVacio = false; // el campo puede quedar vacío
 
     // Valor de un texto de campo: el formato de la calculadora o un importe con
-    // separador de miles. false si no es un número.
-    static bool LeerCampo(const QString &texto, double *valor);
+    // separador de miles. false si no es un número, con el motivo en `motivo`.
+    static bool LeerCampo(const QString &texto, double *valor, QString *motivo = nullptr);
 
 public Q_SLOTS:
     void AbrirCalculadora();

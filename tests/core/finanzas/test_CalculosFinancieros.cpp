@@ -306,9 +306,9 @@ TEST_F(CalculosFinancieros, TablaDePrestamo)
     EXPECT_EQ(fila(2).section(QLatin1Char(' '), 1, 1), QStringLiteral("31/03/2026"));
     EXPECT_EQ(fila(3).section(QLatin1Char(' '), 1, 1), QStringLiteral("30/04/2026"));
     EXPECT_EQ(fila(11), QStringLiteral("12 31/12/2026 888,49 879,69 8,80 10.000,00 0,00 10.661,85 661,85"));
-    // Para un fichero de datos: punto y diez cifras significativas.
+    // Para un fichero de datos: punto decimal y los importes en su tipo, a la diezmilésima.
     EXPECT_EQ(t.TextoDatos(0, 1), QStringLiteral("2026-01-31"));
-    EXPECT_EQ(t.TextoDatos(0, 2), QStringLiteral("888.4878868"));
+    EXPECT_EQ(t.TextoDatos(0, 2), QStringLiteral("888.4879"));
     EXPECT_EQ(t.TextoDatos(11, 6), QStringLiteral("0"));
 
     // Sin intereses: 1000 de capital en cada fila y nada pendiente al final.
@@ -374,18 +374,78 @@ TEST_F(CalculosFinancieros, TablasDeInversionYDepreciacion)
 TEST_F(CalculosFinancieros, LecturaDeCampos)
 {
     const QLocale es(QStringLiteral("es_ES"));
-    EXPECT_EQ(LeerRealCampo(QStringLiteral("888,49"), es), 888.49);
-    EXPECT_EQ(LeerRealCampo(QStringLiteral("0"), es), 0);
-    for (const char *malo : {"abc", ",", "1.000,5", "1e999"}) {
+    // Los miles se leen como miles; un campo vacío vale 0.
+    const struct {
+        const char *texto;
+        double valor;
+    } buenos[] = {{"888,49", 888.49}, {"0", 0}, {"1.000,5", 1000.5}, {"150.000", 150000}, {"", 0}, {"  ", 0}};
+    for (const auto &b : buenos)
+        EXPECT_EQ(LeerRealCampo(QString::fromLatin1(b.texto), es), b.valor) << b.texto;
+    const struct {
+        const char *texto, *motivo;
+    } malos[] = {
+        {"abc", "El carácter \"a\""},
+        {",", "No tiene ninguna cifra."},
+        {"1.25", "Se ha leído el punto como separador de miles"},
+        {"1e999", "El carácter \"e\""},
+        {"1.0", "\"0\" tiene 1 cifra."},
+    };
+    for (const auto &m : malos) {
         try {
-            LeerRealCampo(QString::fromLatin1(malo), es);
-            ADD_FAILURE() << "aceptado " << malo;
+            LeerRealCampo(QString::fromLatin1(m.texto), es);
+            ADD_FAILURE() << "aceptado " << m.texto;
         } catch (const ErrorVelquin &e) {
-            EXPECT_EQ(e.Mensaje(), QStringLiteral("\"%1\" no es un valor real válido").arg(QString::fromLatin1(malo)));
+            EXPECT_TRUE(e.Mensaje().startsWith(
+                QStringLiteral("\"%1\" no es un valor real válido.\r").arg(QString::fromLatin1(m.texto))))
+                << e.Mensaje().toStdString();
+            EXPECT_TRUE(e.Mensaje().contains(QString::fromUtf8(m.motivo))) << e.Mensaje().toStdString();
         }
     }
-    EXPECT_EQ(LeerEnteroCampo(QStringLiteral("360")), 360);
-    EXPECT_THROW(LeerEnteroCampo(QStringLiteral("99999999999")), ErrorVelquin);
+    EXPECT_THROW(LeerRealCampo(QString(400, QLatin1Char('9')), es), ErrorVelquin); // no cabe en un double
+    EXPECT_EQ(LeerEnteroCampo(QStringLiteral("360"), es), 360);
+    EXPECT_EQ(LeerEnteroCampo(QStringLiteral("1.200"), es), 1200);
+    EXPECT_EQ(LeerEnteroCampo(QString(), es), 0);
+    EXPECT_THROW(LeerEnteroCampo(QStringLiteral("99999999999"), es), ErrorVelquin);
+    EXPECT_THROW(LeerEnteroCampo(QStringLiteral("12,5"), es), ErrorVelquin);
     EXPECT_EQ(TextoCampoFinanciero(-0.001), QStringLiteral("0,00"));
     EXPECT_EQ(TextoCajaFinanciera(1234567.891), QStringLiteral("1.234.567,89"));
+}
+
+// Importes: exactos en su tipo; lo que no cabe en él, o en las quince cifras que el
+// cálculo lleva exactas, se niega diciendo por qué.
+TEST_F(CalculosFinancieros, LecturaDeImportes)
+{
+    const QLocale es(QStringLiteral("es_ES"));
+    const struct {
+        const char *texto;
+        qint64 diezmilesimas;
+        const char *aviso; // comienzo, si se niega
+    } casos[] = {
+        {"150.000", 1500000000, nullptr},
+        {"1.250,75", 12507500, nullptr},
+        {"12.345.678.901,2345", 123456789012345, nullptr}, // quince cifras
+        {"0,0001", 1, nullptr},
+        {"", 0, nullptr},
+        {"922.337.203.685.477,58", 0,
+         "El importe \"922.337.203.685.477,58\" tiene más de 15 cifras significativas: el cálculo no lo puede llevar "
+         "exacto."},
+        {"123.456.789.012,3456", 0, "El importe \"123.456.789.012,3456\" tiene más de 15 cifras significativas"},
+        {"999999999999999999999", 0,
+         "El importe \"999999999999999999999\" está fuera de los límites admitidos (de -922.337.203.685.477,5807 a "
+         "922.337.203.685.477,5807)."},
+        {"1,23456", 0, "El importe \"1,23456\" tiene más de 4 decimales."},
+        {"1e300", 0, "\"1e300\" no es un valor real válido.\rEl carácter \"e\" no puede formar parte de un número."},
+        {"1.25", 0, "\"1.25\" no es un valor real válido.\rSe ha leído el punto como separador de miles"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        try {
+            const Dinero d = LeerImporteCampo(QString::fromUtf8(c.texto), es);
+            EXPECT_EQ(c.aviso, nullptr);
+            EXPECT_EQ(d.Diezmilesimas(), c.diezmilesimas);
+        } catch (const ErrorVelquin &e) {
+            ASSERT_NE(c.aviso, nullptr) << e.Mensaje().toStdString();
+            EXPECT_TRUE(e.Mensaje().startsWith(QString::fromUtf8(c.aviso))) << e.Mensaje().toStdString();
+        }
+    }
 }

@@ -95,12 +95,12 @@ private Q_SLOTS:
         QTest::keyClicks(nombre, "Caja");
         QCOMPARE(cuentas.Texto(QStringLiteral("Cuenta")), QStringLiteral("Caja"));
 
-        // Importe: se escribe al salir; "." entra como coma decimal.
+        // Importe: se escribe al salir; el punto separa los miles y la coma los decimales.
         saldo->setFocus();
-        QTest::keyClicks(saldo, "-12.5");
+        QTest::keyClicks(saldo, "-1.234,5");
         notas->setFocus();
         QTRY_VERIFY(notas->hasFocus());
-        QCOMPARE(cuentas.Importe(QStringLiteral("SaldoInicial")), Dinero::DesdeCentimos(-1250));
+        QCOMPARE(cuentas.Importe(QStringLiteral("SaldoInicial")), Dinero::DesdeCentimos(-123450));
         QTest::keyClicks(notas, "Notas");
         QCOMPARE(cuentas.Texto(QStringLiteral("mNotas")), QStringLiteral("Notas"));
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
         cuentas.FijarEntero(QStringLiteral("NumApuntes"), 0);
         cuentas.FijarImporte(QStringLiteral("Saldo"), Dinero());
         cuentas.Post();
-        QCOMPARE(saldo->text(), QStringLiteral("-12,50"));
+        QCOMPARE(saldo->text(), QStringLiteral("-1.234,50"));
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
@@ -139,16 +139,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("teclas");
         QTest::addColumn<QString>("aviso");
         QTest::addColumn<qint64>("guardado"); // diezmilésimas
-        QTest::newRow("normal") << "-350.5" << "" << qint64(-3505000);
+        QTest::newRow("normal") << "-350,5" << "" << qint64(-3505000);
         QTest::newRow("fuera de límites")
             << "999999999999999999999999"
             << "El importe \"999999999999999999999999\" del campo \"Saldo Inicial\" está fuera de los límites "
                "admitidos (de -922.337.203.685.477,58 a 922.337.203.685.477,58)."
             << qint64(0);
-        // El punto de los miles se convierte en la coma decimal y la segunda coma no entra.
-        QTest::newRow("miles con punto") << "1.250,75" << "El importe \"1,25075\" del campo \"Saldo Inicial\" tiene más "
-                                                          "de 2 decimales."
-                                         << qint64(0);
+        // El punto separa los miles: "1.250,75" es mil doscientos cincuenta con setenta y cinco;
+        // uno que no deja tres cifras detrás se niega diciendo cómo se ha leído.
+        QTest::newRow("miles con punto") << "1.250,75" << "" << qint64(12507500);
+        QTest::newRow("punto que no separa miles")
+            << "-350.5"
+            << "\"-350.5\" no es un valor real válido.\rSe ha leído el punto como separador de miles: detrás del "
+               "punto van tres cifras, y \"5\" tiene 1 cifra.\rPor ejemplo, 1.250 es mil doscientos cincuenta y 1,25 "
+               "es uno con veinticinco."
+            << qint64(0);
     }
     void importeTecleado()
     {

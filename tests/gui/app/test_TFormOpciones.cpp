@@ -42,6 +42,7 @@
 #include "gui/app/TFormPassword.h"
 #include "gui/app/TFormPrincipal.h"
 #include "gui/app/TFormReindexarBd.h"
+#include "support/CasosImportes.h"
 #include "support/HuellaCarpeta.h"
 #include "support/Respondedor.h"
 
@@ -49,6 +50,9 @@ using namespace velquin;
 using velquin::pruebas::CarpetaProgramaTemporal;
 using velquin::pruebas::DatosTemporales;
 using velquin::pruebas::Respondedor;
+using velquin::pruebas::CasosImportes;
+using velquin::pruebas::tCasoImporte;
+using velquin::pruebas::TeclearImporte;
 
 namespace {
 
@@ -925,6 +929,45 @@ private Q_SLOTS:
         QCOMPARE(InfoCalculadora().texto2, QStringLiteral("Pta"));
         QCOMPARE(InfoCalculadora().factor, 166.386);
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // El factor de conversión tecleado con puntos de miles se guarda como se lee en
+    // España; uno mal escrito se niega diciendo cómo se ha leído, también con la
+    // moneda alternativa sin presentar (no se guarda un 0 sin decir nada).
+    void factorDeConversionConMiles()
+    {
+        for (const bool presentar : {true, false}) {
+            for (const tCasoImporte &c : CasosImportes()) {
+                const QString teclas = QString::fromUtf8(c.teclas);
+                Opciones().PorDefecto(QSize(1024, 768));
+                Opciones().FijarCarpetaDatos(m_datos->Carpeta());
+                const QByteArray antes = Opciones().Imagen();
+                Respondedor r;
+                if (c.aviso)
+                    r.Responder();
+                TFormOpciones v;
+                v.show();
+                QVERIFY(QTest::qWaitForWindowActive(&v));
+                auto *presentarAlt = Hijo<QCheckBox>(&v, "CheckPresentarMonedaAlt");
+                presentarAlt->setChecked(true);
+                Hijo<QLineEdit>(&v, "EditIdentMonedaAlt")->setText(QStringLiteral("Pta"));
+                TeclearImporte(Hijo<QLineEdit>(&v, "EditFactorConversion"), teclas);
+                presentarAlt->setChecked(presentar);
+                Aceptar(v);
+                if (c.aviso) {
+                    QVERIFY(v.isVisible());
+                    QCOMPARE(r.Ultimo().titulo, QStringLiteral("Aviso Opciones"));
+                    QVERIFY2(r.Ultimo().texto.startsWith(QString::fromUtf8(c.aviso)), qPrintable(r.Ultimo().texto));
+                    QCOMPARE(v.PcOpciones()->currentIndex(), int(TFormOpciones::PagMoneda));
+                    QVERIFY(Opciones().Imagen() == antes);
+                    v.reject();
+                } else {
+                    QCOMPARE(v.result(), int(QDialog::Accepted));
+                    QCOMPARE(Opciones().FactorMonedaAlternativa(), double(c.diezmilesimas) / 10000);
+                }
+                QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+            }
+        }
     }
 
     void frecuenciaSinTipoSeGuardaComoUno()

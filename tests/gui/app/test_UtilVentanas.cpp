@@ -54,48 +54,72 @@ struct Ventana {
 class PruebaUtilVentanas : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // "⌨" delante de la tecla: la tecla decimal del teclado numérico.
     void filtroDeTeclas_data()
     {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("config");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<int>("cursor");
         QTest::addColumn<int>("seleccion");
         QTest::addColumn<QString>("tecla");
         QTest::addColumn<QString>("resultado"); // "" = rechazada
-        QTest::newRow("signo al principio") << 11 << "123" << 0 << 0 << "-" << "-";
-        QTest::newRow("cifra delante del signo") << 11 << "-123" << 0 << 0 << "5" << "";
-        QTest::newRow("cifra tras el signo") << 11 << "-123" << 1 << 0 << "5" << "5";
-        QTest::newRow("segundo separador") << 11 << "1,5" << 3 << 0 << "," << "";
-        QTest::newRow("punto se escribe coma") << 11 << "15" << 2 << 0 << "." << ",";
-        QTest::newRow("separador delante del signo") << 11 << "-15" << 0 << 0 << "," << "";
-        QTest::newRow("más siempre rechazado") << 11 << "" << 0 << 0 << "+" << "";
-        QTest::newRow("letra rechazada") << 11 << "" << 0 << 0 << "a" << "";
-        QTest::newRow("retroceso pasa") << 0 << "1" << 1 << 0 << "\b" << "\b";
-        QTest::newRow("supr pasa") << 11 << "-350,50" << 0 << 7 << "\x7f" << "\x7f";
-        QTest::newRow("sin decimales: coma") << 10 << "1" << 1 << 0 << "," << "";
-        QTest::newRow("sin decimales: punto") << 10 << "1" << 1 << 0 << "." << "";
-        QTest::newRow("sin signo: menos") << 1 << "" << 0 << 0 << "-" << "";
-        QTest::newRow("segundo signo") << 11 << "-1" << 0 << 0 << "-" << "";
-        QTest::newRow("signo no al principio") << 11 << "1" << 1 << 0 << "-" << "";
+        const QString es = QStringLiteral("es_ES");
+        QTest::newRow("signo al principio") << es << 11 << "123" << 0 << 0 << "-" << "-";
+        QTest::newRow("cifra delante del signo") << es << 11 << "-123" << 0 << 0 << "5" << "";
+        QTest::newRow("cifra tras el signo") << es << 11 << "-123" << 1 << 0 << "5" << "5";
+        // Un segundo separador entra: el aviso al salir dice cómo se ha leído.
+        QTest::newRow("segundo separador") << es << 11 << "1,5" << 3 << 0 << "," << ",";
+        QTest::newRow("separador delante del signo") << es << 11 << "-15" << 0 << 0 << "," << "";
+        QTest::newRow("más siempre rechazado") << es << 11 << "" << 0 << 0 << "+" << "";
+        QTest::newRow("letra rechazada") << es << 11 << "" << 0 << 0 << "a" << "";
+        QTest::newRow("retroceso pasa") << es << 0 << "1" << 1 << 0 << "\b" << "\b";
+        QTest::newRow("supr pasa") << es << 11 << "-350,50" << 0 << 7 << "\x7f" << "\x7f";
+        QTest::newRow("sin decimales: coma") << es << 10 << "1" << 1 << 0 << "," << "";
+        QTest::newRow("sin decimales: punto") << es << 10 << "1" << 1 << 0 << "." << "";
+        QTest::newRow("sin decimales: tecla decimal") << es << 10 << "1" << 1 << 0 << "⌨." << "";
+        QTest::newRow("sin signo: menos") << es << 1 << "" << 0 << 0 << "-" << "";
+        QTest::newRow("segundo signo") << es << 11 << "-1" << 0 << 0 << "-" << "";
+        QTest::newRow("signo no al principio") << es << 11 << "1" << 1 << 0 << "-" << "";
+        // El punto separa los miles: solo en la parte entera y detrás de una cifra.
+        QTest::newRow("punto de miles") << es << 11 << "1" << 1 << 0 << "." << ".";
+        QTest::newRow("punto de miles en medio") << es << 1 << "1250" << 1 << 0 << "." << ".";
+        QTest::newRow("punto al principio") << es << 11 << "" << 0 << 0 << "." << "";
+        QTest::newRow("punto tras el signo") << es << 11 << "-" << 1 << 0 << "." << "";
+        QTest::newRow("punto en los decimales") << es << 11 << "1,5" << 3 << 0 << "." << "";
+        // La tecla decimal del teclado numérico escribe la coma, mande el carácter que mande.
+        QTest::newRow("tecla decimal con punto") << es << 11 << "15" << 2 << 0 << "⌨." << ",";
+        QTest::newRow("tecla decimal con coma") << es << 11 << "15" << 2 << 0 << "⌨," << ",";
+        QTest::newRow("tecla decimal con coma puesta") << es << 11 << "1,5" << 3 << 0 << "⌨." << ",";
+        QTest::newRow("tecla decimal sobre la coma elegida") << es << 11 << "350,50" << 3 << 1 << "⌨." << ",";
+        // En inglés, al revés; donde el punto no separa nada, es el decimal.
+        QTest::newRow("inglés: punto decimal") << "en_US" << 11 << "15" << 2 << 0 << "." << ".";
+        QTest::newRow("inglés: coma de miles") << "en_US" << 11 << "15" << 2 << 0 << "," << ",";
+        QTest::newRow("inglés: tecla decimal") << "en_US" << 11 << "15" << 2 << 0 << "⌨," << ".";
+        QTest::newRow("francés: punto decimal") << "fr_FR" << 11 << "15" << 2 << 0 << "." << ",";
         // Lo elegido se sustituye: se juzga el texto que queda.
-        QTest::newRow("cifra sobre todo, signo incluido") << 11 << "-350,50" << 0 << 7 << "2" << "2";
-        QTest::newRow("cifra sobre el signo elegido") << 11 << "-350,50" << 0 << 1 << "2" << "2";
-        QTest::newRow("signo sobre otro signo") << 11 << "-350,50" << 0 << 1 << "-" << "-";
-        QTest::newRow("separador sobre el separador") << 11 << "350,50" << 3 << 1 << "." << ",";
-        QTest::newRow("separador sobre parte sin él") << 11 << "350,50" << 0 << 2 << "," << "";
-        QTest::newRow("cifra ante el signo que queda") << 11 << "-350,50" << 0 << 0 << "2" << "";
+        QTest::newRow("cifra sobre todo, signo incluido") << es << 11 << "-350,50" << 0 << 7 << "2" << "2";
+        QTest::newRow("cifra sobre el signo elegido") << es << 11 << "-350,50" << 0 << 1 << "2" << "2";
+        QTest::newRow("signo sobre otro signo") << es << 11 << "-350,50" << 0 << 1 << "-" << "-";
+        QTest::newRow("separador sobre el separador") << es << 11 << "350,50" << 3 << 1 << "," << ",";
+        QTest::newRow("separador sobre parte sin él") << es << 11 << "350,50" << 0 << 2 << "," << ",";
+        QTest::newRow("cifra ante el signo que queda") << es << 11 << "-350,50" << 0 << 0 << "2" << "";
     }
     void filtroDeTeclas()
     {
+        QFETCH(QString, locale);
         QFETCH(int, config);
         QFETCH(QString, texto);
         QFETCH(int, cursor);
         QFETCH(int, seleccion);
         QFETCH(QString, tecla);
         QFETCH(QString, resultado);
+        const bool numerico = tecla.startsWith(QStringLiteral("⌨"));
+        if (numerico)
+            tecla.remove(0, 1);
         QChar escribir;
-        const bool acepta =
-            tClaseAux::FiltrarTecla(tecla.at(0), texto, cursor, seleccion, config, QLatin1Char(','), &escribir);
+        const bool acepta = tClaseAux::FiltrarTecla(tecla.at(0), numerico, texto, cursor, seleccion, config,
+                                                    SeparadoresNumero(QLocale(locale)), &escribir);
         QCOMPARE(acepta, !resultado.isEmpty());
         if (acepta)
             QCOMPARE(QString(escribir), resultado);
@@ -109,7 +133,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("largo");
         QTest::addColumn<QString>("teclas"); // "⌦" = Supr
         QTest::addColumn<QString>("final");
-        QTest::newRow("tecleo libre") << "" << 0 << 0 << "-12.5+x.3" << "-12,53";
+        QTest::newRow("tecleo libre") << "" << 0 << 0 << "-1.250,5+x3" << "-1.250,53";
+        QTest::newRow("punto de miles y coma decimal") << "" << 0 << 0 << "1.250,00" << "1.250,00";
+        QTest::newRow("puntos fuera de sitio") << "" << 0 << 0 << ".-.1.,." << "-1.,";
         QTest::newRow("todo elegido, con signo") << "-350,50" << 0 << 7 << "200" << "200";
         QTest::newRow("todo elegido y Supr") << "-350,50" << 0 << 7 << "⌦" << "";
         QTest::newRow("el signo elegido") << "-350,50" << 0 << 1 << "4" << "4350,50";
@@ -142,6 +168,27 @@ private Q_SLOTS:
         QCOMPARE(v.a->text(), final);
     }
 
+    // La tecla decimal del teclado numérico escribe la coma; el punto, los miles.
+    void teclaDecimalDelTecladoNumerico()
+    {
+        Ventana v;
+        PrepararCampoNumerico(v.a, true, false);
+        v.a->setFocus();
+        for (Qt::Key k : {Qt::Key_Period, Qt::Key_Comma}) {
+            v.a->clear();
+            QTest::keyClicks(v.a, "1.250");
+            QTest::keyClick(v.a, k, Qt::KeypadModifier);
+            QTest::keyClick(v.a, Qt::Key_7);
+            QCOMPARE(v.a->text(), QStringLiteral("1.250,7"));
+        }
+        // En un campo sin decimales no entra.
+        PrepararCampoNumerico(v.b, false, false);
+        v.b->setFocus();
+        QTest::keyClicks(v.b, "12");
+        QTest::keyClick(v.b, Qt::Key_Period, Qt::KeypadModifier);
+        QCOMPARE(v.b->text(), QStringLiteral("12"));
+    }
+
     // Un importe se lee exacto; el que no cabe o tiene más decimales que la moneda
     // se rechaza con un aviso que nombra el campo, sin redondear en silencio.
     void comprobacionDeImportes_data()
@@ -165,7 +212,27 @@ private Q_SLOTS:
             << "1,25075" << qint64(0) << "El importe \"1,25075\" del campo \"Saldo Inicial\" tiene más de 2 decimales.";
         QTest::newRow("tres decimales") << "0,125" << qint64(0)
                                         << "El importe \"0,125\" del campo \"Saldo Inicial\" tiene más de 2 decimales.";
-        QTest::newRow("no es un número") << "1.5" << qint64(0) << "\"1.5\" no es un valor real válido";
+        QTest::newRow("miles con decimales a cero") << "1.250,00" << qint64(12500000) << "";
+        QTest::newRow("miles sin decimales") << "1.250" << qint64(12500000) << "";
+        QTest::newRow("ciento cincuenta mil") << "150.000" << qint64(1500000000) << "";
+        QTest::newRow("miles de más de un grupo") << "-1.234.567,8" << qint64(-12345678000) << "";
+        QTest::newRow("grupo corto")
+            << "1.5" << qint64(0)
+            << "\"1.5\" no es un valor real válido.\rSe ha leído el punto como separador de miles: detrás del "
+               "punto van tres cifras, y \"5\" tiene 1 cifra.\rPor ejemplo, 1.250 es mil doscientos cincuenta y "
+               "1,25 es uno con veinticinco.";
+        QTest::newRow("grupos mal puestos")
+            << "1.25.0" << qint64(0)
+            << "\"1.25.0\" no es un valor real válido.\rSe ha leído el punto como separador de miles: detrás del "
+               "punto van tres cifras, y \"25\" tiene 2 cifras.\rPor ejemplo, 1.250 es mil doscientos cincuenta y "
+               "1,25 es uno con veinticinco.";
+        QTest::newRow("dos comas")
+            << "1,2,3" << qint64(0)
+            << "\"1,2,3\" no es un valor real válido.\rLa coma separa los decimales y solo puede aparecer una "
+               "vez.\rPor ejemplo, 1.250 es mil doscientos cincuenta y 1,25 es uno con veinticinco.";
+        QTest::newRow("letras") << "12a" << qint64(0)
+                                << "\"12a\" no es un valor real válido.\rEl carácter \"a\" no puede formar parte "
+                                   "de un número.";
     }
     void comprobacionDeImportes()
     {

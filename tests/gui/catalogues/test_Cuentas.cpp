@@ -10,6 +10,7 @@
 #include "gui/catalogues/ApoyoCatalogos.h"
 #include "gui/catalogues/TFormCuentas.h"
 #include "gui/catalogues/TFormEdCuentas.h"
+#include "support/CasosImportes.h"
 
 using namespace velquin;
 using namespace velquin::pruebas;
@@ -49,7 +50,7 @@ private Q_SLOTS:
                                                    });
         };
         // La primera cuenta recibe el 1; saldo = inicial, sin apuntes, fecha de hoy.
-        QVERIFY(alta(QStringLiteral("Cuenta nómina"), "1234.5"));
+        QVERIFY(alta(QStringLiteral("Cuenta nómina"), "1.234,5"));
         QVERIFY(alta(QStringLiteral("Caja"), "-20"));
         QCOMPARE(e.Valor(QStringLiteral("SELECT IndCuenta || '/' || Saldo || '/' || SaldoInicial || '/' || NumApuntes "
                                         "|| '/' || UltFecha FROM BdCuentas WHERE Cuenta = 'Cuenta nómina'"))
@@ -152,6 +153,41 @@ private Q_SLOTS:
             QCOMPARE(v.DBGrid()->isColumnHidden(columna), !presentar);
             QCOMPARE(v.Modelo()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Saldo Inicial (€)"));
         }
+    }
+
+    // El saldo inicial tecleado con puntos de miles: se guarda como se lee en
+    // España (también en negativo); lo mal escrito se niega diciendo cómo se ha leído.
+    void saldoInicialConMiles()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        TFormCuentas v;
+        v.show();
+        QList<tCasoImporte> casos = CasosImportes();
+        casos.append({"-1.250,5", -12505000, nullptr});
+        int n = 0;
+        for (const tCasoImporte &c : casos) {
+            const QString nombre = QStringLiteral("Cuenta %1").arg(++n);
+            if (c.aviso)
+                r.Responder();
+            QVERIFY(ConVentanaModal<TFormEdCuentas>([&] { v.Accion(QStringLiteral("AccAnadir"))->trigger(); },
+                                                    [&](TFormEdCuentas *ed) {
+                                                        Teclear(ed->EditCuenta(), nombre);
+                                                        Teclear(ed->EditCuentaAbrev(), QStringLiteral("C%1").arg(n));
+                                                        TeclearImporte(ed->EditSaldoInicial(),
+                                                                       QString::fromUtf8(c.teclas));
+                                                        ed->BtnAceptar()->click();
+                                                        QCOMPARE(ed->isVisible(), c.aviso != nullptr);
+                                                    }));
+            const QVariant saldo = e.Valor(QStringLiteral("SELECT SaldoInicial FROM BdCuentas WHERE Cuenta = ?1"), {nombre});
+            if (c.aviso) {
+                QVERIFY(!saldo.isValid() || saldo.isNull());
+                QVERIFY2(r.Ultimo().texto.startsWith(QString::fromUtf8(c.aviso)), qPrintable(r.Ultimo().texto));
+            } else {
+                QCOMPARE(saldo.toLongLong(), c.diezmilesimas);
+            }
+        }
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 };
 

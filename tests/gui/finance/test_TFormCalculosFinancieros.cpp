@@ -25,11 +25,15 @@
 #include "gui/finance/TFormCalculosFinancieros.h"
 #include "gui/finance/TFormDesarrolloCalculos.h"
 #include "gui/utilities/tBotonCalculadora.h"
+#include "support/CasosImportes.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
 using velquin::pruebas::CarpetaProgramaTemporal;
 using velquin::pruebas::Respondedor;
+using velquin::pruebas::CasosImportes;
+using velquin::pruebas::tCasoImporte;
+using velquin::pruebas::TeclearImporte;
 
 namespace {
 
@@ -206,8 +210,8 @@ private Q_SLOTS:
     {
         Respondedor r;
         Ventana w;
-        w.Escribir("EditPresCapital", "10000");
-        w.Escribir("EditPresInteres", "12.00"); // el punto entra como coma
+        w.Escribir("EditPresCapital", "10.000"); // el punto separa los miles
+        w.Escribir("EditPresInteres", "12,00");
         QCOMPARE(w.Campo("EditPresInteres")->text(), QStringLiteral("12,00"));
         w.Escribir("EditPresNum", "12.5-"); // sin decimales ni signo
         QCOMPARE(w.Campo("EditPresNum")->text(), QStringLiteral("125"));
@@ -258,14 +262,22 @@ private Q_SLOTS:
         QCOMPARE(w.Campo("EditPresNum")->text(), QStringLiteral("48"));
         QCOMPARE(w.Caja("PnlPresPagado"), QStringLiteral("0,00"));
 
-        // Campos vacíos: se leen como 0 y la cuota se rechaza.
+        // Campos vacíos: se leen como 0, la cuota se rechaza y siguen vacíos, así que lo
+        // que se teclea después no se pega a un 0 ("150000" no pasa a ser 1500000).
         w.Lista("CbPresCalculos")->setCurrentIndex(0);
         w.v.Accion(QStringLiteral("AccInicializar"))->trigger();
         r.Responder();
         w.v.Accion(QStringLiteral("AccCalcular"))->trigger();
         QCOMPARE(r.Ultimo().texto, QStringLiteral("El número de cuotas debe ser mayor que cero."));
-        for (const char *c : {"EditPresCuota", "EditPresInteres", "EditPresNum", "EditPresCapital"})
-            QCOMPARE(w.Campo(c)->text(), QStringLiteral("0"));
+        for (const char *c : {"EditPresInteres", "EditPresNum", "EditPresCapital"})
+            QCOMPARE(w.Campo(c)->text(), QString());
+        QTest::mouseClick(w.Campo("EditPresCapital"), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::keyClicks(w.Campo("EditPresCapital"), "150000");
+        QTest::mouseClick(w.Campo("EditPresNum"), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::keyClicks(w.Campo("EditPresNum"), "10");
+        w.Intro("EditPresNum");
+        QCOMPARE(w.Caja("PnlPresCapitalRes"), QStringLiteral("150.000,00"));
+        QCOMPARE(w.Campo("EditPresCuota")->text(), QStringLiteral("15000,00"));
 
         // Depreciación rechazada: las cajas se quedan como estaban.
         w.v.PcCalculos()->setCurrentIndex(2);
@@ -299,8 +311,53 @@ private Q_SLOTS:
         QCOMPARE(r.Ultimo().tipo, int(AvisoError));
         QVERIFY(r.Ultimo().texto.contains(QStringLiteral("\",\" no es un valor real válido")));
         // Nada más cambia.
-        QCOMPARE(w.Campo("EditPresCuota")->text(), QStringLiteral("0"));
+        QCOMPARE(w.Campo("EditPresCuota")->text(), QString());
         QCOMPARE(w.Caja("PnlPresCuotaRes"), QString());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Importes con puntos de miles en los campos de importe de las tres páginas: se
+    // calcula con lo que se lee en España; lo mal escrito, o con más cifras de las
+    // que el cálculo lleva exactas, se niega diciendo por qué y nada cambia.
+    void importesConMiles()
+    {
+        Respondedor r;
+        Ventana w;
+        QList<tCasoImporte> casos = CasosImportes();
+        casos.append({"922.337.203.685.477,58", 0,
+                      "El importe \"922.337.203.685.477,58\" tiene más de 15 cifras significativas"});
+        const struct {
+            int pagina;
+            const char *campo, *caja;
+            QList<QPair<const char *, const char *>> otros;
+        } campos[] = {
+            {0, "EditPresCapital", "PnlPresCapitalRes", {{"EditPresInteres", "0"}, {"EditPresNum", "10"}}},
+            {1, "EditInvCapInicial", "PnlInvCapInicialRes", {{"EditInvCuota", "10"}, {"EditInvNum", "1"}}},
+            {2, "EditDepValorInicial", "PnlDepDepreciacionVidaUtil",
+             {{"EditDepAniosUtil", "1"}, {"EditDepAniosCalculo", "1"}}},
+        };
+        for (const auto &k : campos) {
+            w.v.PcCalculos()->setCurrentIndex(k.pagina);
+            if (k.pagina == 1)
+                w.Lista("CbInvCalculos")->setCurrentIndex(3); // el capital final: sin comprobaciones
+            for (const auto &[campo, texto] : k.otros)
+                w.Escribir(campo, texto);
+            for (const tCasoImporte &c : casos) {
+                const QString teclas = QString::fromUtf8(c.teclas);
+                TeclearImporte(w.Campo(k.campo), teclas);
+                const QString antes = w.Caja(k.caja);
+                if (c.aviso)
+                    r.Responder();
+                w.Intro(k.campo);
+                if (c.aviso) {
+                    QVERIFY2(r.Ultimo().texto.contains(QString::fromUtf8(c.aviso)), qPrintable(r.Ultimo().texto));
+                    QCOMPARE(w.Caja(k.caja), antes);
+                } else {
+                    QCOMPARE(w.Caja(k.caja),
+                             FormatearImporte(Dinero::DesdeDiezmilesimas(c.diezmilesimas), QStringLiteral("#,##0.00")));
+                }
+            }
+        }
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
@@ -331,7 +388,7 @@ private Q_SLOTS:
         w.Escribir("EditDepAniosUtil", "4");
         w.Escribir("EditDepAniosCalculo", "3");
         w.Intro("EditDepAniosCalculo");
-        QCOMPARE(w.Campo("EditDepValorFinal")->text(), QStringLiteral("0"));
+        QCOMPARE(w.Campo("EditDepValorFinal")->text(), QString()); // vacío vale 0 y sigue vacío
         QCOMPARE(w.Caja("PnlDepDepreciacionVidaUtil"), QStringLiteral("1.000,00"));
         QCOMPARE(w.Caja("PnlDepValorFinalUtil"), QStringLiteral("0,00"));
         QCOMPARE(w.Caja("PnlDepDepreciacionCalculada"), QStringLiteral("900,00"));

@@ -19,6 +19,7 @@
 #include "gui/journal/TFormEdApuntes.h"
 #include "gui/utilities/tBotonCalculadora.h"
 #include "gui/utilities/tBotonFecha.h"
+#include "support/CasosImportes.h"
 
 using namespace velquin;
 using namespace velquin::pruebas;
@@ -478,6 +479,42 @@ private Q_SLOTS:
             QCOMPARE(e.d().TblEdApuntes.Importe(QStringLiteral("Importe")), Dinero::DesdeCentimos(601));
         }));
         Opciones().FijarMonedaIniciada(false);
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Importes tecleados con puntos de miles: se guardan como se leen en España; lo
+    // mal escrito se niega diciendo cómo se ha leído y la ventana sigue abierta.
+    void importesConMiles()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        Opciones().FijarContaFiltroApuntes(1);
+        TFormApuntes v;
+        v.show();
+        Elegir(v.LuTipoOperacion(), 1);
+        Elegir(v.LuCuenta(), e.banco);
+        Elegir(v.LuClase(), e.general);
+        Elegir(v.LuGrupo(), e.comida);
+        for (const tCasoImporte &c : CasosImportes()) {
+            const QString teclas = QString::fromUtf8(c.teclas);
+            const qint64 antes = Ultimo(e);
+            if (c.aviso)
+                r.Responder();
+            QVERIFY(ConEditor(v, "AccAnadir", [&](TFormEdApuntes *ed) {
+                TeclearImporte(ed->EditImporte(), teclas);
+                ed->BtnAceptar()->click();
+                QCOMPARE(ed->isVisible(), c.aviso != nullptr);
+                if (c.aviso)
+                    QVERIFY(ed->EditImporte()->hasFocus());
+            }));
+            if (c.aviso) {
+                QCOMPARE(Ultimo(e), antes);
+                QVERIFY2(r.Ultimo().texto.startsWith(QString::fromUtf8(c.aviso)), qPrintable(r.Ultimo().texto));
+            } else {
+                QVERIFY2(Ultimo(e) != antes, c.teclas);
+                QCOMPARE(Leer(e, Ultimo(e)).importe, c.diezmilesimas);
+            }
+        }
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 };

@@ -12,6 +12,7 @@
 #include "gui/journal/ApoyoDiario.h"
 #include "gui/journal/TFormApuntes.h"
 #include "gui/journal/TFormEdTraspasos.h"
+#include "support/CasosImportes.h"
 
 using namespace velquin;
 using namespace velquin::pruebas;
@@ -204,6 +205,40 @@ private Q_SLOTS:
         // Sin filtro de cuenta, el diario queda en el apunte recibido.
         QCOMPARE(v.Tabla().IdActual(), e.Valor(QStringLiteral("SELECT IdRegistro FROM BdApuntes WHERE pTipoOperacion = 0")).toLongLong());
         QVERIFY2(Discrepancia(e.d().DbVelquin).isEmpty(), qPrintable(Discrepancia(e.d().DbVelquin)));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Importes con puntos de miles: los dos apuntes del par llevan lo que se lee en
+    // España; lo mal escrito se niega diciendo cómo se ha leído.
+    void importesConMiles()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        Opciones().FijarContaFiltroApuntes(1);
+        TFormApuntes v;
+        v.show();
+        for (const tCasoImporte &c : CasosImportes()) {
+            const QString mismoImporte = QStringLiteral("Importe = %1").arg(c.diezmilesimas);
+            const qint64 antes = e.Contar(QStringLiteral("BdApuntes"));
+            const qint64 iguales = e.Contar(QStringLiteral("BdApuntes"), mismoImporte);
+            if (c.aviso)
+                r.Responder();
+            QVERIFY(ConTraspaso(v, [&](TFormEdTraspasos *t) {
+                Elegir(t->LuCuentaEnv(), e.banco);
+                Elegir(t->LuCuentaRec(), e.caja);
+                Elegir(t->LuConta(), 1);
+                TeclearImporte(t->EditImporte(), QString::fromUtf8(c.teclas));
+                t->BtnAceptar()->click();
+                QCOMPARE(t->isVisible(), c.aviso != nullptr);
+            }));
+            if (c.aviso) {
+                QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), antes);
+                QVERIFY2(r.Ultimo().texto.startsWith(QString::fromUtf8(c.aviso)), qPrintable(r.Ultimo().texto));
+            } else {
+                QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), antes + 2);
+                QCOMPARE(e.Contar(QStringLiteral("BdApuntes"), mismoImporte), iguales + 2);
+            }
+        }
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 };

@@ -21,6 +21,7 @@
 #include "gui/periodic/PestanaPeriodicos.h"
 #include "gui/periodic/TFormPeriodicos.h"
 #include "gui/periodic/tFormEdPeriodico.h"
+#include "support/CasosImportes.h"
 
 using namespace velquin;
 using namespace velquin::pruebas;
@@ -372,6 +373,64 @@ private Q_SLOTS:
                      w.PestanaApuntes()->Rejilla()->ColumnaDeCampo(QStringLiteral("Descripcion"))),
                  321);
         w.close();
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Importes con puntos de miles en los dos editores: se guardan como se leen en
+    // España; lo mal escrito se niega diciendo cómo se ha leído.
+    void importesConMiles()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        const qint64 banco = AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero());
+        const qint64 caja = AnadirCuenta(e.d(), QStringLiteral("Caja"), Dinero());
+        for (tTabla *t : {&e.d().TblTiposPeriodicos, &e.d().TblPeriodicos, &e.d().TblTraspasosPer})
+            t->Abrir();
+        const qint64 clase =
+            e.Valor(QStringLiteral("SELECT IndClase FROM BdClases WHERE Clase = 'Ingresos y Gastos'")).toLongLong();
+        TFormPeriodicos v;
+        v.show();
+        for (const bool traspaso : {false, true}) {
+            const QString tabla = traspaso ? QStringLiteral("BdTraspasosPer") : QStringLiteral("BdPeriodicos");
+            v.PageControl()->setCurrentIndex(traspaso ? 1 : 0);
+            for (const tCasoImporte &c : CasosImportes()) {
+                const qint64 antes = e.Contar(tabla);
+                if (c.aviso)
+                    r.Responder();
+                const auto paso = [&](tFormEdPeriodico *ed) {
+                    Periodicidad(ed, QStringLiteral("Alquiler"), PeriodoMeses, QStringLiteral("01/03/2024"),
+                                 QStringLiteral("1"), QStringLiteral("01/05/2024"), QString());
+                    if (auto *a = qobject_cast<TFormEdPeriodicos *>(ed)) {
+                        a->LuTipoOperacion()->FijarClave(1);
+                        a->LuClase()->FijarClave(clase);
+                        a->LuGrupo()->setCurrentIndex(0);
+                        a->LuConta()->FijarClave(1);
+                        a->LuCuenta()->FijarClave(banco);
+                    } else if (auto *t = qobject_cast<TFormEdTraspasosPer *>(ed)) {
+                        t->LuConta()->FijarClave(1);
+                        t->LuCuentaEnv()->FijarClave(banco);
+                        t->LuCuentaRec()->FijarClave(caja);
+                    }
+                    TeclearImporte(ed->EditImporte(), QString::fromUtf8(c.teclas));
+                    ed->BtnAceptar()->click();
+                    QCOMPARE(ed->isVisible(), c.aviso != nullptr);
+                };
+                if (traspaso)
+                    QVERIFY(ConEditor<TFormEdTraspasosPer>(v, QStringLiteral("AccAnadirTraspaso"), paso));
+                else
+                    QVERIFY(ConEditor<TFormEdPeriodicos>(v, QStringLiteral("AccAnadir"), paso));
+                if (c.aviso) {
+                    QCOMPARE(e.Contar(tabla), antes);
+                    QVERIFY2(r.Ultimo().texto.startsWith(QString::fromUtf8(c.aviso)), qPrintable(r.Ultimo().texto));
+                } else {
+                    QCOMPARE(e.Contar(tabla), antes + 1);
+                    QCOMPARE(e.Valor(QStringLiteral("SELECT Importe FROM %1 ORDER BY IdRegistro DESC LIMIT 1").arg(tabla))
+                                 .toLongLong(),
+                             c.diezmilesimas);
+                }
+            }
+        }
+        v.close();
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 };

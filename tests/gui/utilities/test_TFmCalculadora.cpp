@@ -15,11 +15,14 @@
 #include "gui/utilities/TFmCalculadora.h"
 #include "gui/utilities/TFormCalcPrograma.h"
 #include "gui/utilities/tBotonCalculadora.h"
+#include "support/CasosImportes.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
 using velquin::pruebas::CarpetaProgramaTemporal;
 using velquin::pruebas::Respondedor;
+using velquin::pruebas::CasosImportes;
+using velquin::pruebas::tCasoImporte;
 
 namespace {
 
@@ -86,7 +89,7 @@ private Q_SLOTS:
     {
         Calculadora c;
         QCOMPARE(c.v.windowTitle(), QStringLiteral("Calculadora"));
-        QTest::keyClicks(&c.v, "12.5*2");
+        QTest::keyClicks(&c.v, "12,5*2");
         QTest::keyClick(&c.v, Qt::Key_Return);
         QCOMPARE(Caja(&c.v, "PnlDisplay"), QStringLiteral("25"));
         QCOMPARE(Caja(&c.v, "PnlOperando1"), QStringLiteral("12,5"));
@@ -99,10 +102,15 @@ private Q_SLOTS:
         QCOMPARE(Caja(&c.v, "PnlDisplay"), QStringLiteral("-25"));
         QTest::keyClicks(&c.v, "+1=");
         QCOMPARE(Caja(&c.v, "PnlDisplay"), QStringLiteral("-24"));
-        // La tecla decimal del teclado numérico escribe el separador.
+        // La tecla decimal del teclado numérico escribe el separador, mande coma o punto.
         QTest::keyClick(&c.v, Qt::Key_Comma, Qt::KeypadModifier);
         QTest::keyClicks(&c.v, "5");
         QCOMPARE(Caja(&c.v, "PnlDisplay"), QStringLiteral("0,5"));
+        QTest::keyClicks(&c.v, "=3");
+        QTest::keyClick(&c.v, Qt::Key_Period, Qt::KeypadModifier);
+        QTest::keyClicks(&c.v, "5");
+        QCOMPARE(Caja(&c.v, "PnlDisplay"), QStringLiteral("3,5"));
+        QTest::keyClicks(&c.v, "=0,5");
         QTest::keyClick(&c.v, Qt::Key_Backspace);
         QCOMPARE(Caja(&c.v, "PnlDisplay"), QStringLiteral("0,"));
         QTest::keyClick(&c.v, Qt::Key_Escape);
@@ -113,6 +121,54 @@ private Q_SLOTS:
         QTest::keyClicks(&d.v, "1250,75+350,5");
         QTest::keyClick(&d.v, Qt::Key_Return);
         QCOMPARE(Caja(&d.v, "PnlDisplay"), QStringLiteral("1601,25"));
+    }
+
+    // Los importes de la tabla tecleados en la calculadora y enviados a su campo: el
+    // punto marca los miles y la coma o la tecla decimal los decimales; una
+    // pantalla mal escrita no se envía y lo dice. La coma repetida la calculadora
+    // no la escribe (se ve en la pantalla): "1,2,3" es 1,23.
+    void tecladoConMiles()
+    {
+        CarpetaProgramaTemporal carpeta;
+        Respondedor r;
+        Formulario f;
+        for (const tCasoImporte &c : CasosImportes()) {
+            const QString teclas = QString::fromUtf8(c.teclas);
+            const bool repetida = teclas == QStringLiteral("1,2,3");
+            f.importe->clear();
+            QString pantalla;
+            bool abierto = false;
+            if (c.aviso && !repetida)
+                r.Responder();
+            AlAbrirse(&abierto, [&](TFmCalculadora *k) {
+                for (const QChar t : teclas) {
+                    if (t == QChar(0x2328))
+                        QTest::keyClick(k, Qt::Key_Period, Qt::KeypadModifier);
+                    else
+                        QTest::keyClick(k, t.toLatin1());
+                }
+                pantalla = Caja(k, "PnlDisplay");
+                k->BtnEnviar()->click();
+                QCOMPARE(k->isVisible(), c.aviso && !repetida);
+                if (k->isVisible())
+                    k->reject();
+            });
+            f.boton->click();
+            QVERIFY(abierto);
+            if (repetida) {
+                QCOMPARE(f.importe->text(), QStringLiteral("1,23"));
+            } else if (c.aviso) {
+                QCOMPARE(pantalla, teclas);
+                QCOMPARE(f.importe->text(), QString());
+                // El motivo es el de los campos de importe.
+                const QString motivo = QString::fromUtf8(c.aviso).section(QLatin1Char('\r'), 1);
+                QVERIFY2(r.Ultimo().texto.contains(motivo), qPrintable(r.Ultimo().texto));
+            } else {
+                QCOMPARE(f.importe->text(),
+                         tCalculadora::FormatearNumero(double(c.diezmilesimas) / 10000, QLatin1Char(',')));
+            }
+        }
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
     void botonesYCajas()
@@ -286,9 +342,20 @@ private Q_SLOTS:
         QTest::newRow("vacío") << "" << "" << "";
         QTest::newRow("con miles") << "1.234,56" << "1234,56" << "";
         QTest::newRow("millones") << "-12.345.678" << "-12345678" << "";
-        QTest::newRow("miles mal puestos") << "1.5" << "" << "El número \"1.5\" no es correcto";
+        QTest::newRow("ciento cincuenta mil") << "150.000" << "150000" << "";
+        QTest::newRow("miles mal puestos")
+            << "1.5" << ""
+            << "El número \"1.5\" no es correcto.\rSe ha leído el punto como separador de miles: detrás del punto "
+               "van tres cifras, y \"5\" tiene 1 cifra.\rPor ejemplo, 1.250 es mil doscientos cincuenta y 1,25 es "
+               "uno con veinticinco.";
+        QTest::newRow("dos comas") << "1,2,3" << ""
+                                   << "El número \"1,2,3\" no es correcto.\rLa coma separa los decimales y solo "
+                                      "puede aparecer una vez.\rPor ejemplo, 1.250 es mil doscientos cincuenta y 1,25 "
+                                      "es uno con veinticinco.";
         QTest::newRow("negativo") << "-7,25" << "-7,25" << "";
-        QTest::newRow("letras") << "abc" << "" << "El número \"abc\" no es correcto";
+        QTest::newRow("letras") << "abc" << ""
+                                << "El número \"abc\" no es correcto.\rEl carácter \"a\" no puede formar parte de "
+                                   "un número.";
     }
     void valorInicialDelCampo()
     {
