@@ -343,7 +343,7 @@ bool tServicioApuntes::HayParejas() const
 void tServicioApuntes::AnotarPareja(const tIdsTraspaso &ids)
 {
     if (!HayParejas())
-        for (const QString &orden : SqlCrearTabla(*DefinicionTabla(kParejas), QStringLiteral("main")))
+        for (const QString &orden : SqlCrearTabla(*DefinicionTabla(kParejas)))
             m_db.Ejecutar(orden);
     m_db.Ejecutar(QStringLiteral("INSERT INTO main.AuxParejasTraspaso (IdEnvio, IdRecepcion) VALUES (?1, ?2)"),
                   {ids.envio, ids.recepcion});
