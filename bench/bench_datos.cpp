@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <unistd.h>
 
 #include "CarpetaBench.h"
@@ -61,18 +62,34 @@ qint64 CuentaDeCienMil(TFormDatos &d, qint64 *apuntes = nullptr)
     return s.Entero(0);
 }
 
+// Contabilidad, clase y grupo de un gasto de la cuenta (los de la demostración no empiezan en 1).
+tApunte GastoDeLaCuenta(TFormDatos &d, qint64 cuenta)
+{
+    static QHash<qint64, tApunte> leidos; // una lectura por cuenta, fuera de lo que se mide después
+    if (leidos.contains(cuenta))
+        return leidos.value(cuenta);
+    tUsoConexion uso(d.DbVelquin);
+    tSentencia s(d.DbVelquin, QStringLiteral("SELECT pConta, pClase, pGrupo FROM BdApuntes WHERE pCuenta = ?1 AND "
+                                             "pTipoOperacion = 1 LIMIT 1"));
+    s.EnlazarEntero(1, cuenta);
+    s.Paso();
+    tApunte a;
+    a.conta = s.Entero(0);
+    a.cuenta = cuenta;
+    a.clase = s.Entero(1);
+    a.grupo = s.Entero(2);
+    a.tipo = 1;
+    leidos.insert(cuenta, a);
+    return a;
+}
+
 // Alta de un apunte como el editor, por el servicio de apuntes: transacción, grabación,
 // saldos y estadísticas; la transacción vuelve abierta para confirmarla (o deshacerla
 // fuera de la medida).
 std::unique_ptr<tTransaccion> AnadirApunte(TFormDatos &d, qint64 cuenta, const QDate &fecha)
 {
     auto t = std::make_unique<tTransaccion>(d.DbVelquin);
-    tApunte a;
-    a.conta = 1;
-    a.cuenta = cuenta;
-    a.clase = 1;
-    a.grupo = 1;
-    a.tipo = 1;
+    tApunte a = GastoDeLaCuenta(d, cuenta);
     a.fecha = fecha;
     a.concepto = QStringLiteral("Compra en el supermercado");
     a.importe = Dinero::DesdeCentimos(4250);
@@ -226,10 +243,17 @@ void BM_Traspaso(benchmark::State &estado)
 {
     auto d = AbrirModulo();
     const qint64 envio = CuentaDeCienMil(*d);
-    const qint64 recepcion = envio == 1 ? 2 : 1;
+    const qint64 conta = GastoDeLaCuenta(*d, envio).conta;
+    qint64 recepcion = 0;
+    {
+        tUsoConexion uso(d->DbVelquin);
+        recepcion = d->DbVelquin.ValorUnico(QStringLiteral("SELECT min(IndCuenta) FROM BdCuentas WHERE IndCuenta <> ?1"),
+                                            {envio})
+                        .toLongLong();
+    }
     for (auto _ : estado) {
         tTransaccion t(d->DbVelquin);
-        tServicioApuntes(*d).Traspasar(1, envio, Hoy(), recepcion, Hoy(), Dinero::DesdeUnidades(100),
+        tServicioApuntes(*d).Traspasar(conta, envio, Hoy(), recepcion, Hoy(), Dinero::DesdeUnidades(100),
                                        QStringLiteral("Ahorro"));
         t.Confirmar();
     }
@@ -249,11 +273,7 @@ void BM_DiarioTrasAlta(benchmark::State &estado)
         {
             tTransaccion t(d->DbVelquin);
             tServicioApuntes s(*d);
-            tApunte a;
-            a.conta = 1;
-            a.cuenta = cuenta;
-            a.clase = 1;
-            a.grupo = 1;
+            tApunte a = GastoDeLaCuenta(*d, cuenta);
             a.tipo = 0;
             a.fecha = fecha;
             a.importe = Dinero::DesdeUnidades(1);

@@ -212,8 +212,8 @@ private:
         const qint64 dias = inicio.daysTo(fin) + 1;
 
         tLoteApuntes lote(d);
-        auto insertar = [&](qint64 conta, qint64 cuenta, qint64 clase, qint64 grupo, qint64 tipo, const QDate &fecha,
-                            const QString &concepto, qint64 centimos, bool conciliado, const QString &notas) {
+        auto apunte = [](qint64 conta, qint64 cuenta, qint64 clase, qint64 grupo, qint64 tipo, const QDate &fecha,
+                         const QString &concepto, qint64 centimos, bool conciliado, const QString &notas) {
             tApunte a;
             a.conta = conta;
             a.cuenta = cuenta;
@@ -225,7 +225,11 @@ private:
             a.importe = Dinero::DesdeCentimos(centimos);
             a.conciliado = conciliado;
             a.notas = notas;
-            lote.Anadir(a);
+            return a;
+        };
+        auto insertar = [&](qint64 conta, qint64 cuenta, qint64 clase, qint64 grupo, qint64 tipo, const QDate &fecha,
+                            const QString &concepto, qint64 centimos, bool conciliado, const QString &notas) {
+            lote.Anadir(apunte(conta, cuenta, clase, grupo, tipo, fecha, concepto, centimos, conciliado, notas));
         };
         const QString nota = U("Pagado con la tarjeta; guardar el tique para la declaración.");
         qint64 hechos = 0;
@@ -243,10 +247,11 @@ private:
                 // Traspaso: gasto en la cuenta de origen e ingreso igual en la de destino.
                 const Traspaso &t = traspasos[k - int(plantillas.size())];
                 const qint64 importe = Entre(t.minimo, t.maximo);
-                insertar(1, t.origen, claseTraspasos, grupoTraspasos, 1, fecha, U(t.concepto), importe, conciliado,
-                         QString());
-                insertar(1, t.destino, claseTraspasos, grupoTraspasos, 0, fecha, U(t.concepto), importe, conciliado,
-                         QString());
+                lote.AnadirTraspaso(
+                    apunte(1, t.origen, claseTraspasos, grupoTraspasos, 1, fecha, U(t.concepto), importe, conciliado,
+                           QString()),
+                    apunte(1, t.destino, claseTraspasos, grupoTraspasos, 0, fecha, U(t.concepto), importe, conciliado,
+                           QString()));
                 hechos += 2;
             }
         }

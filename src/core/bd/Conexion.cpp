@@ -170,8 +170,24 @@ void FinalSumasPorClave(sqlite3_context *ctx)
     sqlite3_result_blob64(ctx, datos.data(), datos.size() * sizeof(qint64), SQLITE_TRANSIENT);
 }
 
+// SUMAR_IMPORTES(a, b): a + b de dos importes en diezmilésimas; nulo si falta uno. Una
+// suma que no cabe en el tipo es el error "integer overflow" de SQLite (su suma entera
+// pasaría a coma flotante sin decir nada).
+void FuncionSumarImportes(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    qint64 suma;
+    if (__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &suma) ||
+        suma == std::numeric_limits<qint64>::min())
+        return sqlite3_result_error(ctx, "integer overflow", -1);
+    sqlite3_result_int64(ctx, suma);
+}
+
 void RegistrarFunciones(sqlite3 *db)
 {
+    sqlite3_create_function(db, "SUMAR_IMPORTES", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            FuncionSumarImportes, nullptr, nullptr);
     sqlite3_create_function(db, "SUMAS_POR_CLAVE", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
                             PasoSumasPorClave, FinalSumasPorClave);
     sqlite3_create_collation(db, "ESP", SQLITE_UTF8, nullptr, ColacionEsp);

@@ -8,6 +8,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "core/Dinero.h"
+
 namespace velquin {
 
 namespace {
@@ -215,6 +217,10 @@ void LanzarErrorSqlite(int ext, const QString &detalle, const QString &fichero, 
     default:
         break;
     }
+    // Una suma de importes que no cabe en el tipo (SUM o SUMAR_IMPORTES): el mensaje de
+    // cualquier operación con importes fuera de los límites.
+    if (detalle == QLatin1String("integer overflow"))
+        DesbordamientoDinero();
     // Errores del programa (SQL mal formado, campo inexistente...): mensaje sin código.
     Lanzar(ErrorVelquin(ConFichero(QStringLiteral("Error de la base de datos."), fichero, detalle)), detalle);
 }

@@ -221,6 +221,15 @@ const QList<DefTabla> &TablasPropias()
                         {}};
         reglas.anfitrion = QStringLiteral("BdInformes");
         t.append(reglas);
+        // Los dos apuntes de cada traspaso (IdRegistro de BdApuntes), junto a los apuntes.
+        DefTabla parejas{QStringLiteral("AuxParejasTraspaso"), 1,
+                         {C("IdRegistro", T::AutoInc, 0, nullptr, true), C("IdEnvio", T::Entero, 0, nullptr, true),
+                          C("IdRecepcion", T::Entero, 0, nullptr, true)},
+                         {I("IndParejasEnvio", QStringLiteral("IdEnvio"), true),
+                          I("IndParejasRecepcion", QStringLiteral("IdRecepcion"), true)},
+                         {}};
+        parejas.anfitrion = QStringLiteral("BdApuntes");
+        t.append(parejas);
         return t;
     }();
     return propias;

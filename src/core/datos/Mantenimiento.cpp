@@ -558,10 +558,10 @@ void RehacerSaldos(const QString &carpeta)
     tTransaccion t(db);
     const QString hoy = Hoy().toString(Qt::ISODate);
     db.Ejecutar(QStringLiteral(
-        "UPDATE BdApuntes SET Saldo = n.nuevo FROM (SELECT IdRegistro AS id, "
-        "ifnull((SELECT SaldoInicial FROM BdCuentas WHERE IndCuenta = a.pCuenta ORDER BY Cuenta, IdRegistro LIMIT 1), 0) + "
+        "UPDATE BdApuntes SET Saldo = n.nuevo FROM (SELECT IdRegistro AS id, SUMAR_IMPORTES("
+        "ifnull((SELECT SaldoInicial FROM BdCuentas WHERE IndCuenta = a.pCuenta ORDER BY Cuenta, IdRegistro LIMIT 1), 0), "
         "SUM(CASE WHEN ifnull(pTipoOperacion, 0) = 0 THEN ifnull(Importe, 0) ELSE -ifnull(Importe, 0) END) "
-        "OVER (PARTITION BY pCuenta ORDER BY Fecha, IdRegistro ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS nuevo "
+        "OVER (PARTITION BY pCuenta ORDER BY Fecha, IdRegistro ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)) AS nuevo "
         "FROM BdApuntes a) AS n WHERE BdApuntes.IdRegistro = n.id AND BdApuntes.Saldo IS NOT n.nuevo"));
     db.Ejecutar(QStringLiteral(
                     "UPDATE BdCuentas SET NumApuntes = (SELECT count(*) FROM BdApuntes WHERE pCuenta = IndCuenta), "

@@ -458,12 +458,13 @@ void TFormDatos::CalcularSaldos(qint64 cuenta, qint64 idRegistro)
         }
 
         // 4. Una sola orden: saldo = base + suma con signo acumulada en orden de fecha e IdRegistro.
+        // Un saldo fuera del tipo es un error (SUM y SUMAR_IMPORTES), no un número en coma flotante.
         parametros << base;
         const QString sql =
             QStringLiteral("UPDATE BdApuntes SET Saldo = n.nuevo FROM ("
-                           "SELECT IdRegistro AS id, ?%1 + SUM(CASE WHEN IFNULL(pTipoOperacion, 0) = 0 "
+                           "SELECT IdRegistro AS id, SUMAR_IMPORTES(?%1, SUM(CASE WHEN IFNULL(pTipoOperacion, 0) = 0 "
                            "THEN IFNULL(Importe, 0) ELSE -IFNULL(Importe, 0) END) OVER (ORDER BY Fecha, IdRegistro "
-                           "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS nuevo "
+                           "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)) AS nuevo "
                            "FROM BdApuntes WHERE pCuenta = ?1 AND %2) AS n "
                            "WHERE BdApuntes.IdRegistro = n.id AND BdApuntes.Saldo IS NOT n.nuevo")
                 .arg(parametros.size())

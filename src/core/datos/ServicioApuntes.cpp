@@ -13,6 +13,9 @@ namespace velquin {
 namespace {
 
 const QString kApuntes = QStringLiteral("BdApuntes");
+const QString kParejas = QStringLiteral("AuxParejasTraspaso");
+const QString kGruposEspeciales = QStringLiteral("Grupos Especiales");
+const QString kTraspasos = QStringLiteral("Traspasos");
 
 // Ejecuta un paso de recálculo; un fallo sale como EErrorRecalculo con su mensaje.
 template <class F>
@@ -65,10 +68,43 @@ void tServicioApuntes::ExigirTransaccion() const
 
 void tServicioApuntes::Comprobar(const tApunte &a) const
 {
+    ComprobarValores(a);
+    ComprobarReferencias(a);
+}
+
+void tServicioApuntes::ComprobarValores(const tApunte &a) const
+{
     if (!a.fecha.isValid())
         throw ErrorVelquin(QStringLiteral("El apunte no tiene fecha."));
     if (a.importe <= Dinero())
         throw ErrorVelquin(QStringLiteral("El importe debe ser mayor que cero."));
+}
+
+void tServicioApuntes::ComprobarReferencias(const tApunte &a) const
+{
+    tUsoConexion uso(m_db);
+    tSentencia s(m_db,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM BdContas WHERE IndConta = ?1), "
+                                "EXISTS (SELECT 1 FROM BdCuentas WHERE IndCuenta = ?2), "
+                                "EXISTS (SELECT 1 FROM BdClases WHERE IndClase = ?3), "
+                                "EXISTS (SELECT 1 FROM BdGrupos WHERE IndGrupo = ?4), "
+                                "EXISTS (SELECT 1 FROM BdGrupos WHERE IndGrupo = ?4 AND pClase = ?3)"));
+    s.EnlazarEntero(1, a.conta);
+    s.EnlazarEntero(2, a.cuenta);
+    s.EnlazarEntero(3, a.clase);
+    s.EnlazarEntero(4, a.grupo);
+    if (!s.Paso())
+        return;
+    if (s.Entero(0) == 0)
+        throw ErrorVelquin(QStringLiteral("La contabilidad del apunte no existe."));
+    if (s.Entero(1) == 0)
+        throw ErrorVelquin(QStringLiteral("La cuenta del apunte no existe."));
+    if (s.Entero(2) == 0)
+        throw ErrorVelquin(QStringLiteral("La clase del apunte no existe."));
+    if (s.Entero(3) == 0)
+        throw ErrorVelquin(QStringLiteral("El grupo del apunte no existe."));
+    if (s.Entero(4) == 0)
+        throw ErrorVelquin(QStringLiteral("El grupo del apunte no es de su clase."));
 }
 
 bool tServicioApuntes::Leer(qint64 id, tApunte &a) const
@@ -125,9 +161,10 @@ static void DesplazarSaldos(tConexion &db, qint64 cuenta, const QDate &fecha, qi
 {
     if (delta.EsCero())
         return;
+    // Un saldo que se saldría del tipo lo impide SUMAR_IMPORTES (SQLite lo pasaría a coma flotante).
     tSentencia s(db,
-                 QStringLiteral("UPDATE BdApuntes SET Saldo = Saldo + ?4 WHERE pCuenta = ?1 AND (Fecha > ?2 OR "
-                                "(Fecha = ?2 AND IdRegistro > ?3))"),
+                 QStringLiteral("UPDATE BdApuntes SET Saldo = SUMAR_IMPORTES(Saldo, ?4) WHERE pCuenta = ?1 AND "
+                                "(Fecha > ?2 OR (Fecha = ?2 AND IdRegistro > ?3))"),
                  db.RutaTabla(kApuntes));
     s.EnlazarEntero(1, cuenta);
     s.EnlazarTexto(2, fecha.toString(Qt::ISODate));
@@ -210,6 +247,32 @@ void tServicioApuntes::Cambiar(const tApunte &nuevo)
     if (!Leer(nuevo.id, antes))
         throw EErrorMotor(CodigoMotor::RegistroBorrado,
                           QStringLiteral("El apunte %1 ya no existe.").arg(nuevo.id));
+    tApunte otro;
+    const qint64 pareja = Pareja(nuevo.id);
+    if (pareja <= 0 || !Leer(pareja, otro)) {
+        CambiarUno(antes, nuevo);
+        return;
+    }
+    // Traspaso con pareja: lo común cambia en los dos apuntes.
+    if (nuevo.tipo != antes.tipo || nuevo.clase != antes.clase || nuevo.grupo != antes.grupo)
+        throw ErrorVelquin(QStringLiteral("Un apunte de un traspaso no puede cambiar de tipo, clase o grupo sin "
+                                          "separarlo antes del otro apunte del traspaso."));
+    if (nuevo.cuenta == otro.cuenta)
+        throw ErrorVelquin(QStringLiteral("La cuenta de envío y la cuenta de recepción deben ser distintas."));
+    tApunte otroNuevo = otro;
+    otroNuevo.conta = nuevo.conta;
+    otroNuevo.importe = nuevo.importe;
+    otroNuevo.concepto = nuevo.concepto;
+    otroNuevo.notas = nuevo.notas;
+    if (antes.fecha.isValid() && otro.fecha.isValid())
+        otroNuevo.fecha = otro.fecha.addDays(antes.fecha.daysTo(nuevo.fecha));
+    Comprobar(otroNuevo);
+    CambiarUno(antes, nuevo);
+    CambiarUno(otro, otroNuevo);
+}
+
+void tServicioApuntes::CambiarUno(const tApunte &antes, const tApunte &nuevo)
+{
     const bool mueveSaldos = antes.cuenta != nuevo.cuenta || antes.fecha != nuevo.fecha ||
                              antes.ImporteConSigno() != nuevo.ImporteConSigno();
     // 1. Sale de su sitio: los posteriores de la cuenta anterior dejan de contarlo.
@@ -248,14 +311,86 @@ void tServicioApuntes::Eliminar(qint64 id)
     tApunte antes;
     if (!Leer(id, antes))
         throw EErrorMotor(CodigoMotor::RegistroBorrado, QStringLiteral("El apunte %1 ya no existe.").arg(id));
-    m_db.Ejecutar(QStringLiteral("DELETE FROM BdApuntes WHERE IdRegistro = ?1"), {id});
+    tApunte otro;
+    const qint64 pareja = Pareja(id);
+    const bool conPareja = pareja > 0 && Leer(pareja, otro);
+    Separar(id);
+    EliminarUno(antes);
+    if (conPareja)
+        EliminarUno(otro);
+}
+
+void tServicioApuntes::EliminarUno(const tApunte &antes)
+{
+    m_db.Ejecutar(QStringLiteral("DELETE FROM BdApuntes WHERE IdRegistro = ?1"), {antes.id});
     if (antes.fecha.isValid())
         Recalculo(kSaldos, [&] { DesplazarSaldos(m_db, antes.cuenta, antes.fecha, antes.id, -antes.ImporteConSigno()); });
     else
         Recalculo(kSaldos, [&] { m_datos.CalcularSaldos(antes.cuenta, -1); });
-    m_db.NotificarCambio(tCambio{kApuntes, tCambio::Baja, id, {}});
+    m_db.NotificarCambio(tCambio{kApuntes, tCambio::Baja, antes.id, {}});
     m_db.NotificarCambio(kApuntes, {QStringLiteral("Saldo")}, false);
     Estadisticas({antes.cuenta}, {antes.conta});
+}
+
+bool tServicioApuntes::HayParejas() const
+{
+    tUsoConexion uso(m_db);
+    return m_db.ValorUnico(QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = ?1"),
+                           {kParejas})
+               .toLongLong() > 0;
+}
+
+void tServicioApuntes::AnotarPareja(const tIdsTraspaso &ids)
+{
+    if (!HayParejas())
+        for (const QString &orden : SqlCrearTabla(*DefinicionTabla(kParejas)))
+            m_db.Ejecutar(orden);
+    m_db.Ejecutar(QStringLiteral("INSERT INTO main.AuxParejasTraspaso (IdEnvio, IdRecepcion) VALUES (?1, ?2)"),
+                  {ids.envio, ids.recepcion});
+}
+
+qint64 tServicioApuntes::Pareja(qint64 id) const
+{
+    if (!HayParejas())
+        return 0;
+    tUsoConexion uso(m_db);
+    // Solo cuenta una pareja cuyo otro apunte sigue existiendo.
+    return m_db
+        .ValorUnico(QStringLiteral("SELECT p.Otro FROM (SELECT CASE WHEN IdEnvio = ?1 THEN IdRecepcion ELSE IdEnvio END "
+                                   "AS Otro FROM main.AuxParejasTraspaso WHERE IdEnvio = ?1 OR IdRecepcion = ?1) AS p "
+                                   "WHERE EXISTS (SELECT 1 FROM BdApuntes WHERE IdRegistro = p.Otro) LIMIT 1"),
+                    {id})
+        .toLongLong();
+}
+
+void tServicioApuntes::Separar(qint64 id)
+{
+    ExigirTransaccion();
+    if (!HayParejas())
+        return;
+    tUsoConexion uso(m_db);
+    m_db.Ejecutar(QStringLiteral("DELETE FROM main.AuxParejasTraspaso WHERE IdEnvio = ?1 OR IdRecepcion = ?1"), {id});
+}
+
+bool tServicioApuntes::EsDeTraspaso(const tApunte &a) const
+{
+    tUsoConexion uso(m_db);
+    return m_db
+               .ValorUnico(QStringLiteral("SELECT count(*) FROM BdGrupos g JOIN BdClases c ON c.IndClase = g.pClase "
+                                          "WHERE g.IndGrupo = ?1 AND g.Grupo = ?2 AND c.IndClase = ?3 AND c.Clase = ?4"),
+                           {a.grupo, kTraspasos, a.clase, kGruposEspeciales})
+               .toLongLong() > 0;
+}
+
+tIdsTraspaso tServicioApuntes::AnadirTraspaso(const tApunte &envio, const tApunte &recepcion)
+{
+    ExigirTransaccion();
+    tUsoConexion uso(m_db);
+    tIdsTraspaso ids;
+    ids.envio = Anadir(envio);
+    ids.recepcion = Anadir(recepcion);
+    AnotarPareja(ids);
+    return ids;
 }
 
 tIdsTraspaso tServicioApuntes::Traspasar(qint64 conta, qint64 cuentaEnvio, const QDate &fechaEnvio,
@@ -277,22 +412,20 @@ tIdsTraspaso tServicioApuntes::Traspasar(qint64 conta, qint64 cuentaEnvio, const
                                        "IdRegistro LIMIT 1"),
                         {QStringLiteral("Traspasos"), clase})
             .toLongLong();
-    tApunte a;
-    a.conta = conta;
-    a.clase = clase;
-    a.grupo = grupo;
-    a.concepto = concepto;
-    a.importe = importe;
-    a.cuenta = cuentaEnvio;
-    a.fecha = fechaEnvio;
-    a.tipo = 1;
-    tIdsTraspaso ids;
-    ids.envio = Anadir(a);
-    a.cuenta = cuentaRecepcion;
-    a.fecha = fechaRecepcion;
-    a.tipo = 0;
-    ids.recepcion = Anadir(a);
-    return ids;
+    tApunte envio;
+    envio.conta = conta;
+    envio.clase = clase;
+    envio.grupo = grupo;
+    envio.concepto = concepto;
+    envio.importe = importe;
+    envio.cuenta = cuentaEnvio;
+    envio.fecha = fechaEnvio;
+    envio.tipo = 1;
+    tApunte recepcion = envio;
+    recepcion.cuenta = cuentaRecepcion;
+    recepcion.fecha = fechaRecepcion;
+    recepcion.tipo = 0;
+    return AnadirTraspaso(envio, recepcion);
 }
 
 qint64 tServicioApuntes::EliminarPorCatalogo(const QString &campo, qint64 valor)
@@ -317,6 +450,13 @@ qint64 tServicioApuntes::EliminarPorCatalogo(const QString &campo, qint64 valor)
                 Incluir(contas, s.Entero(1));
         }
     }
+    // El otro apunte de un traspaso que se borra queda sin pareja.
+    if (HayParejas())
+        m_db.Ejecutar(QStringLiteral("DELETE FROM main.AuxParejasTraspaso WHERE IdEnvio IN (SELECT IdRegistro FROM "
+                                     "BdApuntes WHERE %1 = ?1) OR IdRecepcion IN (SELECT IdRegistro FROM BdApuntes "
+                                     "WHERE %1 = ?1)")
+                          .arg(columna),
+                      {valor});
     m_db.Ejecutar(QStringLiteral("DELETE FROM BdApuntes WHERE %1 = ?1").arg(columna), {valor});
     const qint64 borrados = sqlite3_changes(m_db.Manejador());
     m_db.NotificarCambio(kApuntes, {}, true);
@@ -348,12 +488,27 @@ tLoteApuntes::tLoteApuntes(TFormDatos &datos) : m_servicio(datos) {}
 qint64 tLoteApuntes::Anadir(const tApunte &a)
 {
     m_servicio.ExigirTransaccion();
-    m_servicio.Comprobar(a);
+    m_servicio.ComprobarValores(a);
+    const QString referencias = QStringLiteral("%1/%2/%3/%4").arg(a.conta).arg(a.cuenta).arg(a.clase).arg(a.grupo);
+    if (!m_referencias.contains(referencias)) {
+        m_servicio.ComprobarReferencias(a);
+        m_referencias.insert(referencias);
+    }
     if (!m_cuentas.contains(a.cuenta))
         m_cuentas << a.cuenta;
     if (!m_contas.contains(a.conta))
         m_contas << a.conta;
     return m_servicio.Insertar(a);
+}
+
+tIdsTraspaso tLoteApuntes::AnadirTraspaso(const tApunte &envio, const tApunte &recepcion)
+{
+    tUsoConexion uso(m_servicio.m_db);
+    tIdsTraspaso ids;
+    ids.envio = Anadir(envio);
+    ids.recepcion = Anadir(recepcion);
+    m_servicio.AnotarPareja(ids);
+    return ids;
 }
 
 bool tLoteApuntes::Eliminar(qint64 id)
@@ -363,6 +518,7 @@ bool tLoteApuntes::Eliminar(qint64 id)
     tApunte antes;
     if (!m_servicio.Leer(id, antes))
         return false;
+    m_servicio.Separar(id);
     m_servicio.m_db.Ejecutar(QStringLiteral("DELETE FROM BdApuntes WHERE IdRegistro = ?1"), {id});
     if (!m_cuentas.contains(antes.cuenta))
         m_cuentas << antes.cuenta;

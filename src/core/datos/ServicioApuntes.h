@@ -23,6 +23,7 @@
 #include <exception>
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include "core/Dinero.h"
@@ -82,16 +83,31 @@ public:
     // Cambio del apunte `a.id` por los valores de `a` (fecha, cuenta, importe...
     // cualquier campo). Recalcula la cuenta anterior y la nueva, y las estadísticas
     // de las cuentas y contabilidades que cambien.
+    // En un apunte de un traspaso con pareja, el otro apunte cambia con él: importe,
+    // concepto, notas y contabilidad, y su fecha se mueve los mismos días. Su cuenta
+    // es solo suya (no puede ser la del otro); tipo, clase y grupo no cambian sin
+    // Separar antes la pareja.
     void Cambiar(const tApunte &a);
 
-    // Borrado de un apunte; su cuenta y su contabilidad quedan al día.
+    // Borrado de un apunte (y del otro de su traspaso, si tiene pareja); sus
+    // cuentas y contabilidades quedan al día.
     void Eliminar(qint64 id);
 
     // Traspaso: un gasto en la cuenta de envío y un ingreso en la de recepción,
     // clase "Grupos Especiales" y grupo "Traspasos" (0 si faltan), sin conciliar.
-    // El de envío se graba primero.
+    // El de envío se graba primero; los dos quedan anotados como pareja.
     tIdsTraspaso Traspasar(qint64 conta, qint64 cuentaEnvio, const QDate &fechaEnvio, qint64 cuentaRecepcion,
                            const QDate &fechaRecepcion, Dinero importe, const QString &concepto);
+    // Traspaso con sus dos apuntes ya formados (los periódicos): graba el de envío,
+    // luego el de recepción, y anota la pareja.
+    tIdsTraspaso AnadirTraspaso(const tApunte &envio, const tApunte &recepcion);
+
+    // El otro apunte del traspaso de `id`; 0 si no tiene pareja anotada.
+    qint64 Pareja(qint64 id) const;
+    // Los dos apuntes del traspaso de `id` dejan de ser pareja: se cambian por separado.
+    void Separar(qint64 id);
+    // true si el apunte es de la clase "Grupos Especiales" y su grupo "Traspasos".
+    bool EsDeTraspaso(const tApunte &a) const;
 
     // Borrado de todos los apuntes cuyo campo (pConta, pCuenta, pClase o pGrupo)
     // vale `valor`: el borrado en cascada de los catálogos. Recalcula las cuentas
@@ -116,8 +132,16 @@ public:
 private:
     friend class tLoteApuntes;
     void ExigirTransaccion() const;
+    // Fecha, importe y referencias: la contabilidad, la cuenta, la clase y el grupo
+    // existen y el grupo es de la clase. Lanza ErrorVelquin con el motivo.
     void Comprobar(const tApunte &a) const;
+    void ComprobarValores(const tApunte &a) const;
+    void ComprobarReferencias(const tApunte &a) const;
     qint64 Insertar(const tApunte &a);
+    void CambiarUno(const tApunte &antes, const tApunte &nuevo);
+    void EliminarUno(const tApunte &antes);
+    bool HayParejas() const;
+    void AnotarPareja(const tIdsTraspaso &ids);
     void Estadisticas(const QList<qint64> &cuentas, const QList<qint64> &contas);
 
     TFormDatos &m_datos;
@@ -131,7 +155,10 @@ class tLoteApuntes {
 public:
     explicit tLoteApuntes(TFormDatos &datos);
     qint64 Anadir(const tApunte &a);
-    // Baja sin mover saldos hasta Terminar; false si el apunte ya no existe.
+    // Los dos apuntes de un traspaso, anotados como pareja.
+    tIdsTraspaso AnadirTraspaso(const tApunte &envio, const tApunte &recepcion);
+    // Baja sin mover saldos hasta Terminar; false si el apunte ya no existe. Si era de
+    // un traspaso con pareja, el otro queda sin ella.
     bool Eliminar(qint64 id);
     void Terminar();
 
@@ -139,6 +166,8 @@ private:
     tServicioApuntes m_servicio;
     QList<qint64> m_cuentas;
     QList<qint64> m_contas;
+    // Referencias (contabilidad, cuenta, clase, grupo) ya comprobadas en este lote.
+    QSet<QString> m_referencias;
 };
 
 } // namespace velquin

@@ -338,11 +338,11 @@ void tServicioPeriodicos::Anotar(qint64 idFila, qint64 claseTraspasos, qint64 gr
         a.grupo = grupoTraspasos;
         a.cuenta = p.cuentaEnvio;
         a.tipo = 1;
-        m_datos.IdApunteActual = servicio.Anadir(a);
-        a.cuenta = p.cuentaRecepcion;
-        a.fecha = fecha.addDays(diasRecepcion);
-        a.tipo = 0;
-        m_datos.IdApunteActual = servicio.Anadir(a);
+        tApunte recepcion = a;
+        recepcion.cuenta = p.cuentaRecepcion;
+        recepcion.fecha = fecha.addDays(diasRecepcion);
+        recepcion.tipo = 0;
+        m_datos.IdApunteActual = servicio.AnadirTraspaso(a, recepcion).recepcion;
     }
     m_db.Ejecutar(QStringLiteral("UPDATE %1 SET fAnotado = 1 WHERE IdRegistro = ?1").arg(TablaCalendario()), {idFila});
     m_db.AnotarEscritura();

@@ -773,6 +773,11 @@ void TFormApuntes::Actualizar_Sumas()
             s = FormDatos()->SumarApuntes(t.Filtrado() ? t.Filtro() : QString());
         } catch (const std::exception &e) {
             ReportarError(e, QStringLiteral("Error al sumar los importes de los apuntes."));
+            // Sin sumas no se enseña un 0,00 que parezca un total.
+            for (QLabel *p : {m_pnlEntradas, m_pnlSalidas, m_pnlDiferencia, m_pnlEntradasAlt, m_pnlSalidasAlt,
+                              m_pnlDiferenciaAlt})
+                p->clear();
+            return;
         }
     }
     const Dinero diferencia = s.Diferencia();

@@ -10,6 +10,7 @@
 
 #include "core/Avisos.h"
 #include "core/Excepcion.h"
+#include "core/FormatosPrograma.h"
 #include "core/Opciones.h"
 #include "core/Reloj.h"
 #include "core/UtilSistema.h"
@@ -376,7 +377,7 @@ void TFormEdApuntes::AccConvertirMonedaPpalExecute()
 bool TFormEdApuntes::AntesDeAceptar(int modo)
 {
     if (modo == ApunteEliminar)
-        return ConfirmarEliminar();
+        return ConfirmarEliminarApunte();
     const QVariant importe = Tabla().Valor(QStringLiteral("Importe"));
     if (!importe.isValid() || importe.isNull() || importe.value<Dinero>() <= Dinero()) {
         MostrarAviso(modo == ApunteEditar ? QStringLiteral("Editar Apunte") : QStringLiteral("Añadir Apunte"),
@@ -384,7 +385,87 @@ bool TFormEdApuntes::AntesDeAceptar(int modo)
         m_editImporte->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    return true;
+    return modo != ApunteEditar || ConfirmarCambioTraspaso();
+}
+
+namespace {
+
+// "(cuenta "Ahorro", 05/01/2024)": dónde está el otro apunte de un traspaso.
+QString DondeEsta(const tApunte &a)
+{
+    TFormDatos *d = FormDatos();
+    tUsoConexion uso(d->DbVelquin);
+    const QString cuenta =
+        d->DbVelquin.ValorUnico(QStringLiteral("SELECT Cuenta FROM BdCuentas WHERE IndCuenta = ?1"), {a.cuenta}).toString();
+    return QStringLiteral("(cuenta \"%1\", %2)").arg(cuenta, FechaATexto(a.fecha));
+}
+
+} // namespace
+
+bool TFormEdApuntes::ConfirmarCambioTraspaso()
+{
+    m_separarTraspaso = false;
+    tServicioApuntes servicio(*FormDatos());
+    tApunte antes, otro;
+    if (!servicio.Leer(m_id, antes))
+        return true; // el servicio dirá que ya no existe
+    const tApunte nuevo = ApunteEscrito();
+    const QString titulo = QStringLiteral("Editar Apunte");
+    const qint64 pareja = servicio.Pareja(m_id);
+    if (pareja > 0 && servicio.Leer(pareja, otro)) {
+        if (nuevo.tipo != antes.tipo || nuevo.clase != antes.clase || nuevo.grupo != antes.grupo) {
+            if (!PedirConfirmacion(titulo,
+                                   QStringLiteral("Este apunte es uno de los dos de un traspaso. Con otro tipo, clase o "
+                                                  "grupo deja de serlo: el otro apunte %1 no cambia y los dos quedan "
+                                                  "separados.\r\r¿Desea guardar el cambio?")
+                                       .arg(DondeEsta(otro)),
+                                   true, BotonesSiNo, AvisoConfirmacion))
+                return false;
+            m_separarTraspaso = true;
+            return true;
+        }
+        if (nuevo.cuenta == antes.cuenta)
+            return true; // importe, concepto, notas y fecha cambian en los dos
+        if (nuevo.cuenta == otro.cuenta) {
+            MostrarAviso(titulo, QStringLiteral("La cuenta de envío y la cuenta de recepción deben ser distintas."),
+                         AvisoError);
+            m_luCuenta->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        return PedirConfirmacion(titulo,
+                                 QStringLiteral("Este apunte es uno de los dos de un traspaso: el importe, el concepto, "
+                                                "las notas y la fecha cambian también en el otro apunte %1, pero la "
+                                                "cuenta solo cambia en este.\r\r¿Desea cambiar la cuenta de este "
+                                                "apunte?")
+                                     .arg(DondeEsta(otro)),
+                                 false, BotonesSiNo, AvisoConfirmacion);
+    }
+    // Traspaso grabado sin pareja: solo cambia este apunte.
+    const bool cambia = nuevo.fecha != antes.fecha || nuevo.conta != antes.conta || nuevo.cuenta != antes.cuenta ||
+                        nuevo.tipo != antes.tipo || nuevo.clase != antes.clase || nuevo.grupo != antes.grupo ||
+                        nuevo.importe != antes.importe || nuevo.concepto != antes.concepto ||
+                        nuevo.notas != antes.notas;
+    if (!cambia || !servicio.EsDeTraspaso(antes))
+        return true;
+    return PedirConfirmacion(titulo,
+                             QStringLiteral("Este apunte es de un traspaso grabado sin su pareja: el otro apunte del "
+                                            "traspaso no cambia.\r\r¿Desea guardar el cambio solo en este apunte?"),
+                             false, BotonesSiNo, AvisoAtencion);
+}
+
+bool TFormEdApuntes::ConfirmarEliminarApunte()
+{
+    QString texto = QStringLiteral("¿Desea ELIMINAR el registro actual?");
+    tServicioApuntes servicio(*FormDatos());
+    tApunte antes, otro;
+    const qint64 pareja = servicio.Pareja(m_id);
+    if (pareja > 0 && servicio.Leer(pareja, otro))
+        texto += QStringLiteral("\r\rEs uno de los dos apuntes de un traspaso: también se eliminará el otro apunte %1.")
+                     .arg(DondeEsta(otro));
+    else if (servicio.Leer(m_id, antes) && servicio.EsDeTraspaso(antes))
+        texto += QStringLiteral("\r\rEs un apunte de un traspaso grabado sin su pareja: el otro apunte del traspaso "
+                                "no se elimina.");
+    return PedirConfirmacion(QStringLiteral("Eliminar Registro"), texto, true, BotonesSiNo, AvisoConfirmacion);
 }
 
 tApunte TFormEdApuntes::ApunteEscrito() const
@@ -415,6 +496,8 @@ void TFormEdApuntes::Trabajo(int modo)
         d->IdApunteActual = servicio.Anadir(ApunteEscrito());
         break;
     case ApunteEditar:
+        if (m_separarTraspaso)
+            servicio.Separar(m_id);
         servicio.Cambiar(ApunteEscrito());
         d->IdApunteActual = m_id;
         break;

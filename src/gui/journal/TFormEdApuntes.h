@@ -84,6 +84,10 @@ protected:
 private:
     void CargarGrupos(qint64 clase);
     tApunte ApunteEscrito() const;
+    // Preguntas de un apunte de traspaso: la pareja cambia o se borra con él; uno sin
+    // pareja (grabado antes de anotarlas) cambia solo. false: el usuario no sigue.
+    bool ConfirmarCambioTraspaso();
+    bool ConfirmarEliminarApunte();
     qint64 ClaveOpciones(qint64 filtro, qint32 porDefecto) const;
 
     QPointer<TFormApuntes> m_diario;
@@ -106,6 +110,7 @@ private:
     qint64 m_claseRecordada = -1;
     qint64 m_id = 0;          // apunte editado o eliminado
     bool m_conciliado = false; // el de un apunte editado se conserva
+    bool m_separarTraspaso = false; // el cambio saca el apunte de su traspaso
 };
 
 } // namespace velquin

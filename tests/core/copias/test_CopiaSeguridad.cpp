@@ -58,6 +58,11 @@ protected:
             a.concepto = QStringLiteral("Apunte nº %1").arg(i);
             ASSERT_NE(AnadirApunte(d, a), 0);
         }
+        // Un traspaso: la pareja de sus apuntes va y vuelve con ellos.
+        const qint64 ahorro = AnadirCuenta(d, QStringLiteral("Ahorro"), Dinero());
+        ASSERT_TRUE(CambioAceptado(d, [&](tServicioApuntes &s) {
+            s.Traspasar(1, cuenta, QDate(2024, 2, 1), ahorro, QDate(2024, 2, 1), Dinero::DesdeUnidades(50), {});
+        }));
         d.FijarClaveAcceso(QStringLiteral("Secreta1"));
         d.GuardarClaveAcceso();
     }

@@ -142,6 +142,31 @@ TEST_F(MantenimientoTest, ReordenacionDeContabilidadesConSusApuntes)
               QStringLiteral("1,1,0,2"));
 }
 
+// Reordenar las cuentas no toca las parejas de los traspasos (van por IdRegistro):
+// después, un cambio en un lado sigue llegando al otro.
+TEST_F(MantenimientoTest, LaReordenacionConservaLasParejasDeLosTraspasos)
+{
+    Conta(QStringLiteral("Casa"), 1);
+    const qint64 zeta = AnadirCuenta(d, QStringLiteral("Zeta"), Dinero());
+    const qint64 alfa = AnadirCuenta(d, QStringLiteral("Alfa"), Dinero());
+    tIdsTraspaso ids;
+    ASSERT_TRUE(CambioAceptado(d, [&](tServicioApuntes &s) {
+        ids = s.Traspasar(1, zeta, QDate(2024, 1, 2), alfa, QDate(2024, 1, 2), Dinero::DesdeUnidades(300), {});
+    }));
+    const tCatalogo &cuentas = Catalogo(QStringLiteral("BdCuentas"));
+    ASSERT_TRUE(CatalogoDesordenado(d.DbVelquin, cuentas));
+    ASSERT_TRUE(ReordenarCatalogo(d.DbVelquin, cuentas));
+    tServicioApuntes s(d);
+    EXPECT_EQ(s.Pareja(ids.envio), ids.recepcion);
+    tApunte a;
+    ASSERT_TRUE(s.Leer(ids.envio, a));
+    a.importe = Dinero::DesdeUnidades(350);
+    ASSERT_TRUE(CambioAceptado(d, [&](tServicioApuntes &x) { x.Cambiar(a); }));
+    ASSERT_TRUE(s.Leer(ids.recepcion, a));
+    EXPECT_EQ(a.importe, Dinero::DesdeUnidades(350));
+    EXPECT_EQ(Discrepancia(d.DbVelquin), QString());
+}
+
 TEST_F(MantenimientoTest, CatalogoConsecutivoNoSeTocaYGrupoInexistenteQuedaACero)
 {
     Conta(QStringLiteral("A"), 5);
@@ -155,8 +180,8 @@ TEST_F(MantenimientoTest, CatalogoConsecutivoNoSeTocaYGrupoInexistenteQuedaACero
     a.conta = 5;
     a.fecha = QDate(2024, 1, 2);
     a.importe = Dinero::DesdeUnidades(1);
-    a.grupo = 999;
     const qint64 id = AnadirApunte(d, a);
+    d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdApuntes SET pGrupo = 999 WHERE IdRegistro = ?1"), {id}); // grupo borrado
     d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdGrupos SET IndGrupo = IndGrupo + 40, IndGrupoAnt = IndGrupo + 40 "
                                         "WHERE Grupo = 'Traspasos'"));
     const tCatalogo &grupos = Catalogo(QStringLiteral("BdGrupos"));
@@ -199,6 +224,7 @@ TEST_F(MantenimientoTest, ReordenacionQueFallaAMitadLoDejaTodoComoEstaba)
     d2.FijarCarpetaDatos(datos.Carpeta());
     d2.TblGruposAgenda.Abrir(); // con una tabla abierta la conexión (y su disparador) sigue viva
     // Cuentas B (1) y A (2); clases con "Ahorro" (3) antes que las de fábrica; grupos de agenda Y (1) y X (2).
+    Conta(QStringLiteral("Casa"), 1);
     const qint64 b = AnadirCuenta(d, QStringLiteral("B"), Dinero());
     const qint64 a = AnadirCuenta(d, QStringLiteral("A"), Dinero());
     d.DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdClases (Clase, ClaseAbrev, IndClase) VALUES ('Ahorro', 'Ahorro', 3)"));
@@ -266,6 +292,7 @@ TEST_F(MantenimientoTest, CompactarYRepararUnFicheroDanado)
             tApunte a;
             a.conta = 1;
             a.cuenta = cuenta;
+            a.clase = a.grupo = 1;
             a.tipo = 1;
             a.fecha = QDate(2024, 1, 2).addDays(i / 100);
             a.concepto = QStringLiteral("Apunte número %1 con un concepto largo").arg(i);
@@ -372,6 +399,12 @@ TEST_F(MantenimientoTest, LaReparacionConservaLasTablasPropiasYSusContadores)
         filas[i].importar = true;
     }
     importador.Importar(filas, o, QStringLiteral("/tmp/extracto.n43"));
+    // Un traspaso de la tarjeta a la hucha: su pareja pasa al fichero rehecho.
+    const qint64 hucha = AnadirCuenta(d, QStringLiteral("Hucha"), Dinero());
+    tIdsTraspaso traspaso;
+    ASSERT_TRUE(CambioAceptado(d, [&](tServicioApuntes &s) {
+        traspaso = s.Traspasar(1, tarjeta, QDate(2024, 2, 5), hucha, QDate(2024, 2, 5), Dinero::DesdeUnidades(20), {});
+    }));
     // Dos reglas, la segunda borrada: el contador de las reglas va por delante del mayor número.
     GuardarRegla(d.DbConfiguracion, {0, QStringLiteral("farmacia"), 0, grupo, 1});
     BorrarRegla(d.DbConfiguracion, GuardarRegla(d.DbConfiguracion, {0, QStringLiteral("gasolina"), 0, grupo, 2}));
@@ -400,6 +433,7 @@ TEST_F(MantenimientoTest, LaReparacionConservaLasTablasPropiasYSusContadores)
                   .toLongLong(),
               1);
     EXPECT_EQ(DeshacerUltimaImportacion(otro), 2);
+    EXPECT_EQ(tServicioApuntes(otro).Pareja(traspaso.envio), traspaso.recepcion);
     // Una cuenta nueva no recibe el número de una de las perdidas.
     EXPECT_GT(AnadirCuenta(otro, QStringLiteral("Nueva"), Dinero()), 0);
     EXPECT_GT(otro.DbVelquin.ValorUnico(QStringLiteral("SELECT IdRegistro FROM BdCuentas WHERE Cuenta = 'Nueva'"))

@@ -373,6 +373,207 @@ TEST_F(ServicioApuntesTest, TransaccionQueNoPuedeEmpezarNoDejaLaConexionEnUso)
     EXPECT_FALSE(db.Abierta());
 }
 
+// Un traspaso queda anotado como pareja: lo común cambia en los dos apuntes (la fecha
+// se mueve los mismos días), la cuenta y la conciliación solo en el suyo.
+TEST_F(ServicioApuntesTest, UnApunteDeUnTraspasoCambiaConSuPareja)
+{
+    const qint64 C = AnadirCuenta(d, QStringLiteral("C"), Dinero());
+    tIdsTraspaso ids;
+    ASSERT_TRUE(CambioAceptado(d, [&](tServicioApuntes &s) {
+        ids = s.Traspasar(1, A, QDate(2024, 1, 21), B, QDate(2024, 1, 23), Dinero::DesdeUnidades(300),
+                          QStringLiteral("Ahorro"));
+    }));
+    {
+        tServicioApuntes s(d);
+        EXPECT_EQ(s.Pareja(ids.envio), ids.recepcion);
+        EXPECT_EQ(s.Pareja(ids.recepcion), ids.envio);
+        EXPECT_EQ(s.Pareja(a1), 0);
+    }
+    struct Caso {
+        const char *nombre;
+        bool enElEnvio; // el apunte editado: el de envío o el de recepción
+        std::function<void(tApunte &)> cambio;
+        std::function<void(const tApunte &envio, const tApunte &recepcion)> comprobar;
+    };
+    const Caso casos[] = {
+        {"importe en el envío", true, [](tApunte &a) { a.importe = Dinero::DesdeUnidades(350); },
+         [](const tApunte &e, const tApunte &r) {
+             EXPECT_EQ(e.importe, Dinero::DesdeUnidades(350));
+             EXPECT_EQ(r.importe, Dinero::DesdeUnidades(350));
+         }},
+        {"concepto y notas en la recepción", false,
+         [](tApunte &a) { a.concepto = QStringLiteral("Hucha"); a.notas = QStringLiteral("Para el verano"); },
+         [](const tApunte &e, const tApunte &r) {
+             EXPECT_EQ(e.concepto, QStringLiteral("Hucha"));
+             EXPECT_EQ(r.concepto, QStringLiteral("Hucha"));
+             EXPECT_EQ(e.notas, QStringLiteral("Para el verano"));
+             EXPECT_EQ(r.notas, QStringLiteral("Para el verano"));
+         }},
+        {"fecha del envío tres días después", true, [](tApunte &a) { a.fecha = QDate(2024, 1, 24); },
+         [](const tApunte &e, const tApunte &r) {
+             EXPECT_EQ(e.fecha, QDate(2024, 1, 24));
+             EXPECT_EQ(r.fecha, QDate(2024, 1, 26));
+         }},
+        {"fecha de la recepción un mes antes", false, [](tApunte &a) { a.fecha = QDate(2023, 12, 23); },
+         [](const tApunte &e, const tApunte &r) {
+             EXPECT_EQ(e.fecha, QDate(2023, 12, 21));
+             EXPECT_EQ(r.fecha, QDate(2023, 12, 23));
+         }},
+        {"contabilidad", true, [](tApunte &a) { a.conta = 2; },
+         [](const tApunte &e, const tApunte &r) {
+             EXPECT_EQ(e.conta, 2);
+             EXPECT_EQ(r.conta, 2);
+         }},
+        {"cuenta de la recepción", false, [&](tApunte &a) { a.cuenta = C; },
+         [&](const tApunte &e, const tApunte &r) {
+             EXPECT_EQ(e.cuenta, A);
+             EXPECT_EQ(r.cuenta, C);
+             EXPECT_EQ(tServicioApuntes(d).Pareja(e.id), r.id);
+         }},
+        {"conciliado solo en el suyo", true, [](tApunte &a) { a.conciliado = true; },
+         [](const tApunte &e, const tApunte &r) {
+             EXPECT_TRUE(e.conciliado);
+             EXPECT_FALSE(r.conciliado);
+         }},
+    };
+    const QString inicial = Foto();
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        tTransaccion t(d.DbVelquin);
+        tServicioApuntes s(d);
+        tApunte a = Leido(caso.enElEnvio ? ids.envio : ids.recepcion);
+        caso.cambio(a);
+        s.Cambiar(a);
+        caso.comprobar(Leido(ids.envio), Leido(ids.recepcion));
+        EXPECT_EQ(Discrepancia(d.DbVelquin), QString());
+        t.Deshacer();
+        ASSERT_EQ(Foto(), inicial);
+    }
+
+    // Lo que no puede valer para los dos no se graba; separados, cada uno va por su lado.
+    tTransaccion t(d.DbVelquin);
+    tServicioApuntes s(d);
+    const std::function<void(tApunte &)> imposibles[] = {
+        [&](tApunte &a) { a.cuenta = B; }, // la misma cuenta que el otro apunte
+        [](tApunte &a) { a.tipo = 0; },
+        [&](tApunte &a) { a.clase = 2; a.grupo = Valor(QStringLiteral("SELECT min(IndGrupo) FROM BdGrupos WHERE pClase = 2")).toLongLong(); },
+    };
+    for (const auto &cambio : imposibles) {
+        tApunte a = Leido(ids.envio);
+        cambio(a);
+        EXPECT_THROW(s.Cambiar(a), ErrorVelquin);
+    }
+    EXPECT_EQ(Foto(), inicial);
+    s.Separar(ids.envio);
+    EXPECT_EQ(s.Pareja(ids.recepcion), 0);
+    tApunte a = Leido(ids.envio);
+    a.tipo = 0;
+    a.importe = Dinero::DesdeUnidades(5);
+    s.Cambiar(a);
+    EXPECT_EQ(Leido(ids.recepcion).importe, Dinero::DesdeUnidades(300));
+    EXPECT_EQ(Discrepancia(d.DbVelquin), QString());
+    t.Deshacer();
+}
+
+// Borrar un apunte de un traspaso borra los dos; el borrado en cascada de una cuenta,
+// y la baja de un lote, dejan al otro apunte sin pareja (no lo borran).
+TEST_F(ServicioApuntesTest, BorrarUnLadoDeUnTraspaso)
+{
+    tIdsTraspaso ids;
+    ASSERT_TRUE(CambioAceptado(d, [&](tServicioApuntes &s) {
+        ids = s.Traspasar(1, A, QDate(2024, 1, 21), B, QDate(2024, 1, 21), Dinero::DesdeUnidades(300), {});
+    }));
+    const qint64 parejas = Valor(QStringLiteral("SELECT count(*) FROM AuxParejasTraspaso")).toLongLong();
+    ASSERT_EQ(parejas, 1);
+    struct Caso {
+        const char *nombre;
+        std::function<void(tServicioApuntes &)> borrar;
+        qint64 quedan; // apuntes del traspaso que siguen
+    };
+    const Caso casos[] = {
+        {"el de recepción, por el editor", [&](tServicioApuntes &s) { s.Eliminar(ids.recepcion); }, 0},
+        {"el de envío, por el editor", [&](tServicioApuntes &s) { s.Eliminar(ids.envio); }, 0},
+        {"la cuenta de recepción en cascada",
+         [&](tServicioApuntes &s) { s.EliminarPorCatalogo(QStringLiteral("pCuenta"), B); }, 1},
+        {"un lote (deshacer una importación)",
+         [&](tServicioApuntes &) {
+             tLoteApuntes lote(d);
+             lote.Eliminar(ids.recepcion);
+             lote.Terminar();
+         },
+         1},
+    };
+    const QString inicial = Foto();
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        tTransaccion t(d.DbVelquin);
+        tServicioApuntes s(d);
+        caso.borrar(s);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) FROM BdApuntes WHERE IdRegistro IN (?1, ?2)"),
+                        {ids.envio, ids.recepcion})
+                      .toLongLong(),
+                  caso.quedan);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) FROM AuxParejasTraspaso")).toLongLong(), 0);
+        EXPECT_EQ(s.Pareja(ids.envio), 0);
+        EXPECT_EQ(Discrepancia(d.DbVelquin), QString());
+        t.Deshacer();
+        ASSERT_EQ(Foto(), inicial);
+    }
+}
+
+// Ninguna alta ni cambio con una contabilidad, cuenta, clase o grupo que no existen, o
+// con un grupo de otra clase: ni por el servicio ni por un lote (importación, datos de
+// demostración).
+TEST_F(ServicioApuntesTest, ReferenciasQueNoExistenSeNieganEnCadaCamino)
+{
+    // Clase 1 "Grupos Especiales" con el grupo 1 "Traspasos"; clase 2 "Ingresos y Gastos".
+    struct Caso {
+        const char *nombre;
+        std::function<void(tApunte &)> estropear;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"contabilidad", [](tApunte &a) { a.conta = 99; }, QStringLiteral("La contabilidad del apunte no existe.")},
+        {"sin contabilidad", [](tApunte &a) { a.conta = 0; }, QStringLiteral("La contabilidad del apunte no existe.")},
+        {"cuenta", [](tApunte &a) { a.cuenta = 99; }, QStringLiteral("La cuenta del apunte no existe.")},
+        {"clase", [](tApunte &a) { a.clase = 99; }, QStringLiteral("La clase del apunte no existe.")},
+        {"grupo", [](tApunte &a) { a.grupo = 999; }, QStringLiteral("El grupo del apunte no existe.")},
+        {"grupo de otra clase", [](tApunte &a) { a.clase = 2; }, QStringLiteral("El grupo del apunte no es de su clase.")},
+    };
+    struct Camino {
+        const char *nombre;
+        std::function<void(tServicioApuntes &, const tApunte &)> grabar;
+    };
+    const Camino caminos[] = {
+        {"alta", [](tServicioApuntes &s, const tApunte &a) { s.Anadir(a); }},
+        {"cambio", [&](tServicioApuntes &s, const tApunte &a) { tApunte x = a; x.id = a2; s.Cambiar(x); }},
+        {"lote", [&](tServicioApuntes &, const tApunte &a) { tLoteApuntes(d).Anadir(a); }},
+        {"traspaso",
+         [](tServicioApuntes &s, const tApunte &a) {
+             tApunte r = a;
+             r.tipo = 0;
+             s.AnadirTraspaso(a, r);
+         }},
+    };
+    const QString inicial = Foto();
+    for (const Camino &camino : caminos)
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(camino.nombre), QString::fromUtf8(caso.nombre)).toStdString());
+            tApunte a = Nuevo(A, 2, 1, 5);
+            caso.estropear(a);
+            tTransaccion t(d.DbVelquin);
+            tServicioApuntes s(d);
+            try {
+                camino.grabar(s, a);
+                ADD_FAILURE() << "se grabó";
+            } catch (const ErrorVelquin &e) {
+                EXPECT_EQ(e.Mensaje(), caso.mensaje);
+            }
+            t.Deshacer();
+            ASSERT_EQ(Foto(), inicial);
+        }
+}
+
 } // namespace
 
 namespace {
@@ -402,6 +603,9 @@ void EscribirApuntesEstructura3(const QString &ruta, qint64 secuencia)
         "INSERT INTO BdApuntes VALUES (9, 2, 2, 1, 2, 0, '2024-01-03', 'Regalo', 100000, 100000, 0, NULL);"
         "INSERT INTO BdApuntes VALUES (12, 1, 1, 1, 1, 1, '2024-01-01', 'Pan', 12345, 14987655, 0, NULL);"
         "INSERT INTO BdApuntes VALUES (13, 1, NULL, 1, 1, 1, NULL, 'Sin cuenta', 100, NULL, 0, NULL);"
+        "CREATE TABLE \"AuxParejasTraspaso\" (\"IdRegistro\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "\"IdEnvio\" INTEGER NOT NULL, \"IdRecepcion\" INTEGER NOT NULL);"
+        "INSERT INTO AuxParejasTraspaso (IdEnvio, IdRecepcion) VALUES (3, 9);"
         "PRAGMA user_version = 3;";
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     const QByteArray seq = QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'BdApuntes'")
@@ -446,6 +650,7 @@ TEST(ConversionApuntes, CarpetaDeLaEstructuraAnteriorSeConvierteSinPerderNada)
     d.Iniciar();
     EXPECT_EQ(d.DbVelquin.VersionEstructura(QStringLiteral("BdApuntes")), kVersionApuntesAgrupados);
     EXPECT_EQ(filas(d.DbVelquin), antes);
+    EXPECT_EQ(tServicioApuntes(d).Pareja(3), 9); // las parejas de los traspasos siguen junto a los apuntes
     EXPECT_FALSE(QDir(datos.Carpeta() + QStringLiteral("/.copia-conversion")).exists());
     {
         tUsoConexion uso(d.DbVelquin);
@@ -468,6 +673,7 @@ TEST(ConversionApuntes, CarpetaDeLaEstructuraAnteriorSeConvierteSinPerderNada)
     qint64 id = 0;
     {
         tTransaccion t(d.DbVelquin);
+        d.DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdCuentas (Cuenta, IndCuenta) VALUES ('Banco', 1)"));
         tApunte a;
         a.conta = a.cuenta = a.clase = a.grupo = 1;
         a.fecha = QDate(2024, 1, 2);

@@ -427,8 +427,40 @@ TEST_F(PeriodicosTest, AnotarTraspasoConDiasHastaLaRecepcion)
                      .arg(q.Texto(6));
     EXPECT_EQ(filas, QStringList({QStringLiteral("2025-01-30 %1 1 1 1 2000000 Nómina de la empresa").arg(banco),
                                   QStringLiteral("2025-02-01 %1 0 1 1 2000000 Nómina de la empresa").arg(caja)}));
+    // Los dos apuntes quedan anotados como pareja: cambian y se borran juntos.
+    const qint64 envio = Valor(QStringLiteral("SELECT min(IdRegistro) FROM BdApuntes")).toLongLong();
+    const qint64 recepcion = Valor(QStringLiteral("SELECT max(IdRegistro) FROM BdApuntes")).toLongLong();
+    EXPECT_EQ(tServicioApuntes(d).Pareja(envio), recepcion);
+    EXPECT_EQ(d.IdApunteActual, recepcion);
     EXPECT_EQ(Discrepancia(d.DbVelquin), QString());
     EXPECT_EQ(Valor(QStringLiteral("SELECT fActivo FROM BdTraspasosPer")).toLongLong(), 0);
+}
+
+// Un periódico cuyo grupo ya no existe (o no es de su clase) no se anota: se dice
+// por qué y la fecha sigue pendiente.
+TEST_F(PeriodicosTest, ReferenciaQueYaNoExisteNoSeAnota)
+{
+    tServicioPeriodicos s(d, tClasePeriodica::Apuntes);
+    const qint64 id = Alta(tClasePeriodica::Apuntes, Apunte(QDate(2025, 2, 1), QDate(2025, 2, 1)));
+    const qint64 otraClase = Valor(QStringLiteral("SELECT IndClase FROM BdClases WHERE Clase = 'Grupos Especiales'")).toLongLong();
+    struct Caso {
+        QString cambio, mensaje;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("UPDATE BdPeriodicos SET pGrupo = 9999 WHERE IdRegistro = %1"),
+         QStringLiteral("El grupo del apunte no existe.")},
+        {QStringLiteral("UPDATE BdPeriodicos SET pClase = %2 WHERE IdRegistro = %1"),
+         QStringLiteral("El grupo del apunte no es de su clase.")},
+    };
+    for (const Caso &caso : casos) {
+        Ejecutar(QStringLiteral("UPDATE BdPeriodicos SET pClase = ?1, pGrupo = ?2"), {clase, grupo});
+        Ejecutar(caso.cambio.arg(id).arg(otraClase));
+        resp.Responder();
+        EXPECT_FALSE(s.AnotarVencida(s.Vencidas(Hoy()).value(0)));
+        EXPECT_TRUE(resp.Ultimo().texto.endsWith(caso.mensaje)) << qPrintable(resp.Ultimo().texto);
+        EXPECT_EQ(Contar(QStringLiteral("BdApuntes")), 0);
+        EXPECT_EQ(s.Vencidas(Hoy()).size(), 1);
+    }
 }
 
 TEST_F(PeriodicosTest, SinGrupoTraspasosNoSeAnotaNada)

@@ -294,6 +294,29 @@ private Q_SLOTS:
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
+    // Ingresos que juntos no caben en el tipo: el motivo en español y ningún total
+    // (nunca un 0,00 que parezca una suma).
+    void sumasQueNoCabenEnElTipo()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        const qint64 enorme = Q_INT64_C(9000000000000000000) / 100; // céntimos
+        e.Mov(e.banco, e.nomina, QDate(2024, 1, 28), 0, enorme);
+        e.Mov(e.caja, e.nomina, QDate(2024, 1, 28), 0, enorme, QStringLiteral("Otra"), 2);
+        Opciones().FijarContaFiltroApuntes(1);
+        TFormApuntes v;
+        v.show();
+        QCOMPARE(v.PnlEntradas()->text().left(15), QStringLiteral("900.000.000.000"));
+        r.Responder();
+        v.Accion(QStringLiteral("AccQuitarFiltroConta"))->trigger();
+        QCOMPARE(v.PnlNumRegistros()->text(), QStringLiteral("2"));
+        QVERIFY2(r.Ultimo().texto.contains(QStringLiteral("fuera de los límites admitidos")), qPrintable(r.Ultimo().texto));
+        QVERIFY(!r.Ultimo().texto.contains(QStringLiteral("overflow")));
+        for (QLabel *p : {v.PnlEntradas(), v.PnlSalidas(), v.PnlDiferencia()})
+            QCOMPARE(p->text(), QString());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
     // El apunte actual que deja de pasar el filtro: el cursor va al último listado.
     void actualQueDejaDePasarVaAlUltimo()
     {

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "core/bd/Tabla.h"
+#include "core/datos/ServicioApuntes.h"
 #include "gui/app/RejillaDatos.h"
 #include "gui/catalogues/TFormClases.h"
 #include "gui/journal/ApoyoDiario.h"
@@ -344,6 +345,112 @@ private Q_SLOTS:
                  QStringLiteral("0/0/2024-03-05"));
         QCOMPARE(v.PnlNumRegistros()->text(), QStringLiteral("0"));
         QVERIFY2(Discrepancia(e.d().DbVelquin).isEmpty(), qPrintable(Discrepancia(e.d().DbVelquin)));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Un apunte de un traspaso con pareja: importe y fecha cambian en los dos sin
+    // preguntar; la cuenta de un lado, tras preguntar (y nunca la del otro); borrarlo
+    // borra los dos tras decirlo.
+    void traspasoConPareja()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        tIdsTraspaso ids;
+        {
+            tTransaccion t(e.d().DbVelquin);
+            ids = tServicioApuntes(e.d()).Traspasar(1, e.banco, QDate(2024, 1, 10), e.caja, QDate(2024, 1, 12),
+                                                     Dinero::DesdeUnidades(300), QStringLiteral("Ahorro"));
+            t.Confirmar();
+        }
+        Opciones().FijarContaFiltroApuntes(1);
+        TFormApuntes v;
+        v.show();
+        QVERIFY(v.Tabla().IrAMarcador(ids.recepcion));
+        QVERIFY(ConEditor(v, "AccEditar", [&](TFormEdApuntes *ed) {
+            Reescribir(ed->EditImporte(), QStringLiteral("350"));
+            Reescribir(ed->EditFecha(), QStringLiteral("13012024"));
+            ed->BtnAceptar()->click();
+            QVERIFY(!ed->isVisible());
+        }));
+        QVERIFY2(r.Avisos().isEmpty(), qPrintable(r.Textos().join(u'|')));
+        QCOMPARE(Leer(e, ids.envio).importe, C(35000));
+        QCOMPARE(Leer(e, ids.recepcion).importe, C(35000));
+        QCOMPARE(Leer(e, ids.envio).fecha, QStringLiteral("2024-01-11"));
+        QCOMPARE(Leer(e, ids.recepcion).fecha, QStringLiteral("2024-01-13"));
+        QCOMPARE(e.SaldoCuenta(e.banco), C(100000 - 35000));
+        QCOMPARE(e.SaldoCuenta(e.caja), C(5000 + 35000));
+
+        // La cuenta de la recepción: "No" no graba nada; "Sí", solo en ese apunte.
+        r.Responder().Responder(false).Responder(true);
+        QVERIFY(ConEditor(v, "AccEditar", [&](TFormEdApuntes *ed) {
+            Elegir(ed->LuCuenta(), e.banco);
+            ed->BtnAceptar()->click();
+            QVERIFY(ed->isVisible()); // la del otro apunte no puede ser
+            Elegir(ed->LuCuenta(), e.tarjeta);
+            ed->BtnAceptar()->click();
+            QVERIFY(ed->isVisible());
+            QCOMPARE(Leer(e, ids.recepcion).cuenta, e.caja);
+            ed->BtnAceptar()->click();
+            QVERIFY(!ed->isVisible());
+        }));
+        QCOMPARE(r.Avisos().value(0).texto,
+                 QStringLiteral("La cuenta de envío y la cuenta de recepción deben ser distintas."));
+        QCOMPARE(r.Avisos().value(1).texto,
+                 QStringLiteral("Este apunte es uno de los dos de un traspaso: el importe, el concepto, las notas y "
+                                "la fecha cambian también en el otro apunte (cuenta \"Banco\", 11/01/2024), pero la "
+                                "cuenta solo cambia en este.\r\r¿Desea cambiar la cuenta de este apunte?"));
+        QCOMPARE(Leer(e, ids.recepcion).cuenta, e.tarjeta);
+        QCOMPARE(Leer(e, ids.envio).cuenta, e.banco);
+
+        // Borrarlo lo dice y borra los dos.
+        r.Olvidar();
+        r.Responder(true);
+        QVERIFY(ConEditor(v, "AccEliminar", [&](TFormEdApuntes *ed) {
+            ed->BtnAceptar()->click();
+            QVERIFY(!ed->isVisible());
+        }));
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("¿Desea ELIMINAR el registro actual?\r\rEs uno de los dos apuntes "
+                                                  "de un traspaso: también se eliminará el otro apunte (cuenta "
+                                                  "\"Banco\", 11/01/2024)."));
+        QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 0);
+        QCOMPARE(e.SaldoCuenta(e.banco), C(100000));
+        QCOMPARE(v.PnlNumRegistros()->text(), QStringLiteral("0"));
+        QVERIFY2(Discrepancia(e.d().DbVelquin).isEmpty(), qPrintable(Discrepancia(e.d().DbVelquin)));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Un traspaso grabado sin pareja (de antes de anotarlas): cambiar un lado avisa de
+    // que el otro no cambia; aceptar sin cambiar nada no pregunta.
+    void traspasoSinPareja()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        const qint64 id = e.Mov(e.banco, e.traspasos, QDate(2024, 1, 10), 1, 30000, QStringLiteral("Ahorro"));
+        const qint64 otro = e.Mov(e.caja, e.traspasos, QDate(2024, 1, 10), 0, 30000, QStringLiteral("Ahorro"));
+        Opciones().FijarContaFiltroApuntes(1);
+        TFormApuntes v;
+        v.show();
+        QVERIFY(v.Tabla().IrAMarcador(id));
+        QVERIFY(ConEditor(v, "AccEditar", [&](TFormEdApuntes *ed) {
+            ed->BtnAceptar()->click();
+            QVERIFY(!ed->isVisible());
+        }));
+        QVERIFY(r.Avisos().isEmpty());
+        r.Responder(false).Responder(true);
+        QVERIFY(ConEditor(v, "AccEditar", [&](TFormEdApuntes *ed) {
+            Reescribir(ed->EditImporte(), QStringLiteral("350"));
+            ed->BtnAceptar()->click();
+            QVERIFY(ed->isVisible());
+            QCOMPARE(Leer(e, id).importe, C(30000));
+            ed->BtnAceptar()->click();
+            QVERIFY(!ed->isVisible());
+        }));
+        QCOMPARE(r.Ultimo().tipo, int(AvisoAtencion));
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("Este apunte es de un traspaso grabado sin su pareja: el otro "
+                                                  "apunte del traspaso no cambia.\r\r¿Desea guardar el cambio solo "
+                                                  "en este apunte?"));
+        QCOMPARE(Leer(e, id).importe, C(35000));
+        QCOMPARE(Leer(e, otro).importe, C(30000));
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 

@@ -77,45 +77,47 @@ void capturas::DatosDeEjemplo(TFormDatos &d)
         return Ind(d, QStringLiteral("SELECT IndGrupo FROM BdGrupos WHERE Grupo = ?1"), {QString::fromUtf8(nombre)});
     };
     struct Apunte {
-        int conta, cuenta, clase;
+        int conta, cuenta;
         const char *grupo;
         int mes, dia, tipo;
         qint64 centimos;
         const char *concepto;
     };
     const Apunte apuntes[] = {
-        {1, 0, 1, "Nómina", 1, 28, 0, 215000, "Nómina de enero"},
-        {1, 0, 1, "Vivienda", 1, 2, 1, 65000, "Alquiler del piso"},
-        {1, 0, 1, "Luz, agua y gas", 1, 12, 1, 7345, "Recibo de la luz"},
-        {1, 1, 1, "Alimentación", 1, 13, 1, 4520, "Mercado del sábado"},
-        {1, 2, 1, "Ropa y calzado", 1, 20, 1, 8999, "Rebajas de invierno"},
-        {1, 0, 1, "Teléfono e Internet", 1, 25, 1, 4500, "Fibra y móviles"},
-        {3, 0, 3, "Ventas en ferias", 2, 4, 0, 38000, "Feria de artesanía"},
-        {3, 1, 3, "Arcilla y esmaltes", 2, 6, 1, 12075, "Pedido de arcilla"},
-        {1, 0, 1, "Nómina", 2, 28, 0, 215000, "Nómina de febrero"},
-        {1, 0, 1, "Vivienda", 2, 1, 1, 65000, "Alquiler del piso"},
-        {1, 1, 1, "Alimentación", 2, 10, 1, 3875, "Frutería"},
-        {2, 2, 1, "Ocio y vacaciones", 2, 16, 1, 24500, "Hotel en Granada"},
-        {1, 0, 1, "Salud", 2, 21, 1, 3500, "Farmacia"},
-        {1, 0, 1, "Luz, agua y gas", 2, 14, 1, 3210, "Recibo del agua"},
-        {3, 0, 3, "Alquiler del horno", 3, 1, 1, 9000, "Horno de marzo"},
-        {1, 0, 1, "Nómina", 3, 27, 0, 215000, "Nómina de marzo"},
-        {1, 0, 1, "Vivienda", 3, 1, 1, 65000, "Alquiler del piso"},
-        {1, 3, 1, "Intereses y dividendos", 3, 5, 0, 1830, "Intereses del trimestre"},
-        {2, 2, 1, "Transporte", 3, 9, 1, 15630, "Billetes de tren"},
-        {1, 1, 1, "Alimentación", 3, 16, 1, 6210, "Supermercado"},
+        {1, 0, "Nómina", 1, 28, 0, 215000, "Nómina de enero"},
+        {1, 0, "Vivienda", 1, 2, 1, 65000, "Alquiler del piso"},
+        {1, 0, "Luz, agua y gas", 1, 12, 1, 7345, "Recibo de la luz"},
+        {1, 1, "Alimentación", 1, 13, 1, 4520, "Mercado del sábado"},
+        {1, 2, "Ropa y calzado", 1, 20, 1, 8999, "Rebajas de invierno"},
+        {1, 0, "Teléfono e Internet", 1, 25, 1, 4500, "Fibra y móviles"},
+        {3, 0, "Ventas en ferias", 2, 4, 0, 38000, "Feria de artesanía"},
+        {3, 1, "Arcilla y esmaltes", 2, 6, 1, 12075, "Pedido de arcilla"},
+        {1, 0, "Nómina", 2, 28, 0, 215000, "Nómina de febrero"},
+        {1, 0, "Vivienda", 2, 1, 1, 65000, "Alquiler del piso"},
+        {1, 1, "Alimentación", 2, 10, 1, 3875, "Frutería"},
+        {2, 2, "Ocio y vacaciones", 2, 16, 1, 24500, "Hotel en Granada"},
+        {1, 0, "Salud", 2, 21, 1, 3500, "Farmacia"},
+        {1, 0, "Luz, agua y gas", 2, 14, 1, 3210, "Recibo del agua"},
+        {3, 0, "Alquiler del horno", 3, 1, 1, 9000, "Horno de marzo"},
+        {1, 0, "Nómina", 3, 27, 0, 215000, "Nómina de marzo"},
+        {1, 0, "Vivienda", 3, 1, 1, 65000, "Alquiler del piso"},
+        {1, 3, "Intereses y dividendos", 3, 5, 0, 1830, "Intereses del trimestre"},
+        {2, 2, "Transporte", 3, 9, 1, 15630, "Billetes de tren"},
+        {1, 1, "Alimentación", 3, 16, 1, 6210, "Supermercado"},
     };
     for (const Apunte &a : apuntes) {
         pruebas::DatosApunte x;
         x.conta = a.conta;
         x.cuenta = ind[a.cuenta];
-        x.clase = a.clase;
         x.grupo = grupo(a.grupo);
+        // La clase es la del grupo: la 1 es la reservada "Grupos Especiales".
+        x.clase = Ind(d, QStringLiteral("SELECT pClase FROM BdGrupos WHERE IndGrupo = ?1"), {x.grupo});
         x.fecha = QDate(2024, a.mes, a.dia);
         x.tipo = a.tipo;
         x.importe = Dinero::DesdeCentimos(a.centimos);
         x.concepto = QString::fromUtf8(a.concepto);
-        pruebas::AnadirApunte(d, x);
+        if (pruebas::AnadirApunte(d, x) == 0)
+            qFatal("No se pudo grabar el apunte de ejemplo \"%s\"", a.concepto);
     }
     for (tTabla *t : {&d.TblContas, &d.TblCuentas, &d.TblClases, &d.TblGrupos, &d.TblApuntes})
         t->Refresh();
