@@ -165,6 +165,7 @@ int EjecutarListado(const tArgumentos &args)
         EtiquetasFiltro(conta.nombre, cuenta.nombre, clase.nombre, grupo.nombre, FechaATexto(filtro.fechaInicio),
                         FechaATexto(filtro.fechaFin), tipo, filtro.ocultarTraspasos);
     tListadoApuntes listado(datos, texto, op, etiquetas);
+    listado.FijarPeriodoExtracto({filtro.cuenta, filtro.fechaInicio, filtro.fechaFin});
     try {
         listado.Abrir();
     } catch (const std::exception &) {
@@ -201,9 +202,11 @@ tOrden OrdenListado()
         "  diario: resumido, o detallado con --detallado; agrupado por meses si no se indica otro\n"
         "  orden. Los nombres se buscan como en las listas de filtros del diario (el nombre entero\n"
         "  o su principio, sin distinguir mayúsculas). Las fechas, como %1; ambas entran.\n"
-        "  --extracto añade el saldo de cada apunte y necesita --cuenta. --notas, solo con\n"
-        "  --detallado. --moneda-alternativa, si está activada en las opciones del programa.\n"
-        "  --pdf escribe las mismas páginas que la vista previa; --csv, una fila por apunte.")
+        "  --extracto añade el saldo de cada apunte, el saldo anterior al periodo y el saldo final,\n"
+        "  y necesita --cuenta. --notas, solo con --detallado. --moneda-alternativa, si está\n"
+        "  activada en las opciones del programa. --pdf escribe las mismas páginas que la vista\n"
+        "  previa; --csv, para una hoja de cálculo, una fila por apunte (y las de los saldos del\n"
+        "  extracto) con los textos enteros y los importes como números.")
                 .arg(FormatoFechaPrograma());
     for (const char *c : {"carpeta", "orden", "contabilidad", "cuenta", "clase", "grupo", "operacion", "desde", "hasta",
                           "pdf", "csv"})

@@ -170,6 +170,9 @@ public:
     static constexpr int kAlineacionLeyenda = 14;
     static constexpr int kEstiloLeyenda = 15;
     static constexpr int kOpcionPropia = 16;
+    // Byte libre del bloque: el gráfico de totales presenta también las categorías
+    // sin movimientos (0, lo de siempre en un bloque nuevo: no las presenta).
+    static constexpr int kConSinMovimientos = 17;
     static constexpr int kEstado = 117;
     static constexpr int kAncho = 118;
     static constexpr int kAlto = 120;
@@ -208,6 +211,8 @@ public:
     void FijarTodoEnUnaPagina(bool v) { FijarIndicador(kTodoEnUnaPagina, v); }
     bool OpcionPropia() const { return Indicador(kOpcionPropia); }
     void FijarOpcionPropia(bool v) { FijarIndicador(kOpcionPropia, v); }
+    bool ConSinMovimientos() const { return Indicador(kConSinMovimientos); }
+    void FijarConSinMovimientos(bool v) { FijarIndicador(kConSinMovimientos, v); }
 
     quint8 TipoSerie() const { return Byte(kTipoSerie); }
     void FijarTipoSerie(quint8 v) { FijarByte(kTipoSerie, v); }

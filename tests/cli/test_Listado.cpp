@@ -3,12 +3,15 @@
 // lleva títulos, filtros y cabeceras en español, sus páginas son las de la
 // vista previa, el CSV tiene una fila por apunte y los errores de uso se explican.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "../core/informes/ApoyoInformes.h"
 #include "ApoyoOrdenes.h"
 #include "core/FormatosPrograma.h"
 #include "core/Opciones.h"
@@ -22,6 +25,7 @@
 using namespace velquin;
 using velquin::pruebas::EjecutarVelquin;
 using velquin::pruebas::ResultadoOrden;
+using velquin::pruebas::FilasCsv;
 
 namespace {
 
@@ -203,6 +207,138 @@ TEST_F(Listado, ElCsvTieneUnaFilaPorApunte)
     EXPECT_EQ(lineas.first(), QStringLiteral("Fecha;Tipo;Grupo;Concepto;Importe (€)"));
     for (const QString &l : lineas.mid(1))
         EXPECT_TRUE(l.contains(QStringLiteral(";G;"))) << l.toStdString();
+}
+
+// Carpeta pequeña de demostración con un apunte escrito a propósito: un concepto que no
+// cabe en su columna y empieza como una fórmula, y unas notas de varias líneas.
+class ListadoCsv : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        carpeta = dir->filePath(QStringLiteral("Datos"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral(VELQUIN_GENERADOR_DEMO),
+                                    {QStringLiteral("--apuntes"), QStringLiteral("400"), QStringLiteral("--carpeta"), carpeta}),
+                  0);
+        tConexion db(QStringLiteral("PruebaListadoCsv"));
+        db.FijarCarpeta(carpeta);
+        db.FijarTablas(TablasConexionPrincipal());
+        tUsoConexion uso(db);
+        // Un gasto más en el último apunte de la cuenta nómina, con su saldo seguido.
+        db.Ejecutar(QStringLiteral(
+            "INSERT INTO BdApuntes (IdRegistro, pConta, pCuenta, pClase, pGrupo, pTipoOperacion, Fecha, Concepto, Importe, "
+            "Saldo, fConciliado, mNotas) SELECT (SELECT max(IdRegistro) + 1 FROM BdApuntes), pConta, pCuenta, pClase, "
+            "pGrupo, 1, Fecha, ?1, 12345600, Saldo - 12345600, 0, ?2 "
+            "FROM BdApuntes WHERE pCuenta = (SELECT IndCuenta FROM BdCuentas WHERE Cuenta = 'Cuenta nómina') "
+            "ORDER BY Fecha DESC, IdRegistro DESC LIMIT 1"),
+            {QStringLiteral("=HYPERLINK(\"http://x.es\";\"Devolución recibo\")"),
+             QStringLiteral("Primera línea; con \"comillas\"\nSegunda línea")});
+    }
+    static void TearDownTestSuite() { delete dir; }
+    static QVariant Sql(const QString &sql, const QVariantList &p = {})
+    {
+        tConexion db(QStringLiteral("PruebaListadoCsv"));
+        db.FijarCarpeta(carpeta);
+        db.FijarTablas(TablasConexionPrincipal());
+        tUsoConexion uso(db);
+        return db.ValorUnico(sql, p);
+    }
+    QList<QStringList> Csv(const QStringList &args)
+    {
+        const QString csv = salida.filePath(QStringLiteral("listado.csv"));
+        const ResultadoOrden r = EjecutarVelquin(
+            QStringList{QStringLiteral("listado"), QStringLiteral("--carpeta"), carpeta} + args + QStringList{QStringLiteral("--csv"), csv},
+            home.path());
+        EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+        QFile f(csv);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return FilasCsv(f.readAll());
+    }
+    static QString Numero(qint64 diezmilesimas)
+    {
+        return FormatearImporte(Dinero::DesdeDiezmilesimas(diezmilesimas), QStringLiteral("0.00"));
+    }
+
+    static inline QTemporaryDir *dir = nullptr;
+    static inline QString carpeta;
+    QTemporaryDir home;
+    QTemporaryDir salida;
+};
+
+// El CSV leído como lo lee una hoja de cálculo: la cabecera, una fila por apunte con
+// su concepto y sus notas enteros, el importe como número con su signo, y el concepto
+// que empieza como una fórmula con una comilla delante.
+TEST_F(ListadoCsv, SeLeeEnUnaHojaDeCalculoConTextosEnterosYNumeros)
+{
+    const QList<QStringList> filas = Csv({QStringLiteral("--detallado"), QStringLiteral("--notas")});
+    ASSERT_FALSE(filas.isEmpty());
+    const QStringList cabecera{QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("Clase"),
+                               QStringLiteral("Grupo"), QStringLiteral("Importe (€)"), QStringLiteral("Contabilidad"),
+                               QStringLiteral("Concepto"), QStringLiteral("Cuenta"), QStringLiteral("Notas")};
+    EXPECT_EQ(filas[0], cabecera);
+    const qint64 apuntes = Sql(QStringLiteral("SELECT count(*) FROM BdApuntes")).toLongLong();
+    ASSERT_EQ(filas.size(), apuntes + 1);
+    // Las filas, en el orden del listado, contra los apuntes de la tabla.
+    tConexion db(QStringLiteral("PruebaListadoCsvFilas"));
+    db.FijarCarpeta(carpeta);
+    db.FijarTablas(TablasConexionPrincipal());
+    tUsoConexion uso(db);
+    tSentencia s(db, QStringLiteral("SELECT Fecha, pTipoOperacion, Concepto, Importe, ifnull(mNotas, '') FROM BdApuntes "
+                                    "ORDER BY Fecha, IdRegistro"));
+    int fila = 1;
+    int formulas = 0;
+    while (s.Paso()) {
+        const QStringList &f = filas.value(fila++);
+        ASSERT_EQ(f.size(), cabecera.size()) << fila;
+        EXPECT_EQ(f[0], FechaATexto(QDate::fromString(s.Texto(0), Qt::ISODate)));
+        EXPECT_EQ(f[1], s.Entero(1) == 0 ? QStringLiteral("I") : QStringLiteral("G"));
+        const QString concepto = s.Texto(2);
+        const bool formula = !concepto.isEmpty() && QStringLiteral("=+-@\t\r").contains(concepto.front());
+        formulas += concepto.startsWith(QLatin1Char('='));
+        EXPECT_EQ(f[6], formula ? QLatin1Char('\'') + concepto : concepto);
+        EXPECT_EQ(f[4], Numero(s.Entero(1) == 0 ? s.Entero(3) : -s.Entero(3)));
+        EXPECT_EQ(f[8], s.Texto(4).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
+    }
+    EXPECT_EQ(formulas, 1);
+    EXPECT_TRUE(std::any_of(filas.cbegin(), filas.cend(), [](const QStringList &f) {
+        return f.value(6) == QStringLiteral("'=HYPERLINK(\"http://x.es\";\"Devolución recibo\")") &&
+               f.value(4) == QStringLiteral("-1234,56") &&
+               f.value(8) == QStringLiteral("Primera línea; con \"comillas\"\nSegunda línea");
+    }));
+}
+
+// Extracto de la cuenta nómina en un año: la primera fila es el saldo anterior y la
+// última el saldo final, los de la tabla, y anterior + ingresos − gastos = final.
+TEST_F(ListadoCsv, ElExtractoEmpiezaConElSaldoAnteriorYAcabaConElFinal)
+{
+    const qint64 cuenta = Sql(QStringLiteral("SELECT IndCuenta FROM BdCuentas WHERE Cuenta = 'Cuenta nómina'")).toLongLong();
+    const int anyo = Sql(QStringLiteral("SELECT max(substr(Fecha, 1, 4)) - 1 FROM BdApuntes WHERE pCuenta = ?1"), {cuenta}).toInt();
+    const QString desde = QStringLiteral("%1-01-01").arg(anyo), hasta = QStringLiteral("%1-12-31").arg(anyo);
+    const QList<QStringList> filas = Csv({QStringLiteral("--extracto"), QStringLiteral("--cuenta"), QStringLiteral("Cuenta nómina"),
+                                          QStringLiteral("--desde"), QStringLiteral("01/01/%1").arg(anyo), QStringLiteral("--hasta"),
+                                          QStringLiteral("31/12/%1").arg(anyo)});
+    ASSERT_GE(filas.size(), 4);
+    EXPECT_EQ(filas[0], (QStringList{"Fecha", "Tipo", "Grupo", "Concepto", "Importe (€)", "Saldo (€)"}));
+    // A mano, en SQL: el saldo inicial de la cuenta y las sumas de sus apuntes antes y dentro del año.
+    const qint64 inicial = Sql(QStringLiteral("SELECT SaldoInicial FROM BdCuentas WHERE IndCuenta = ?1"), {cuenta}).toLongLong();
+    auto neto = [&](const QString &donde, const QVariantList &fechas) {
+        return Sql(QStringLiteral("SELECT ifnull(sum(CASE pTipoOperacion WHEN 0 THEN Importe ELSE -Importe END), 0) "
+                                  "FROM BdApuntes WHERE pCuenta = ?1 AND ") + donde,
+                   QVariantList{cuenta} + fechas)
+            .toLongLong();
+    };
+    const qint64 anterior = inicial + neto(QStringLiteral("Fecha < ?2"), {desde});
+    const qint64 delAnyo = neto(QStringLiteral("Fecha >= ?2 AND Fecha <= ?3"), {desde, hasta});
+    EXPECT_EQ(filas[1], (QStringList{QStringLiteral("01/01/%1").arg(anyo), "", "", "Saldo anterior", "", Numero(anterior)}));
+    EXPECT_EQ(filas.last(),
+              (QStringList{QStringLiteral("31/12/%1").arg(anyo), "", "", "Saldo final", "", Numero(anterior + delAnyo)}));
+    // El saldo de cada apunte es el anterior más los importes hasta él.
+    qint64 saldo = anterior;
+    for (const QStringList &f : filas.mid(2, filas.size() - 3)) {
+        saldo += Dinero::DesdeDouble(QLocale(QLocale::Spanish).toDouble(f[4])).Diezmilesimas();
+        EXPECT_EQ(f[5], Numero(saldo)) << f.join('|').toStdString();
+    }
+    EXPECT_EQ(saldo, anterior + delAnyo);
 }
 
 // Las rutas relativas son las de la carpeta desde la que se llama.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <QDate>
 #include <QHash>
+#include <QSet>
 
 #include "core/bd/Esquema.h"
 #include "core/bd/Filtro.h"
@@ -160,7 +161,8 @@ QList<tCategoriaGrafico> CategoriasGrafico(TFormDatos &datos, tTipoGrafico tipo,
 }
 
 tResultadoGrafico CalcularGraficoTotales(TFormDatos &datos, tTipoGrafico tipo, const tFiltroApuntes &filtro,
-                                         const QList<tCategoriaGrafico> &categorias, const tMonedaGrafico &moneda)
+                                         const QList<tCategoriaGrafico> &categorias, const tMonedaGrafico &moneda,
+                                         bool soloConMovimientos)
 {
     const char *columna = "pConta";
     switch (tipo) {
@@ -172,6 +174,7 @@ tResultadoGrafico CalcularGraficoTotales(TFormDatos &datos, tTipoGrafico tipo, c
     tResultadoGrafico r;
     r.titulo = TituloGrafico(tipo);
     tAcumulador acc{r, {}, {}, {}};
+    QSet<qint64> conMovimientos;
     for (const tCategoriaGrafico &c : categorias) {
         const tPuntoGrafico p{c.clave, c.abreviatura, Dinero()};
         if (!acc.posicion.contains(c.clave))
@@ -187,8 +190,17 @@ tResultadoGrafico CalcularGraficoTotales(TFormDatos &datos, tTipoGrafico tipo, c
         }
         acc.Sumar(0, c.clave, c.ingresos, moneda);
         acc.Sumar(1, c.clave, c.gastos, moneda);
+        if (c.filas > 0)
+            conMovimientos.insert(c.clave);
     }
     acc.Cerrar(moneda);
+    if (soloConMovimientos) {
+        for (qsizetype i = r.ingresos.size() - 1; i >= 0; --i)
+            if (!conMovimientos.contains(r.ingresos.at(i).clave)) {
+                r.ingresos.removeAt(i);
+                r.gastos.removeAt(i);
+            }
+    }
     return r;
 }
 

@@ -63,8 +63,10 @@ QList<tCategoriaGrafico> CategoriasGrafico(TFormDatos &datos, tTipoGrafico tipo,
 
 // Totales por categoría en el periodo del filtro. Los apuntes cuya clave no
 // está entre las categorías no suman ni en barras ni en totales: se cuentan en
-// `omitidos`.
+// `omitidos`. Con `soloConMovimientos`, las categorías sin ningún apunte en el
+// periodo no salen en las series.
 tResultadoGrafico CalcularGraficoTotales(TFormDatos &datos, tTipoGrafico tipo, const tFiltroApuntes &filtro,
-                                         const QList<tCategoriaGrafico> &categorias, const tMonedaGrafico &moneda);
+                                         const QList<tCategoriaGrafico> &categorias, const tMonedaGrafico &moneda,
+                                         bool soloConMovimientos = false);
 
 } // namespace velquin

@@ -16,11 +16,17 @@ namespace velquin {
 namespace {
 
 // Cabecera del fichero: firma, versión del formato y CRC-32 del resto.
+// Versión 2: los textos pueden llevar su valor del CSV y hay banda de apertura.
 constexpr char kFirma[8] = {'V', 'Q', 'R', 'P', '\r', '\n', '\x1a', '\n'};
-constexpr quint16 kVersionFormato = 1;
+constexpr quint16 kVersionFormato = 2;
 constexpr int kCabeceraFichero = 8 + 2 + 4;
 // Bytes fijos de cada elemento codificado; los textos llevan además su longitud y sus bytes.
 constexpr int kBytesElemento = 18;
+// El primer byte lleva el tipo en los 4 bits bajos y la clase de valor del CSV en los dos siguientes;
+// con valor propio o numérico, tras el texto va el valor (longitud de 4 bytes y sus bytes).
+constexpr quint8 kMascaraTipo = 0x0f;
+constexpr int kDesplazamientoCsv = 4;
+constexpr quint32 kMaximoValorCsv = 1u << 24;
 
 void PonerU8(QByteArray &b, quint8 v) { b.append(char(v)); }
 
@@ -135,9 +141,19 @@ private:
                            .arg(QFileInfo(ruta).fileName(), motivo));
 }
 
-QString CeldaCsv(QString texto, QChar separador)
+// Una celda: los números tal cual; los textos, con sus saltos de línea y, si
+// empiezan como una fórmula, con una comilla simple delante. Entre comillas
+// dobles cuando llevan el separador, comillas o saltos de línea.
+QString CeldaCsv(QString texto, QChar separador, bool numero)
 {
-    texto.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!numero && !texto.isEmpty()) {
+        const QChar c = texto.front();
+        if (c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@') ||
+            c == QLatin1Char('\t') || c == QLatin1Char('\r'))
+            texto.prepend(QLatin1Char('\''));
+    }
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (texto.contains(separador) || texto.contains(QLatin1Char('"')) || texto.contains(QLatin1Char('\n'))) {
         texto.replace(QStringLiteral("\""), QStringLiteral("\"\""));
         return QLatin1Char('"') + texto + QLatin1Char('"');
@@ -157,7 +173,8 @@ void tPaginaInforme::Anadir(const tElementoPagina &e, double dx, double dy)
         b[pos] = char(v & 0xff);
         b[pos + 1] = char(v >> 8);
     };
-    b[0] = char(e.tipo);
+    const bool conValor = e.tipo == tElementoPagina::Texto && e.csv != tElementoPagina::CsvTexto;
+    b[0] = char(quint8(e.tipo) | (conValor ? quint8(e.csv) << kDesplazamientoCsv : 0));
     b[1] = char(e.estilo);
     b[2] = char(e.alineacion);
     b[3] = char(e.banda);
@@ -184,26 +201,44 @@ void tPaginaInforme::Anadir(const tElementoPagina &e, double dx, double dy)
         u16(kBytesElemento, quint16(u.size()));
         m_datos.append(b, kBytesElemento + 2);
         m_datos.append(u);
+        if (conValor) {
+            QByteArray v = e.valorCsv.toUtf8();
+            if (quint32(v.size()) > kMaximoValorCsv)
+                v = e.valorCsv.left(int(kMaximoValorCsv / 4)).toUtf8();
+            PonerU32(m_datos, quint32(v.size()));
+            m_datos.append(v);
+        }
     }
     ++m_num;
 }
 
-bool tPaginaInforme::DesdeDatos(const QByteArray &datos, int numElementos, int numEstilos, tPaginaInforme *pagina)
+bool tPaginaInforme::DesdeDatos(const QByteArray &datos, int numElementos, int numEstilos, tPaginaInforme *pagina,
+                                bool conValores)
 {
     // Cada elemento se comprueba entero y los bytes tienen que acabar justo con el último.
     tLector l(datos);
     for (int i = 0; i < numElementos; ++i) {
-        const quint8 tipo = l.U8();
+        const quint8 primero = l.U8();
+        const quint8 tipo = primero & kMascaraTipo;
+        const quint8 csv = primero >> kDesplazamientoCsv;
         const quint8 estilo = l.U8();
         const quint8 alineacion = l.U8();
         const quint8 banda = l.U8();
         l.Bytes(kBytesElemento - 4);
         if (!l.Bien() || tipo > tElementoPagina::Caja || alineacion > AlCentro || banda >= kNumBandas)
             return false;
+        if (csv > tElementoPagina::CsvNumero || (csv != 0 && (!conValores || tipo != tElementoPagina::Texto)))
+            return false;
         if (tipo == tElementoPagina::Texto) {
             if (estilo >= numEstilos)
                 return false;
             l.Bytes(l.U16());
+            if (csv != 0) {
+                const quint32 n = l.U32();
+                if (n > kMaximoValorCsv)
+                    return false;
+                l.Bytes(int(n));
+            }
             if (!l.Bien())
                 return false;
         }
@@ -224,7 +259,9 @@ QVector<tElementoPagina> tPaginaInforme::Elementos() const
     tLector l(m_datos);
     for (int i = 0; i < m_num && l.Bien(); ++i) {
         tElementoPagina e;
-        e.tipo = tElementoPagina::Tipo(l.U8());
+        const quint8 primero = l.U8();
+        e.tipo = tElementoPagina::Tipo(primero & kMascaraTipo);
+        e.csv = tElementoPagina::Csv(primero >> kDesplazamientoCsv);
         e.estilo = l.U8();
         e.alineacion = l.U8();
         e.banda = tBanda(l.U8());
@@ -239,8 +276,11 @@ QVector<tElementoPagina> tPaginaInforme::Elementos() const
             e.ancho = l.U16() / kResolucionMm;
             e.alto = l.U16() / kResolucionMm;
         }
-        if (e.tipo == tElementoPagina::Texto)
+        if (e.tipo == tElementoPagina::Texto) {
             e.texto = QString::fromUtf8(l.Bytes(l.U16()));
+            if (e.csv != tElementoPagina::CsvTexto)
+                e.valorCsv = QString::fromUtf8(l.Bytes(int(qMin(l.U32(), kMaximoValorCsv))));
+        }
         if (l.Bien())
             v.append(std::move(e));
     }
@@ -325,7 +365,8 @@ tDocumentoInforme tDocumentoInforme::Deserializar(const QByteArray &datos)
         if (!l.Bien() || bytes > quint32(l.Quedan()) || numElementos > bytes / kBytesElemento)
             throw ErrorVelquin(QStringLiteral("el fichero está dañado."));
         tPaginaInforme p;
-        if (!tPaginaInforme::DesdeDatos(l.Bytes(int(bytes)), int(numElementos), int(d.estilos.size()), &p))
+        if (!tPaginaInforme::DesdeDatos(l.Bytes(int(bytes)), int(numElementos), int(d.estilos.size()), &p,
+                                        version >= 2))
             throw ErrorVelquin(QStringLiteral("el fichero está dañado."));
         d.AnadirPagina(std::move(p));
     }
@@ -359,36 +400,46 @@ QByteArray tDocumentoInforme::Csv() const
 {
     const QChar separador = LocalePrograma().decimalPoint() == QStringLiteral(",") ? QLatin1Char(';')
                                                                                   : QLatin1Char(',');
+    struct tCelda {
+        QString texto;
+        bool numero = false;
+    };
     QString t;
     QStringList cabecera;
     for (const QString &c : columnas)
-        cabecera << CeldaCsv(c, separador);
+        cabecera << CeldaCsv(c, separador, false);
     t += cabecera.join(separador) + QStringLiteral("\r\n");
     // Los elementos de cada registro, ordenados por línea y posición, van a su columna.
-    std::map<qint32, QStringList> filas;
+    std::map<qint32, QVector<tCelda>> filas;
     auto volcar = [&] {
         for (auto &[registro, celdas] : filas) {
             (void)registro;
             QStringList c;
-            for (const QString &s : celdas)
-                c << CeldaCsv(s, separador);
+            for (const tCelda &s : celdas)
+                c << CeldaCsv(s.texto, separador, s.numero);
             t += c.join(separador) + QStringLiteral("\r\n");
         }
         filas.clear();
     };
     for (const tPaginaInforme &p : m_paginas) {
         for (const tElementoPagina &e : p.Elementos()) {
-            if (e.tipo != tElementoPagina::Texto || e.banda != tBanda::Detalle || e.registro < 0 ||
-                e.columna < 0 || e.columna >= columnas.size())
+            if (e.tipo != tElementoPagina::Texto || e.registro < 0 || e.columna < 0 || e.columna >= columnas.size())
                 continue;
             // Un registro nuevo cierra los anteriores: las filas salen en su orden.
             if (!filas.empty() && filas.rbegin()->first < e.registro)
                 volcar();
-            QStringList &celdas = filas[e.registro];
+            QVector<tCelda> &celdas = filas[e.registro];
             if (celdas.isEmpty())
-                celdas = QStringList(QVector<QString>(columnas.size()));
-            QString &celda = celdas[e.columna];
-            celda = celda.isEmpty() ? e.texto : celda + QLatin1Char(' ') + e.texto;
+                celdas.resize(columnas.size());
+            tCelda &celda = celdas[e.columna];
+            const QString valor = e.TextoCsv();
+            if (celda.texto.isEmpty()) {
+                celda.texto = valor;
+                celda.numero = e.csv == tElementoPagina::CsvNumero;
+            } else if (!valor.isEmpty()) {
+                celda.texto += QLatin1Char(' ') + valor;
+                celda.numero = false;
+            }
         }
     }
     volcar();

@@ -26,8 +26,9 @@ enum class tBanda : quint8 {
     PieGrupo = 5,
     Resumen = 6,
     PiePagina = 7,
+    Apertura = 8, // una vez, tras el título de la primera página (el saldo anterior de un extracto)
 };
-constexpr int kNumBandas = 8;
+constexpr int kNumBandas = 9;
 
 enum tAlineacion : quint8 { AlIzquierda = 0, AlDerecha = 1, AlCentro = 2 };
 
@@ -41,7 +42,11 @@ struct tEstiloTexto {
 
 struct tElementoPagina {
     enum Tipo : quint8 { Texto = 0, Linea = 1, Caja = 2 };
+    // Lo que lleva el CSV de un texto: el texto mostrado, otro texto (el entero
+    // cuando el mostrado se recortó) o un número sin símbolo ni separador de miles.
+    enum Csv : quint8 { CsvTexto = 0, CsvPropio = 1, CsvNumero = 2 };
     Tipo tipo = Texto;
+    Csv csv = CsvTexto;
     quint8 estilo = 0;              // índice en los estilos del documento
     quint8 alineacion = AlIzquierda;
     tBanda banda = tBanda::Detalle;
@@ -50,6 +55,8 @@ struct tElementoPagina {
     // Texto: caja del texto. Línea: de (x, y) a (x + ancho, y + alto). Caja: el rectángulo.
     double x = 0, y = 0, ancho = 0, alto = 0;
     QString texto;
+    QString valorCsv; // con CsvPropio o CsvNumero
+    QString TextoCsv() const { return csv == CsvTexto ? texto : valorCsv; }
 };
 
 // Resolución de las posiciones guardadas: centésimas de milímetro.
@@ -65,7 +72,9 @@ public:
     QVector<tElementoPagina> Elementos() const;
     const QByteArray &Datos() const { return m_datos; }
     // Página a partir de sus bytes; false si no se pueden decodificar enteros.
-    static bool DesdeDatos(const QByteArray &datos, int numElementos, int numEstilos, tPaginaInforme *pagina);
+    // `conValores`: los textos pueden llevar su valor del CSV (formato 2 en adelante).
+    static bool DesdeDatos(const QByteArray &datos, int numElementos, int numEstilos, tPaginaInforme *pagina,
+                           bool conValores = true);
 
 private:
     QByteArray m_datos;
@@ -94,8 +103,11 @@ public:
     QByteArray Serializar() const;
     static tDocumentoInforme Deserializar(const QByteArray &datos);
 
-    // Filas de detalle en CSV (UTF-8): la cabecera con las columnas y una fila por
-    // registro de detalle; el separador es ";" donde la coma es el separador decimal.
+    // Filas en CSV (UTF-8): la cabecera con las columnas y una fila por registro
+    // (los de detalle y las líneas de saldo de los extractos); el separador es ";"
+    // donde la coma es el separador decimal. Los textos van enteros y los importes
+    // como números; un texto que empieza por =, +, -, @, tabulador o retorno lleva
+    // delante una comilla simple para que la hoja de cálculo no lo tome por fórmula.
     QByteArray Csv() const;
     void GuardarCsv(const QString &ruta) const;
 

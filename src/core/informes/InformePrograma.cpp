@@ -28,6 +28,27 @@ QString tFormatosImporte::Alternativo(Dinero valor) const
     return FormatearImporte(valor, m_alternativo);
 }
 
+QString tFormatosImporte::PrincipalCsv(Dinero valor) const
+{
+    return FormatearImporte(valor, PatronLlano(m_principal));
+}
+
+QString tFormatosImporte::ConvertidoCsv(Dinero valor) const
+{
+    return FormatearImporte(valor.PorFactor(m_factor), PatronLlano(m_alternativo));
+}
+
+QString PatronLlano(const QString &patron)
+{
+    // Los decimales son los ceros que siguen al último punto del número.
+    int decimales = 0;
+    const qsizetype nucleo = patron.lastIndexOf(QStringLiteral("0."));
+    if (nucleo >= 0)
+        for (qsizetype i = nucleo + 2; i < patron.size() && patron.at(i) == QLatin1Char('0'); ++i)
+            ++decimales;
+    return decimales > 0 ? QStringLiteral("0.") + QString(decimales, QLatin1Char('0')) : QStringLiteral("0");
+}
+
 QString LetraTipoOperacion(qint64 tipo)
 {
     if (tipo == 0)
@@ -81,8 +102,14 @@ void tInformePrograma::DibujarNotas(tLienzoBanda &l, double x, double y, double 
         lineas.last() += QStringLiteral(" …");
     }
     const double alto = l.AltoLinea(EstiloCursiva);
-    for (int i = 0; i < lineas.size(); ++i)
-        l.Texto(x + kEtiqueta, y + i * alto, ancho - kEtiqueta, lineas.at(i), EstiloCursiva, AlIzquierda, columna);
+    // El CSV lleva las notas enteras en la primera línea.
+    for (int i = 0; i < lineas.size(); ++i) {
+        if (i == 0)
+            l.TextoConValor(x + kEtiqueta, y, ancho - kEtiqueta, lineas.at(i), texto.trimmed(), EstiloCursiva,
+                            AlIzquierda, columna);
+        else
+            l.Texto(x + kEtiqueta, y + i * alto, ancho - kEtiqueta, lineas.at(i), EstiloCursiva);
+    }
 }
 
 } // namespace velquin

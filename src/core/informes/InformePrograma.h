@@ -22,6 +22,10 @@ public:
     QString Alternativo(Dinero valor) const; // el valor ya convertido
     // Valor en moneda principal convertido y con el formato alternativo.
     QString Convertido(Dinero valor) const { return Alternativo(valor.PorFactor(m_factor)); }
+    // Los mismos como número para una hoja de cálculo: sin símbolo ni separador de
+    // miles, con el separador decimal de la configuración regional.
+    QString PrincipalCsv(Dinero valor) const;
+    QString ConvertidoCsv(Dinero valor) const;
     double Factor() const { return m_factor; }
     // Símbolo de la moneda del sistema e identificador de la alternativa (para los títulos).
     QString SimboloPrincipal() const { return m_simboloPrincipal; }
@@ -39,6 +43,9 @@ private:
     QString m_simboloPrincipal;
     QString m_simboloAlternativo;
 };
+
+// Patrón sin símbolo ni miles con los decimales de otro: "#,##0.00 €" → "0.00".
+QString PatronLlano(const QString &patron);
 
 class tInformePrograma : public tDefinicionInforme {
 public:

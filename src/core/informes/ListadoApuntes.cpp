@@ -94,6 +94,40 @@ QHash<qint64, QString> Nombres(tConexion &db, const QString &sql)
 
 } // namespace
 
+tSaldosExtracto SaldosExtracto(TFormDatos &datos, const tPeriodoExtracto &periodo)
+{
+    tConexion &db = datos.DbVelquin;
+    tUsoConexion uso(db);
+    const Dinero inicial = Dinero::DesdeDiezmilesimas(
+        db.ValorUnico(QStringLiteral("SELECT SaldoInicial FROM BdCuentas WHERE IndCuenta = ?1 "
+                                     "ORDER BY Cuenta, IdRegistro LIMIT 1"),
+                      {periodo.cuenta})
+            .toLongLong());
+    // El saldo que deja el último apunte de la cuenta antes de un día (o hasta ese día),
+    // en el orden en que se acumulan: fecha (los que no tienen, primero) e IdRegistro.
+    auto ultimo = [&](const QDate &dia, bool incluido, QDate *fecha) {
+        QString sql = QStringLiteral("SELECT Saldo, Fecha FROM BdApuntes WHERE pCuenta = ?1");
+        QVariantList parametros{periodo.cuenta};
+        if (dia.isValid()) {
+            sql += incluido ? QStringLiteral(" AND (Fecha IS NULL OR Fecha <= ?2)")
+                            : QStringLiteral(" AND (Fecha IS NULL OR Fecha < ?2)");
+            parametros << dia.toString(Qt::ISODate);
+        }
+        sql += QStringLiteral(" ORDER BY Fecha DESC, IdRegistro DESC LIMIT 1");
+        tSentencia s(db, sql);
+        s.Enlazar(parametros);
+        if (!s.Paso())
+            return inicial;
+        if (fecha)
+            *fecha = QDate::fromString(s.Texto(1), Qt::ISODate);
+        return Dinero::DesdeDiezmilesimas(s.Entero(0));
+    };
+    tSaldosExtracto r;
+    r.anterior = periodo.desde.isValid() ? ultimo(periodo.desde, false, nullptr) : inicial;
+    r.final = ultimo(periodo.hasta, true, &r.fechaFinal);
+    return r;
+}
+
 tEtiquetasFiltro EtiquetasFiltro(const QString &conta, const QString &cuenta, const QString &clase,
                                  const QString &grupo, const QString &fechaInicio, const QString &fechaFin,
                                  const QString &tipoOperacion, bool ocultarTraspasos)
@@ -185,6 +219,8 @@ void tListadoApuntes::Abrir()
     m_cuentas = Nombres(db, QStringLiteral("select IndCuenta, Cuenta from BdCuentas"));
     m_clases = Nombres(db, QStringLiteral("select IndClase, Clase from BdClases"));
     m_grupos = Nombres(db, QStringLiteral("select IndGrupo, Grupo from BdGrupos"));
+    if (ConSaldosExtracto())
+        m_saldos = SaldosExtracto(m_datos, m_periodo);
     m_consulta = std::make_unique<tSentencia>(db, sql);
 }
 
@@ -214,6 +250,18 @@ QVariant tListadoApuntes::ClaveGrupo()
     case OrdenClases: return m_fila.clase;
     case OrdenGrupos: return m_fila.grupo;
     default: return m_fila.fecha.year() * 100 + m_fila.fecha.month();
+    }
+}
+
+std::optional<Dinero> tListadoApuntes::ImporteCampo(tCampo campo) const
+{
+    const Dinero importe = m_fila.tipo != 0 ? -m_fila.importe : m_fila.importe;
+    switch (campo) {
+    case Importe:
+    case ImporteAlt: return importe;
+    case Saldo:
+    case SaldoAlt: return m_fila.saldo;
+    default: return std::nullopt;
     }
 }
 
@@ -297,7 +345,15 @@ void tListadoApuntes::Detalle(tLienzoBanda &l)
     const double h = l.AltoLinea(EstiloNormal);
     for (int i = 0; i < m_columnas.size(); ++i) {
         const tColumna &c = m_columnas.at(i);
-        l.Texto(c.x, c.linea * h, c.ancho, TextoCampo(c.campo), EstiloNormal, c.alineacion, i);
+        const std::optional<Dinero> importe = ImporteCampo(c.campo);
+        if (!importe) {
+            l.Texto(c.x, c.linea * h, c.ancho, TextoCampo(c.campo), EstiloNormal, c.alineacion, i);
+            continue;
+        }
+        const bool alternativo = c.campo == ImporteAlt || c.campo == SaldoAlt;
+        l.Numero(c.x, c.linea * h, c.ancho, TextoCampo(c.campo),
+                 alternativo ? m_formatos.ConvertidoCsv(*importe) : m_formatos.PrincipalCsv(*importe), EstiloNormal,
+                 c.alineacion, i);
     }
     double y = m_lineas * h;
     if (m_op.notas && !m_fila.notas.trimmed().isEmpty()) {
@@ -341,6 +397,57 @@ void tListadoApuntes::Resumen(tLienzoBanda &l)
     l.Linea(0, 1.1, l.AnchoUtil(), 1.1);
     l.Texto(0, 2.0, 100, QStringLiteral("Totales Ingresos y Gastos"), EstiloNegrita);
     Totales(l, 2.0 + l.AltoLinea(EstiloNegrita) + 0.5, Sumas.Total(0), Sumas.Total(1));
+    if (!ConSaldosExtracto())
+        return;
+    // Saldo anterior + ingresos - gastos (+ lo que los filtros dejan fuera) = saldo final.
+    double y = l.Alto() + 2.0;
+    l.Linea(0, y - 0.8, l.AnchoUtil(), y - 0.8);
+    const Dinero fuera = m_saldos.final - m_saldos.anterior - (Sumas.Total(0) - Sumas.Total(1));
+    if (!fuera.EsCero()) {
+        y += LineaSaldo(l, y, QDate(), QStringLiteral("Movimientos de la cuenta no listados"), fuera, true);
+        l.NuevaFilaCsv();
+    }
+    LineaSaldo(l, y, m_periodo.hasta.isValid() ? m_periodo.hasta : m_saldos.fechaFinal,
+               QStringLiteral("Saldo final"), m_saldos.final);
+}
+
+int tListadoApuntes::IndiceColumna(tCampo campo) const
+{
+    for (int i = 0; i < m_columnas.size(); ++i)
+        if (m_columnas.at(i).campo == campo)
+            return i;
+    return -1;
+}
+
+double tListadoApuntes::LineaSaldo(tLienzoBanda &l, double y, const QDate &fecha, const QString &rotulo,
+                                   Dinero saldo, bool enImporte)
+{
+    const double h = l.AltoLinea(EstiloNegrita);
+    const int fechaCol = IndiceColumna(Fecha);
+    const int valorCol = IndiceColumna(enImporte ? Importe : Saldo);
+    const int altCol = IndiceColumna(enImporte ? ImporteAlt : SaldoAlt);
+    const tColumna &f = m_columnas.at(fechaCol);
+    const tColumna &v = m_columnas.at(valorCol);
+    if (fecha.isValid())
+        l.Texto(f.x, y, f.ancho, FechaATexto(fecha), EstiloNegrita, AlIzquierda, fechaCol);
+    const double x = m_columnas.at(IndiceColumna(Letra)).x;
+    l.Texto(x, y, v.x - x - 1.0, rotulo, EstiloNegrita, AlIzquierda, IndiceColumna(Concepto));
+    l.Numero(v.x, y, v.ancho, m_formatos.Principal(saldo), m_formatos.PrincipalCsv(saldo), EstiloNegrita, AlDerecha,
+             valorCol);
+    if (altCol < 0)
+        return h;
+    const tColumna &a = m_columnas.at(altCol);
+    l.Numero(a.x, y + h, a.ancho, m_formatos.Convertido(saldo), m_formatos.ConvertidoCsv(saldo), EstiloNegrita,
+             AlDerecha, altCol);
+    return 2 * h;
+}
+
+void tListadoApuntes::Apertura(tLienzoBanda &l)
+{
+    if (!ConSaldosExtracto())
+        return;
+    const double alto = LineaSaldo(l, 1.0, m_periodo.desde, QStringLiteral("Saldo anterior"), m_saldos.anterior);
+    l.FijarAlto(alto + 2.5);
 }
 
 QStringList tListadoApuntes::ColumnasCsv() const

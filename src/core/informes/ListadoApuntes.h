@@ -4,6 +4,7 @@
 // pasan el filtro del diario. Los apuntes se leen de uno en uno mientras se
 // preparan las páginas.
 #include <memory>
+#include <optional>
 #include <QDate>
 #include <QHash>
 #include <QStringList>
@@ -36,6 +37,23 @@ struct tEtiquetasFiltro {
     QString tipoOperacion = QStringLiteral("Todos (Traspasos incluidos)");
 };
 
+// Periodo de un extracto: la cuenta y las fechas del filtro (nulas: sin límite).
+// Con él, el extracto empieza con el saldo anterior y acaba con el saldo final.
+struct tPeriodoExtracto {
+    qint64 cuenta = -1;
+    QDate desde;
+    QDate hasta;
+};
+
+// Saldos de una cuenta al empezar y al acabar un periodo, tal como los guardan sus
+// apuntes (el saldo inicial de la cuenta si no hay apuntes antes).
+struct tSaldosExtracto {
+    Dinero anterior;   // antes del primer día del periodo
+    Dinero final;      // al acabar el último día del periodo
+    QDate fechaFinal;  // fecha del último apunte que cuenta para el saldo final (nula si ninguno)
+};
+tSaldosExtracto SaldosExtracto(TFormDatos &datos, const tPeriodoExtracto &periodo);
+
 // Etiquetas a partir de lo que muestran los filtros (texto vacío: sin filtro).
 // Las fechas son los textos de los paneles, en el formato del programa.
 tEtiquetasFiltro EtiquetasFiltro(const QString &conta, const QString &cuenta, const QString &clase,
@@ -57,8 +75,13 @@ public:
                     const tEtiquetasFiltro &etiquetas, const tFormatosImporte &formatos = tFormatosImporte());
     ~tListadoApuntes() override;
 
+    // Extracto con saldo anterior y saldo final (antes de Abrir); solo cuenta con saldos.
+    void FijarPeriodoExtracto(const tPeriodoExtracto &periodo) { m_periodo = periodo; }
     // Lanza la consulta; lanza ErrorVelquin (o el error del almacén) si no se puede.
     void Abrir();
+    // Con periodo de extracto, sus saldos (tras Abrir).
+    bool ConSaldosExtracto() const { return m_op.saldos && m_periodo.cuenta > 0; }
+    const tSaldosExtracto &SaldosDelExtracto() const { return m_saldos; }
     const tOpcionesListadoApuntes &Opciones() const { return m_op; }
     QString LblTitulo() const { return m_lblTitulo; }
     const tEtiquetasFiltro &Etiquetas() const { return m_etiquetas; }
@@ -67,6 +90,7 @@ public:
     bool ConGrupos() const override { return true; }
     QVariant ClaveGrupo() override;
     void Titulo(tLienzoBanda &l) override;
+    void Apertura(tLienzoBanda &l) override;
     void CabeceraGrupo(tLienzoBanda &l) override;
     void Detalle(tLienzoBanda &l) override;
     void PieGrupo(tLienzoBanda &l) override;
@@ -94,7 +118,13 @@ private:
     };
 
     QString TextoCampo(tCampo campo) const;
+    // Importe de un campo de importe (con su signo) o nada si no lo es.
+    std::optional<Dinero> ImporteCampo(tCampo campo) const;
     void Totales(tLienzoBanda &l, double y, Dinero ingresos, Dinero gastos);
+    // Línea de saldo de un extracto: fecha, rótulo y saldo en sus columnas; devuelve su alto.
+    double LineaSaldo(tLienzoBanda &l, double y, const QDate &fecha, const QString &rotulo, Dinero saldo,
+                      bool enImporte = false);
+    int IndiceColumna(tCampo campo) const;
 
     TFormDatos &m_datos;
     QString m_filtro;
@@ -108,6 +138,8 @@ private:
     std::unique_ptr<tSentencia> m_consulta;
     QHash<qint64, QString> m_contas, m_cuentas, m_clases, m_grupos;
     tFila m_fila;
+    tPeriodoExtracto m_periodo;
+    tSaldosExtracto m_saldos;
 };
 
 } // namespace velquin

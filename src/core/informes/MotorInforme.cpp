@@ -73,8 +73,34 @@ void tLienzoBanda::Texto(double x, double y, double ancho, const QString &texto,
     e.ancho = ancho;
     e.alto = AltoLinea(estilo);
     e.texto = Recortar(texto, ancho, estilo);
+    // El CSV lleva el texto entero aunque en la página no quepa.
+    if (columna >= 0 && e.texto != texto) {
+        e.csv = tElementoPagina::CsvPropio;
+        e.valorCsv = texto;
+    }
+    e.registro = m_filaCsv; // fila dentro de la banda: el productor la numera
     m_fondo = std::max(m_fondo, y + e.alto);
     m_elementos.append(std::move(e));
+}
+
+void tLienzoBanda::TextoConValor(double x, double y, double ancho, const QString &texto, const QString &valorCsv,
+                                 int estilo, tAlineacion alineacion, int columna)
+{
+    Texto(x, y, ancho, texto, estilo, alineacion, columna);
+    if (columna >= 0) {
+        m_elementos.last().csv = tElementoPagina::CsvPropio;
+        m_elementos.last().valorCsv = valorCsv;
+    }
+}
+
+void tLienzoBanda::Numero(double x, double y, double ancho, const QString &texto, const QString &numero, int estilo,
+                          tAlineacion alineacion, int columna)
+{
+    Texto(x, y, ancho, texto, estilo, alineacion, columna);
+    if (columna >= 0) {
+        m_elementos.last().csv = tElementoPagina::CsvNumero;
+        m_elementos.last().valorCsv = numero;
+    }
 }
 
 void tLienzoBanda::Linea(double x1, double y1, double x2, double y2)
@@ -82,6 +108,7 @@ void tLienzoBanda::Linea(double x1, double y1, double x2, double y2)
     tElementoPagina e;
     e.tipo = tElementoPagina::Linea;
     e.banda = m_banda;
+    e.registro = m_filaCsv;
     e.x = x1;
     e.y = y1;
     e.ancho = x2 - x1;
@@ -95,6 +122,7 @@ void tLienzoBanda::Caja(double x, double y, double ancho, double alto)
     tElementoPagina e;
     e.tipo = tElementoPagina::Caja;
     e.banda = m_banda;
+    e.registro = m_filaCsv;
     e.x = x;
     e.y = y;
     e.ancho = ancho;
@@ -174,17 +202,35 @@ tProductorInforme::tBandaHecha tProductorInforme::Dibujar(tBanda banda, int pagi
     case tBanda::PieGrupo: m_def.PieGrupo(lienzo); break;
     case tBanda::Resumen: m_def.Resumen(lienzo); break;
     case tBanda::PiePagina: m_def.PiePagina(lienzo, pagina); break;
+    case tBanda::Apertura: m_def.Apertura(lienzo); break;
     }
     tBandaHecha b;
     b.banda = banda;
     b.alto = lienzo.Alto();
     b.elementos = lienzo.Elementos();
-    if (banda == tBanda::Detalle) {
-        for (tElementoPagina &e : b.elementos)
-            e.registro = m_registro;
-        ++m_registro;
-    }
+    NumerarRegistro(b);
     return b;
+}
+
+// Cada detalle es una fila del CSV; la apertura y el resumen dan las suyas si llevan
+// columnas. Las filas de la banda pasan a números de registro seguidos.
+void tProductorInforme::NumerarRegistro(tBandaHecha &b)
+{
+    const bool filas = b.banda == tBanda::Detalle ||
+                       ((b.banda == tBanda::Apertura || b.banda == tBanda::Resumen) &&
+                        std::any_of(b.elementos.cbegin(), b.elementos.cend(),
+                                    [](const tElementoPagina &e) { return e.columna >= 0; }));
+    if (!filas) {
+        for (tElementoPagina &e : b.elementos)
+            e.registro = -1;
+        return;
+    }
+    qint32 ultima = 0;
+    for (tElementoPagina &e : b.elementos) {
+        ultima = std::max(ultima, e.registro);
+        e.registro += m_registro;
+    }
+    m_registro += ultima + 1;
 }
 
 std::optional<tProductorInforme::tBandaHecha> tProductorInforme::Generar()
@@ -194,8 +240,15 @@ std::optional<tProductorInforme::tBandaHecha> tProductorInforme::Generar()
         switch (m_paso) {
         case LeerPrimero:
             m_hayRegistro = m_def.Siguiente();
-            m_paso = !m_hayRegistro ? EmitirResumen : grupos ? EmitirCabeceraGrupo : EmitirDetalle;
+            m_paso = EmitirApertura;
             continue;
+        case EmitirApertura: {
+            m_paso = !m_hayRegistro ? EmitirResumen : grupos ? EmitirCabeceraGrupo : EmitirDetalle;
+            tBandaHecha apertura = Dibujar(tBanda::Apertura);
+            if (apertura.elementos.isEmpty() && apertura.alto <= 0)
+                continue;
+            return apertura;
+        }
         case EmitirCabeceraGrupo:
             m_clave = m_def.ClaveGrupo();
             m_paso = EmitirDetalle;

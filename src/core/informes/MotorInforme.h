@@ -59,11 +59,20 @@ public:
     double AltoLinea(int estilo = EstiloNormal) const;
 
     // Texto en una caja de `ancho` mm y el alto de una línea; si no cabe, se
-    // recorta y acaba en "…". `columna`: columna del CSV (solo en el detalle).
+    // recorta y acaba en "…". `columna`: columna del CSV (en el detalle, y en la
+    // apertura y el resumen para sus filas propias); el CSV lleva el texto entero.
     void Texto(double x, double y, double ancho, const QString &texto, int estilo = EstiloNormal,
                tAlineacion alineacion = AlIzquierda, int columna = -1);
+    // Como Texto, con otro valor para el CSV (por ejemplo las notas enteras).
+    void TextoConValor(double x, double y, double ancho, const QString &texto, const QString &valorCsv,
+                       int estilo = EstiloNormal, tAlineacion alineacion = AlIzquierda, int columna = -1);
+    // Importe: se ve `texto` ("1.250,00 €") y el CSV lleva `numero` ("1250,00").
+    void Numero(double x, double y, double ancho, const QString &texto, const QString &numero,
+                int estilo = EstiloNormal, tAlineacion alineacion = AlDerecha, int columna = -1);
     void Linea(double x1, double y1, double x2, double y2);
     void Caja(double x, double y, double ancho, double alto);
+    // Los elementos que siguen van a otra fila del CSV (una banda puede dar varias).
+    void NuevaFilaCsv() { ++m_filaCsv; }
     // Alto mínimo de la banda (el alto real llega hasta el último elemento).
     void FijarAlto(double alto);
     double Alto() const;
@@ -80,6 +89,7 @@ private:
     tBanda m_banda;
     double m_altoFijado = 0;
     double m_fondo = 0;
+    int m_filaCsv = 0;
     QVector<tElementoPagina> m_elementos;
 };
 
@@ -111,6 +121,8 @@ public:
     virtual void CabeceraPagina(tLienzoBanda &, int /*pagina*/) {}
     virtual void Titulo(tLienzoBanda &) {}
     virtual bool TituloEnCadaPagina() const { return true; }
+    // Una sola vez, tras el título de la primera página y antes del primer grupo.
+    virtual void Apertura(tLienzoBanda &) {}
     virtual void CabeceraColumnas(tLienzoBanda &) {}
     // Se dibuja con el primer registro del grupo y se repite tal cual en cada página nueva.
     virtual void CabeceraGrupo(tLienzoBanda &) {}
@@ -155,11 +167,12 @@ private:
     };
 
     tBandaHecha Dibujar(tBanda banda, int pagina = 0);
+    void NumerarRegistro(tBandaHecha &b);
     const tBandaHecha *Mirar(size_t cual);
     std::optional<tBandaHecha> Generar();
     void Colocar(tPaginaInforme &pagina, const tBandaHecha &b, double &y);
 
-    enum Paso { LeerPrimero, EmitirCabeceraGrupo, EmitirDetalle, Avanzar, EmitirPieGrupo, EmitirResumen, Fin };
+    enum Paso { LeerPrimero, EmitirApertura, EmitirCabeceraGrupo, EmitirDetalle, Avanzar, EmitirPieGrupo, EmitirResumen, Fin };
 
     tDefinicionInforme &m_def;
     tMedidorTexto &m_medidor;

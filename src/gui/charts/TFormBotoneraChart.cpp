@@ -217,6 +217,10 @@ void TFormBotoneraChart::CrearMenus()
             this, [this](bool v) { CambiarAspecto([v](tAspectoGrafico &a) { a.colorPorPunto = v; }); });
     connect(Opcion(menParametros, "opPaginaUnica", QString::fromUtf8("Página ú&nica")), &QAction::triggered, this,
             [this](bool v) { CambiarAspecto([v](tAspectoGrafico &a) { a.paginaUnica = v; }); });
+    // Solo en el gráfico de totales: deja fuera las categorías sin apuntes en el periodo.
+    connect(Opcion(menParametros, "opSoloConMovimientos", QStringLiteral("Solo con &movimientos")),
+            &QAction::triggered, this,
+            [this](bool v) { CambiarAspecto([v](tAspectoGrafico &a) { a.soloConMovimientos = v; }); });
     auto *menEscalas = menParametros->addMenu(QStringLiteral("&Escalas visibles"));
     menEscalas->menuAction()->setObjectName(QStringLiteral("opEscalas"));
     for (int i = 0; i < 4; ++i)
@@ -269,6 +273,7 @@ void TFormBotoneraChart::Actualizar()
     marcar("opPieVisible", a.pieVisible);
     marcar("opColoresDistintos", a.colorPorPunto);
     marcar("opPaginaUnica", a.paginaUnica);
+    marcar("opSoloConMovimientos", a.soloConMovimientos);
     tAspectoGrafico copia = a;
     for (int i = 0; i < 4; ++i)
         marcar(kEscalas[i].nombre, a.ejesVisibles && *Eje(copia, i));

@@ -133,6 +133,7 @@ TFormChartGrupos::TFormChartGrupos(tTipoGrafico tipo, QWidget *padre)
     boton("BtnQuitarFiltroFecha", "AccQuitarFiltroFecha");
     TerminarBarra();
     FijarFechas(QString(), QString());
+    AtenderSoloConMovimientos();
 }
 
 void TFormChartGrupos::FijarFechas(const QString &inicio, const QString &fin)
@@ -190,7 +191,17 @@ tResultadoGrafico TFormChartGrupos::Calcular()
     f.fechaFin = TextoAFecha(m_pnlFechaFin->text());
     const tMonedaGrafico moneda{MonedaAlternativa(), Opciones().FactorMonedaAlternativa()};
     TFormDatos &d = *FormDatos();
-    return CalcularGraficoTotales(d, m_tipo, f, CategoriasGrafico(d, m_tipo, f), moneda);
+    // La categoría elegida en su filtro sale siempre, tenga o no movimientos.
+    qint64 elegida = -1;
+    switch (m_tipo) {
+    case tTipoGrafico::Contas: elegida = f.conta; break;
+    case tTipoGrafico::Cuentas: elegida = f.cuenta; break;
+    case tTipoGrafico::Clases: elegida = f.clase; break;
+    case tTipoGrafico::Grupos: elegida = f.grupo; break;
+    case tTipoGrafico::Meses: break;
+    }
+    return CalcularGraficoTotales(d, m_tipo, f, CategoriasGrafico(d, m_tipo, f), moneda,
+                                  elegida < 0 && Grafico()->Aspecto().soloConMovimientos);
 }
 
 } // namespace velquin

@@ -232,6 +232,17 @@ tFormChart::tFormChart(tBloqueGrafico (*bloque)(), const QString &banda, const Q
     }
     m_luGrupo->setEnabled(false);
     ColorLista(m_luGrupo, kColorListaDesactivada);
+    // Por meses no hay categorías que dejar fuera.
+    m_botonera->Accion(QStringLiteral("opSoloConMovimientos"))->setVisible(false);
+}
+
+void tFormChart::AtenderSoloConMovimientos()
+{
+    m_botonera->Accion(QStringLiteral("opSoloConMovimientos"))->setVisible(true);
+    connect(m_grafico, &tGrafico::Cambiado, this, [this] {
+        if (m_mostrada && m_grafico->Aspecto().soloConMovimientos != m_soloConMovimientos)
+            AccCalcularExecute();
+    });
 }
 
 QAction *tFormChart::NuevaAccion(const char *nombre, const QString &texto, std::initializer_list<const char *> iconos,
@@ -391,6 +402,7 @@ void tFormChart::AccCalcularExecute()
         return;
     CursorOcupado();
     try {
+        m_soloConMovimientos = m_grafico->Aspecto().soloConMovimientos;
         tResultadoGrafico r = Calcular();
         RestaurarCursor();
         Mostrar(r);

@@ -62,6 +62,8 @@ protected:
     void TerminarBarra();
     // Cálculo propio de cada ventana; lanza si falla.
     virtual tResultadoGrafico Calcular() = 0;
+    // La ventana atiende la opción "Solo con movimientos" (la de totales): cambiarla vuelve a calcular.
+    void AtenderSoloConMovimientos();
     // Lista de grupos de la clase elegida; `grupo` es el que se va a elegir (-1 ninguno).
     virtual void CargarGrupos(qint64 grupo);
     QList<QPair<QString, qint64>> Elementos(const QString &sql) const;
@@ -93,6 +95,7 @@ private:
     tResultadoGrafico m_resultado;
     bool m_mostrada = false;
     bool m_cargando = false;
+    bool m_soloConMovimientos = true; // la elección con la que se hizo el último cálculo
 };
 
 } // namespace velquin

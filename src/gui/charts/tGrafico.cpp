@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -176,6 +177,45 @@ void DibujarBarra(QPainter &p, QRectF r, const QColor &c, int estilo, QPointF fo
 
 } // namespace
 
+QList<QRectF> ColocarMarcas(const QList<QSizeF> &tamanos, const QList<QPointF> &puntos, double separacion,
+                            const QRectF &limite)
+{
+    QList<QRectF> cajas(tamanos.size());
+    // De izquierda a derecha: cada una se compara con las ya puestas.
+    QList<int> orden(tamanos.size());
+    std::iota(orden.begin(), orden.end(), 0);
+    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return puntos[a].x() < puntos[b].x(); });
+    QList<QRectF> puestas;
+    constexpr double kHueco = 1.0;
+    auto choca = [&](const QRectF &r) -> const QRectF * {
+        for (const QRectF &o : puestas)
+            if (r.adjusted(-kHueco, -kHueco, kHueco, kHueco).intersects(o))
+                return &o;
+        return nullptr;
+    };
+    for (int i : orden) {
+        const QSizeF t = tamanos[i];
+        if (t.width() > limite.width() || t.height() > limite.height())
+            continue;
+        const double x = qBound(limite.left(), puntos[i].x() - t.width() / 2, limite.right() - t.width());
+        // Hacia arriba desde su punto, por encima de las que pisaría.
+        QRectF r(QPointF(x, puntos[i].y() - separacion - t.height()), t);
+        while (const QRectF *o = choca(r))
+            r.moveBottom(o->top() - kHueco - 1e-6);
+        if (r.top() < limite.top()) {
+            // No cabe arriba: por debajo de su punto, bajo las que pisaría.
+            r.moveTop(qMax(limite.top(), puntos[i].y() + separacion));
+            while (const QRectF *o = choca(r))
+                r.moveTop(o->bottom() + kHueco + 1e-6);
+            if (r.bottom() > limite.bottom())
+                continue;
+        }
+        cajas[i] = r;
+        puestas << r;
+    }
+    return cajas;
+}
+
 QString PieImpresionGrafico(const QString &tituloPrograma, const QDateTime &ahora)
 {
     return QStringLiteral("\n%1    %2 %3 %4")
@@ -262,6 +302,7 @@ void tGrafico::RestaurarOpciones(const tBloqueGrafico &b)
     a.ejeSuperior = b.EjeSuperiorVisible();
     a.ejeInferior = b.EjeInferiorVisible();
     a.paginaUnica = b.TodoEnUnaPagina();
+    a.soloConMovimientos = !b.ConSinMovimientos();
     // Las tartas no se dibujan aquí: un bloque que las pida se queda en barras.
     a.tipo = b.TipoSerie() <= tAspectoGrafico::Puntos ? int(b.TipoSerie()) : int(tAspectoGrafico::Barras);
     if (a.tipo == tAspectoGrafico::Barras)
@@ -286,6 +327,7 @@ void tGrafico::GuardarOpciones(tBloqueGrafico &b) const
     b.FijarEjeSuperiorVisible(a.ejesVisibles && a.ejeSuperior);
     b.FijarEjeInferiorVisible(a.ejesVisibles && a.ejeInferior);
     b.FijarTodoEnUnaPagina(a.paginaUnica);
+    b.FijarConSinMovimientos(!a.soloConMovimientos);
     b.FijarTipoSerie(quint8(a.tipo));
     b.FijarEstiloBarra(a.tipo == tAspectoGrafico::Barras ? quint8(a.estiloBarra) : 0);
     b.FijarAlineacionLeyenda(quint8(a.posicionLeyenda));
@@ -419,6 +461,12 @@ void tGrafico::Pintar(QPainter &p, const QRectF &area, const tFuentesGrafico &fu
         const tSerieGrafico &s = m_series[serie];
         return FormatearImporte(punto < s.valores.size() ? s.valores[punto] : Dinero(), m_formato);
     };
+    // Un valor nulo (o que se escribe como cero) no lleva marca.
+    const QString textoCero = FormatearImporte(Dinero(), m_formato);
+    auto conMarca = [&](int serie, int punto) {
+        const tSerieGrafico &s = m_series[serie];
+        return punto < s.valores.size() && !s.valores[punto].EsCero() && textoValor(serie, punto) != textoCero;
+    };
 
     // Leyenda.
     if (a.leyendaVisible && !m_series.isEmpty()) {
@@ -502,7 +550,7 @@ void tGrafico::Pintar(QPainter &p, const QRectF &area, const tFuentesGrafico &fu
     zona.setRight(zona.right() - (ejeDer ? anchoEscala + u * 0.6 : u * 0.3));
     zona.setBottom(zona.bottom() - (ejeInf ? u * 1.4 : u * 0.3));
     zona.setTop(zona.top() + (ejeSup ? (fuentes.ejeSuperiorSinEtiquetas ? u * 0.5 : u * 1.4) : u * 0.3) +
-                (a.etiquetas ? mMarcas.height() * 1.8 : 0));
+                (a.etiquetas ? mMarcas.height() * (1.8 + 1.2 * qMax(0, int(visibles.size()) - 1)) : 0));
     const int n = qMax(1, cuantos);
     const double ancho3D = a.vista3D ? qMin(zona.width() / n * fuentes.profundidad3D * 1.6, zona.height() * 0.15) : 0;
     const QPointF fondo(ancho3D, -ancho3D * 0.75);
@@ -577,7 +625,8 @@ void tGrafico::Pintar(QPainter &p, const QRectF &area, const tFuentesGrafico &fu
                 DibujarBarra(p, r, ColorPunto(m_series[s], a, punto), a.estiloBarra,
                              QPointF(qMin(fondo.x(), anchoBarra * 0.6), -qMin(fondo.x(), anchoBarra * 0.6) * 0.75),
                              a.vista3D);
-                marcas.append({QPointF(r.center().x(), r.normalized().top()), textoValor(s, punto), m_series[s].color});
+                if (conMarca(s, punto))
+                    marcas.append({QPointF(r.center().x(), r.normalized().top()), textoValor(s, punto), m_series[s].color});
             }
     } else {
         // En 3D cada serie ocupa su franja de fondo; la primera va detrás (los
@@ -648,7 +697,8 @@ void tGrafico::Pintar(QPainter &p, const QRectF &area, const tFuentesGrafico &fu
                 }
             }
             for (int j = 0; j < linea.size(); ++j)
-                marcas.append({linea[j] + (z1 - z0) / 2, textoValor(s, desde + j), c});
+                if (conMarca(s, desde + j))
+                    marcas.append({linea[j] + (z1 - z0) / 2, textoValor(s, desde + j), c});
         }
     }
 
@@ -678,20 +728,39 @@ void tGrafico::Pintar(QPainter &p, const QRectF &area, const tFuentesGrafico &fu
             p.drawText(QRectF(xx - w / 2 - u + fondo.x(), zona.top() - u * 1.3, w + 2 * u, u), Qt::AlignCenter, t);
     }
 
-    // Marcas de valor.
-    if (a.etiquetas) {
+    // Marcas de valor: ninguna pisa a otra (las de barras vecinas se apilan).
+    m_marcasPintadas.clear();
+    if (a.etiquetas && !marcas.isEmpty()) {
         p.setFont(fMarcas);
         const double flecha = mMarcas.height() * 0.6;
+        QList<QSizeF> tamanos;
+        QList<QPointF> puntos;
         for (const Marca &m : marcas) {
-            const double w = mMarcas.horizontalAdvance(m.texto) + mMarcas.height() * 0.5;
-            const double h = mMarcas.height() * 1.05;
-            const QRectF caja(m.punto.x() - w / 2, m.punto.y() - flecha - h, w, h);
+            tamanos << QSizeF(mMarcas.horizontalAdvance(m.texto) + mMarcas.height() * 0.5, mMarcas.height() * 1.05);
+            puntos << m.punto;
+        }
+        // A lo ancho, entre las escalas; a lo alto, todo lo que queda bajo el título.
+        const QRectF limite(QPointF(zona.left(), resto.top()), QPointF(zona.right(), resto.bottom()));
+        const QList<QRectF> cajas = ColocarMarcas(tamanos, puntos, flecha, limite);
+        p.setPen(QPen(QColor(96, 96, 96), 0));
+        for (int i = 0; i < marcas.size(); ++i) {
+            const QRectF &caja = cajas[i];
+            if (caja.isEmpty())
+                continue;
+            const QPointF &m = marcas[i].punto;
+            const double hasta = caja.top() > m.y() ? caja.top() : caja.bottom();
+            p.drawLine(m, QPointF(qBound(caja.left(), m.x(), caja.right()), hasta));
+        }
+        for (int i = 0; i < marcas.size(); ++i) {
+            const QRectF &caja = cajas[i];
+            if (caja.isEmpty())
+                continue;
             p.setPen(QPen(QColor(96, 96, 96), 0));
-            p.drawLine(m.punto, QPointF(m.punto.x(), caja.bottom()));
             p.setBrush(QColor(255, 255, 225));
             p.drawRect(caja);
             p.setPen(Qt::black);
-            p.drawText(caja, Qt::AlignCenter, m.texto);
+            p.drawText(caja, Qt::AlignCenter, marcas[i].texto);
+            m_marcasPintadas.append({caja, marcas[i].texto});
         }
     }
     p.restore();

@@ -44,6 +44,8 @@ struct tAspectoGrafico {
     bool ejeSuperior = false;
     bool ejeInferior = true;
     bool paginaUnica = false;
+    // Gráfico de totales: sin las categorías que no tienen movimientos en el periodo.
+    bool soloConMovimientos = true;
     int tipo = Barras;
     int estiloBarra = Rectangulo;
     int posicionLeyenda = Derecha;
@@ -106,6 +108,13 @@ public:
     // Pinta el gráfico en el rectángulo (pantalla, impresora o PDF).
     void Pintar(QPainter &p, const QRectF &area, const tFuentesGrafico &fuentes, bool fondoBlanco) const;
 
+    // Marcas de valor de la última pintura: su caja y su texto.
+    struct tMarcaPintada {
+        QRectF caja;
+        QString texto;
+    };
+    const QList<tMarcaPintada> &MarcasPintadas() const { return m_marcasPintadas; }
+
 Q_SIGNALS:
     // Tras cualquier cambio de aspecto, página o datos.
     void Cambiado();
@@ -126,7 +135,16 @@ private:
     tFuentesGrafico m_fuentes;
     int m_puntosPorPagina = 12;
     int m_pagina = 1;
+    mutable QList<tMarcaPintada> m_marcasPintadas;
 };
+
+// Coloca las cajas de las marcas de valor (tamaños y puntos de la serie, en el
+// mismo orden) para que ninguna pise a otra: cada una va sobre su punto, a
+// `separacion` de él, y si choca con otra ya puesta sube por encima; si no cabe
+// dentro de `limite` por arriba, baja por debajo de su punto. La que no cabe de
+// ninguna forma se queda sin poner (caja vacía).
+QList<QRectF> ColocarMarcas(const QList<QSizeF> &tamanos, const QList<QPointF> &puntos, double separacion,
+                            const QRectF &limite);
 
 // Texto del pie impreso: una línea en blanco y después el título del programa,
 // cuatro blancos, el día de la semana, la fecha y la hora.

@@ -1033,6 +1033,7 @@ void TFormApuntes::AccImprimirExecute()
     diario.registros = t.Activa() ? t.RecordCount() : 0;
     diario.filtro = t.Filtrado() ? t.Filtro() : QString();
     diario.hayCuenta = m_luCuenta->HayClave();
+    diario.idCuenta = m_luCuenta->Clave();
     diario.conta = texto(m_luConta);
     diario.cuenta = texto(m_luCuenta);
     diario.clase = texto(m_luClase);

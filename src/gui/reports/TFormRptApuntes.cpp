@@ -5,6 +5,7 @@
 #include "core/Avisos.h"
 #include "core/Entorno.h"
 #include "core/Excepcion.h"
+#include "core/FormatosPrograma.h"
 #include "core/Opciones.h"
 #include "gui/reports/TFormQRepPreview.h"
 #include "gui/reports/TFormSelInforme.h"
@@ -92,6 +93,8 @@ void ImprimirInformesApuntes(TFormDatos &datos, const tDatosDiario &diario, QWid
                         diario.tipoOperacion, diario.ocultarTraspasos);
     const std::unique_ptr<tFormRptListadoApuntes> listado =
         CrearListadoApuntes(datos, diario.filtro, opciones, etiquetas);
+    listado->Informe().FijarPeriodoExtracto(
+        {diario.idCuenta, TextoAFecha(diario.fechaInicio), TextoAFecha(diario.fechaFin)});
     try {
         listado->Informe().Abrir();
     } catch (const std::exception &e) {

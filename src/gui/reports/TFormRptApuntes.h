@@ -70,6 +70,7 @@ struct tDatosDiario {
     qint64 registros = 0;       // apuntes que se ven en el diario
     QString filtro;             // texto del filtro de Aplicar_Filtros
     bool hayCuenta = false;     // la lista de cuentas muestra una cuenta
+    qint64 idCuenta = -1;       // su clave (para los saldos del extracto)
     // Textos de las listas de filtros (vacíos sin filtro) y de las fechas.
     QString conta, cuenta, clase, grupo, tipoOperacion;
     QString fechaInicio, fechaFin;

@@ -230,3 +230,38 @@ TEST_F(CalculoGraficosTest, ApunteDeGrupoBorradoSeOmiteYSeCuenta)
     // El gráfico por meses no depende de los catálogos: cuenta todo.
     EXPECT_EQ(CalcularGraficoMeses(d, {}, 2025, {}).totalIngresos, Dinero::DesdeUnidades(15));
 }
+
+// Solo con movimientos: los grupos sin apuntes en el periodo no salen; los que tienen
+// alguno, sí, aunque sea solo de gastos o fuera de la página; los totales no cambian.
+TEST_F(CalculoGraficosTest, SoloLasCategoriasConMovimientosEnElPeriodo)
+{
+    Apunte(0, QDate(2025, 1, 1), 10, 3);
+    Apunte(1, QDate(2025, 3, 1), 4, 9);
+    Apunte(1, QDate(2024, 3, 1), 99, 5); // fuera del periodo
+    tFiltroApuntes f;
+    f.clase = 2;
+    f.fechaInicio = QDate(2025, 1, 1);
+    const auto grupos = CategoriasGrafico(d, tTipoGrafico::Grupos, f);
+    ASSERT_EQ(grupos.size(), 16);
+    const tResultadoGrafico todos = CalcularGraficoTotales(d, tTipoGrafico::Grupos, f, grupos, {});
+    const tResultadoGrafico solo = CalcularGraficoTotales(d, tTipoGrafico::Grupos, f, grupos, {}, true);
+    EXPECT_EQ(todos.ingresos.size(), 16);
+    QStringList esperadas;
+    QList<qint64> ingresos, gastos;
+    for (const tCategoriaGrafico &c : grupos)
+        if (c.clave == 3 || c.clave == 9) {
+            esperadas << c.abreviatura;
+            ingresos << (c.clave == 3 ? 10 : 0);
+            gastos << (c.clave == 9 ? 4 : 0);
+        }
+    ASSERT_EQ(esperadas.size(), 2);
+    EXPECT_EQ(Etiquetas(solo.ingresos), esperadas);
+    EXPECT_EQ(Etiquetas(solo.gastos), esperadas);
+    EXPECT_EQ(Valores(solo.ingresos), ingresos);
+    EXPECT_EQ(Valores(solo.gastos), gastos);
+    EXPECT_EQ(solo.totalIngresos, todos.totalIngresos);
+    EXPECT_EQ(solo.totalGastos, Dinero::DesdeUnidades(4));
+    // Sin ningún apunte en el periodo, ninguna categoría.
+    f.fechaInicio = QDate(2030, 1, 1);
+    EXPECT_TRUE(CalcularGraficoTotales(d, tTipoGrafico::Grupos, f, grupos, {}, true).ingresos.isEmpty());
+}

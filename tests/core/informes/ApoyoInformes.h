@@ -60,6 +60,49 @@ inline QStringList TextosDocumento(const tDocumentoInforme &doc)
     return r;
 }
 
+// Lee un CSV como lo hace una hoja de cálculo: separador `sep`, celdas entre
+// comillas dobles (con "" dentro y saltos de línea), filas acabadas en CRLF; sin la
+// marca UTF-8 del principio.
+inline QList<QStringList> FilasCsv(QByteArray bytes, QChar sep = QLatin1Char(';'))
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString t = QString::fromUtf8(bytes);
+    QList<QStringList> filas;
+    QStringList fila;
+    QString celda;
+    bool comillas = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (comillas) {
+            if (c == QLatin1Char('"') && i + 1 < t.size() && t.at(i + 1) == QLatin1Char('"')) {
+                celda += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                comillas = false;
+            } else {
+                celda += c;
+            }
+        } else if (c == QLatin1Char('"') && celda.isEmpty()) {
+            comillas = true;
+        } else if (c == sep) {
+            fila << celda;
+            celda.clear();
+        } else if (c == QLatin1Char('\r') && i + 1 < t.size() && t.at(i + 1) == QLatin1Char('\n')) {
+            fila << celda;
+            filas << fila;
+            fila.clear();
+            celda.clear();
+            ++i;
+        } else {
+            celda += c;
+        }
+    }
+    if (!celda.isEmpty() || !fila.isEmpty())
+        filas << (fila << celda);
+    return filas;
+}
+
 // Primer elemento de texto con ese texto en la página (nullptr si no hay).
 inline std::optional<tElementoPagina> BuscarTexto(const tDocumentoInforme &doc, int pagina, const QString &texto)
 {

@@ -48,9 +48,14 @@ tDocumentoInforme Documento()
     linea.alto = 0;
     p1.Anadir(linea);
     p1.Anadir(Texto(15, 40, QStringLiteral("05/03/2024"), tBanda::Detalle, 0, 0));
-    p1.Anadir(Texto(40, 40, QStringLiteral("Recibo; \"luz\""), tBanda::Detalle, 1, 0));
-    tElementoPagina importe = Texto(160, 40, QStringLiteral("-25,00 €"), tBanda::Detalle, 2, 0);
+    tElementoPagina concepto = Texto(40, 40, QStringLiteral("Recibo; \"luz\" de…"), tBanda::Detalle, 1, 0);
+    concepto.csv = tElementoPagina::CsvPropio; // recortado en la página, entero en el CSV
+    concepto.valorCsv = QStringLiteral("Recibo; \"luz\" de marzo");
+    p1.Anadir(concepto);
+    tElementoPagina importe = Texto(160, 40, QStringLiteral("-1.025,00 €"), tBanda::Detalle, 2, 0);
     importe.alineacion = AlDerecha;
+    importe.csv = tElementoPagina::CsvNumero;
+    importe.valorCsv = QStringLiteral("-1025,00");
     p1.Anadir(importe);
     tPaginaInforme p2;
     tElementoPagina caja;
@@ -107,6 +112,11 @@ TEST(DocumentoInforme, LosElementosSeGuardanAlaCentesimaDeMilimetro)
     EXPECT_EQ(e1[1].tipo, tElementoPagina::Linea);
     EXPECT_DOUBLE_EQ(e1[1].ancho, -180); // las líneas guardan su sentido
     EXPECT_EQ(e1[4].alineacion, AlDerecha);
+    EXPECT_EQ(e1[4].csv, tElementoPagina::CsvNumero);
+    EXPECT_EQ(e1[4].valorCsv, QStringLiteral("-1025,00"));
+    EXPECT_EQ(e1[3].TextoCsv(), QStringLiteral("Recibo; \"luz\" de marzo"));
+    EXPECT_EQ(e1[2].csv, tElementoPagina::CsvTexto);
+    EXPECT_EQ(e1[2].TextoCsv(), QStringLiteral("05/03/2024"));
     EXPECT_EQ(e1[4].columna, 2);
     EXPECT_EQ(e1[4].registro, 0);
     EXPECT_DOUBLE_EQ(e1[4].alto, 4.05);
@@ -136,7 +146,7 @@ TEST(DocumentoInforme, RechazaFicherosDanadosCortadosOAjenos)
 {
     const QByteArray bueno = Documento().Serializar();
     QByteArray versionNueva = bueno;
-    versionNueva[8] = 2;
+    versionNueva[8] = 3;
     QByteArray byteCambiado = bueno;
     byteCambiado[bueno.size() / 2] = char(byteCambiado[bueno.size() / 2] ^ 0x20);
     // Con el CRC bien puesto: longitudes y valores imposibles.
@@ -219,8 +229,73 @@ TEST(DocumentoInforme, ElCsvLlevaUnaFilaPorRegistroDeDetalle)
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
     const QStringList lineas = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(lineas, (QStringList{QStringLiteral("Fecha;Concepto;Importe (€)"),
-                                   QStringLiteral("05/03/2024;\"Recibo; \"\"luz\"\"\";-25,00 €"),
+                                   QStringLiteral("05/03/2024;\"Recibo; \"\"luz\"\" de marzo\";-1025,00"),
                                    QStringLiteral("06/03/2024;Año nuevo con ñ;")}));
+}
+
+// Un texto que una hoja de cálculo tomaría por fórmula lleva una comilla delante; un
+// número, nunca. Los saltos de línea quedan dentro de la celda entre comillas.
+TEST(DocumentoInforme, ElCsvNeutralizaLasFormulasEnLosTextos)
+{
+    const struct {
+        const char *texto;
+        tElementoPagina::Csv clase;
+        const char *celda;
+    } casos[] = {
+        {"=HYPERLINK(\"http://x.example\")", tElementoPagina::CsvPropio, "\"'=HYPERLINK(\"\"http://x.example\"\")\""},
+        {"+cmd|' /C calc'!A0", tElementoPagina::CsvTexto, "'+cmd|' /C calc'!A0"},
+        {"-2+3+cmd|' /C calc'!A0", tElementoPagina::CsvTexto, "'-2+3+cmd|' /C calc'!A0"},
+        {"@SUM(1+1)*cmd|' /C calc'!A0", tElementoPagina::CsvTexto, "'@SUM(1+1)*cmd|' /C calc'!A0"},
+        {"\t=1+1", tElementoPagina::CsvPropio, "'\t=1+1"},
+        {"\r=1+1", tElementoPagina::CsvPropio, "\"'\n=1+1\""},
+        {"Notas\r\nde dos líneas", tElementoPagina::CsvPropio, "\"Notas\nde dos líneas\""},
+        {"Compra = 3 cosas", tElementoPagina::CsvTexto, "Compra = 3 cosas"},
+        {"-25,00", tElementoPagina::CsvNumero, "-25,00"},
+        {"+7", tElementoPagina::CsvNumero, "+7"},
+    };
+    for (const auto &c : casos) {
+        tDocumentoInforme d;
+        d.estilos = {{9, false, false}};
+        d.columnas = {QStringLiteral("Celda")};
+        tPaginaInforme p;
+        tElementoPagina e = Texto(15, 40, QString::fromUtf8(c.texto), tBanda::Detalle, 0, 0);
+        e.csv = c.clase;
+        if (c.clase != tElementoPagina::CsvTexto) {
+            e.texto = QStringLiteral("(en la página)");
+            e.valorCsv = QString::fromUtf8(c.texto);
+        }
+        p.Anadir(e);
+        d.AnadirPagina(p);
+        EXPECT_EQ(QString::fromUtf8(d.Csv().mid(3)), QStringLiteral("Celda\r\n") + QString::fromUtf8(c.celda) + QStringLiteral("\r\n"))
+            << c.texto;
+    }
+}
+
+// Un informe guardado con la primera versión del formato (sin valores del CSV) se sigue cargando.
+TEST(DocumentoInforme, CargaLosInformesDeLaVersionAnterior)
+{
+    tDocumentoInforme d;
+    d.estilos = {{9, false, false}};
+    d.columnas = {QStringLiteral("Concepto")};
+    tPaginaInforme p;
+    p.Anadir(Texto(15, 40, QStringLiteral("Recibo"), tBanda::Detalle, 0, 0));
+    d.AnadirPagina(p);
+    QByteArray v1 = d.Serializar();
+    v1[8] = 1;
+    const tDocumentoInforme cargado = tDocumentoInforme::Deserializar(ConCrc(v1));
+    ExpectIguales(cargado, d);
+    // En la versión 1 ningún texto lleva valor propio: un byte de tipo con él está dañado.
+    tPaginaInforme conValor;
+    tElementoPagina e = Texto(15, 40, QStringLiteral("Rec…"), tBanda::Detalle, 0, 0);
+    e.csv = tElementoPagina::CsvPropio;
+    e.valorCsv = QStringLiteral("Recibo");
+    conValor.Anadir(e);
+    d.QuitarPaginas();
+    d.AnadirPagina(conValor);
+    QByteArray malo = d.Serializar();
+    EXPECT_EQ(tDocumentoInforme::Deserializar(malo).Pagina(0).Elementos().first().valorCsv, QStringLiteral("Recibo"));
+    malo[8] = 1;
+    EXPECT_THROW(tDocumentoInforme::Deserializar(ConCrc(malo)), ErrorVelquin);
 }
 
 TEST(DocumentoInforme, GuardarEnUnaCarpetaQueNoExisteFallaConUnMensaje)

@@ -2,13 +2,17 @@
 // sobre una carpeta de datos pequeña: grupos, signos, sumas, moneda alternativa
 // y textos de los filtros, tal como quedan en las páginas.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include "../datos/ApoyoDatos.h"
 #include "ApoyoInformes.h"
 #include "core/Excepcion.h"
+#include "core/FormatosPrograma.h"
 #include "core/Opciones.h"
 #include "core/TextosFijos.h"
+#include "core/datos/FiltroApuntes.h"
 #include "core/informes/ListadoApuntes.h"
 #include "core/informes/ListadosCatalogos.h"
 #include "support/Respondedor.h"
@@ -76,6 +80,13 @@ protected:
                                                const tEtiquetasFiltro &etiquetas = tEtiquetasFiltro())
     {
         tListadoApuntes l(d, filtro, op, etiquetas, Formatos());
+        l.Abrir();
+        return Producir(l, medidor);
+    }
+    std::shared_ptr<tDocumentoInforme> Extracto(const tOpcionesListadoApuntes &op, const tFiltroApuntes &filtro)
+    {
+        tListadoApuntes l(d, TextoFiltroApuntes(filtro, d), op, tEtiquetasFiltro(), Formatos());
+        l.FijarPeriodoExtracto({filtro.cuenta, filtro.fechaInicio, filtro.fechaFin});
         l.Abrir();
         return Producir(l, medidor);
     }
@@ -293,7 +304,7 @@ TEST_F(ListadosTest, CabecerasDeGrupoSegunElOrdenYNotasSoloEnLosDetallados)
     EXPECT_EQ(doc->columnas.last(), QStringLiteral("Notas"));
     const QStringList csv = QString::fromUtf8(doc->Csv().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(csv.size(), 2);
-    EXPECT_TRUE(csv[1].startsWith(QStringLiteral("01/06/2024;G;Casa;Luz;-12,00 €;"))) << csv[1].toStdString();
+    EXPECT_TRUE(csv[1].startsWith(QStringLiteral("01/06/2024;G;Casa;Luz;-12,00;"))) << csv[1].toStdString();
     EXPECT_TRUE(csv[1].endsWith(QStringLiteral(";Lectura de junio"))) << csv[1].toStdString();
 }
 
@@ -311,6 +322,133 @@ TEST_F(ListadosTest, LaCabeceraDelMesSeRepiteEnLaPaginaSiguiente)
         EXPECT_EQ(TextosBanda(*doc, p, tBanda::PiePagina).last(), QStringLiteral("Página: %1").arg(p + 1));
     }
     EXPECT_EQ(TextosBanda(*doc, doc->NumPaginas() - 1, tBanda::PieGrupo).count(QStringLiteral("Gastos")), 1);
+}
+
+// El CSV, leído como lo lee una hoja de cálculo: una columna por campo con su
+// cabecera, los textos enteros (aunque en la página no quepan), los importes como
+// números y los textos que empiezan como una fórmula con una comilla delante.
+TEST_F(ListadosTest, ElCsvSeLeeEnUnaHojaDeCalculoConTextosEnterosYNumeros)
+{
+    const QString largo = QStringLiteral("Cuota anual de la asociación de vecinos del barrio");
+    ASSERT_EQ(largo.size(), 50);
+    const QString notas = QStringLiteral("Primera línea\r\nSegunda; con \"comillas\"\n") + QStringLiteral("más\n").repeated(45);
+    const qint64 id = Apunte(QDate(2024, 4, 1), 0, 125000, 60, 0, largo);
+    Sql(QStringLiteral("UPDATE BdApuntes SET mNotas = '%1' WHERE IdRegistro = %2").arg(QString(notas).replace("'", "''")).arg(id));
+    const QStringList hostiles = {QStringLiteral("=HYPERLINK(\"http://x.example\";\"Ver\")"),
+                                  QStringLiteral("+cmd|' /C calc'!A0"), QStringLiteral("@SUM(A1:A9)"),
+                                  QStringLiteral("-1+1"), QStringLiteral("\t=1")};
+    for (const QString &h : hostiles)
+        Apunte(QDate(2024, 4, 2), 1, 2500, 51, 0, h);
+
+    tOpcionesListadoApuntes op;
+    op.detallado = true;
+    op.notas = true;
+    op.monedaAlternativa = true;
+    const auto doc = Listado(op);
+    // En la página el concepto no cabe y se recorta.
+    const QStringList textos = TextosDocumento(*doc);
+    EXPECT_FALSE(textos.contains(largo));
+    EXPECT_TRUE(std::any_of(textos.cbegin(), textos.cend(), [](const QString &t) {
+        return t.startsWith(QStringLiteral("Cuota anual")) && t.endsWith(QStringLiteral("…"));
+    }));
+
+    const QList<QStringList> filas = FilasCsv(doc->Csv());
+    ASSERT_EQ(filas.size(), 1 + 1 + hostiles.size());
+    const QStringList cabecera{QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("Clase"),
+                               QStringLiteral("Grupo"), QStringLiteral("Importe (€)"), QStringLiteral("Contabilidad"),
+                               QStringLiteral("Concepto"), QStringLiteral("Importe (XYZ)"), QStringLiteral("Cuenta"),
+                               QStringLiteral("Notas")};
+    EXPECT_EQ(filas[0], cabecera);
+    for (const QStringList &f : filas)
+        EXPECT_EQ(f.size(), cabecera.size()) << f.join('|').toStdString();
+    auto celda = [&](int fila, const char *columna) { return filas[fila].value(cabecera.indexOf(QString::fromUtf8(columna))); };
+    EXPECT_EQ(celda(1, "Concepto"), largo);
+    EXPECT_EQ(celda(1, "Importe (€)"), QStringLiteral("1250,00"));
+    EXPECT_EQ(celda(1, "Importe (XYZ)"), QStringLiteral("3125,00"));
+    EXPECT_EQ(celda(1, "Fecha"), QStringLiteral("01/04/2024"));
+    EXPECT_EQ(celda(1, "Tipo"), QStringLiteral("I"));
+    EXPECT_EQ(celda(1, "Notas"), QString(notas).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
+    for (int i = 0; i < hostiles.size(); ++i) {
+        EXPECT_EQ(celda(2 + i, "Concepto"), QLatin1Char('\'') + hostiles[i]) << i;
+        EXPECT_EQ(celda(2 + i, "Importe (€)"), QStringLiteral("-25,00")) << i; // un número negativo no se toca
+        EXPECT_EQ(celda(2 + i, "Importe (XYZ)"), QStringLiteral("-62,50")) << i;
+    }
+}
+
+// Extracto de Banco (saldo inicial 100) en enero de 2025 con apuntes antes, dentro y
+// después del periodo: el saldo anterior y el final salen en la página y en el CSV, y
+// saldo anterior + ingresos − gastos (+ lo que el filtro deja fuera) = saldo final,
+// contra las cuentas hechas a mano.
+TEST_F(ListadosTest, ExtractoConSaldoAnteriorYSaldoFinal)
+{
+    Apunte(QDate(2024, 12, 20), 0, 5000);                 // antes: +50,00
+    Apunte(QDate(2024, 12, 31), 1, 3000);                 // antes: -30,00
+    Apunte(QDate(2025, 1, 1), 1, 1234);                   // dentro: -12,34
+    Apunte(QDate(2025, 1, 15), 0, 100000, 60);            // dentro: +1.000,00
+    Apunte(QDate(2025, 1, 31), 1, 66, 51);                // dentro: -0,66
+    Apunte(QDate(2025, 2, 1), 0, 9999);                   // después: +99,99
+    Apunte(QDate(2025, 1, 10), 0, 70000, 50, caja);       // otra cuenta
+    // A mano: anterior 100 + 50 - 30 = 120,00; enero +1.000,00 -13,00; final 1.107,00; febrero +99,99.
+    const struct {
+        const char *caso;
+        QDate desde, hasta;
+        qint64 tipo;
+        const char *anterior, *ingresos, *gastos, *fuera, *final, *fechaFinal;
+    } casos[] = {
+        {"enero", {2025, 1, 1}, {2025, 1, 31}, -1, "120,00", "1.000,00", "13,00", nullptr, "1.107,00", "31/01/2025"},
+        {"enero, solo gastos", {2025, 1, 1}, {2025, 1, 31}, 1, "120,00", "0,00", "13,00", "1.000,00", "1.107,00", "31/01/2025"},
+        {"desde enero", {2025, 1, 1}, {}, -1, "120,00", "1.099,99", "13,00", nullptr, "1.206,99", "01/02/2025"},
+        {"sin fechas", {}, {}, -1, "100,00", "1.149,99", "43,00", nullptr, "1.206,99", "01/02/2025"},
+        {"hasta el 31/12", {}, {2024, 12, 31}, -1, "100,00", "50,00", "30,00", nullptr, "120,00", "31/12/2024"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tFiltroApuntes f;
+        f.cuenta = banco;
+        f.fechaInicio = c.desde;
+        f.fechaFin = c.hasta;
+        f.tipoOperacion = c.tipo;
+        tOpcionesListadoApuntes op;
+        op.saldos = true;
+        const auto doc = Extracto(op, f);
+        const QString euros = QStringLiteral(" €");
+        QStringList apertura{QStringLiteral("Saldo anterior"), QString::fromUtf8(c.anterior) + euros};
+        if (c.desde.isValid())
+            apertura.prepend(FechaATexto(c.desde));
+        EXPECT_EQ(TextosBanda(*doc, 0, tBanda::Apertura), apertura);
+        QStringList resumen{QStringLiteral("Totales Ingresos y Gastos"), QStringLiteral("Ingresos"),
+                            QString::fromUtf8(c.ingresos) + euros, QStringLiteral("Gastos"), QString::fromUtf8(c.gastos) + euros,
+                            QStringLiteral("Diferencia")};
+        const QStringList enPagina = TextosBanda(*doc, doc->NumPaginas() - 1, tBanda::Resumen);
+        ASSERT_GE(enPagina.size(), resumen.size() + 3);
+        EXPECT_EQ(enPagina.mid(0, resumen.size()), resumen);
+        QStringList cierre;
+        if (c.fuera)
+            cierre << QStringLiteral("Movimientos de la cuenta no listados") << QString::fromUtf8(c.fuera) + euros;
+        cierre << QString::fromUtf8(c.fechaFinal) << QStringLiteral("Saldo final") << QString::fromUtf8(c.final) + euros;
+        EXPECT_EQ(enPagina.mid(resumen.size() + 1), cierre);
+
+        // CSV: la primera fila es el saldo anterior y la última el saldo final; la suma de la
+        // columna de importes es la diferencia entre los dos.
+        const QList<QStringList> filas = FilasCsv(doc->Csv());
+        ASSERT_GE(filas.size(), 3);
+        const QStringList cab = filas[0];
+        EXPECT_EQ(cab, (QStringList{"Fecha", "Tipo", "Grupo", "Concepto", "Importe (€)", "Saldo (€)"}));
+        auto numero = [](QString t) { return QLocale(QLocale::Spanish).toDouble(t); };
+        EXPECT_EQ(filas[1], (QStringList{c.desde.isValid() ? FechaATexto(c.desde) : QString(), QString(),
+                                         QString(), QStringLiteral("Saldo anterior"), QString(),
+                                         QString::fromUtf8(c.anterior).remove('.')}));
+        EXPECT_EQ(filas.last(), (QStringList{QString::fromUtf8(c.fechaFinal), QString(), QString(), QStringLiteral("Saldo final"),
+                                             QString(), QString::fromUtf8(c.final).remove('.')}));
+        double suma = 0;
+        for (const QStringList &fila : filas.mid(1))
+            suma += numero(fila.value(4));
+        EXPECT_NEAR(suma, numero(filas.last()[5]) - numero(filas[1][5]), 1e-9);
+        // Sin filtros de más, el saldo del último apunte listado es el saldo final.
+        if (!c.fuera) {
+            EXPECT_EQ(filas[filas.size() - 2][5], filas.last()[5]);
+        }
+    }
 }
 
 // --------------------------------------------------------------- Catálogos

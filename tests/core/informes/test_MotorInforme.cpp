@@ -246,3 +246,46 @@ TEST(MotorInforme, LasSumasDelGrupoEmpiezanEnCeroEnCadaGrupo)
     EXPECT_EQ(s.Total(1), Dinero::DesdeUnidades(5));
     EXPECT_EQ(s.Total(7), Dinero());
 }
+
+// La apertura sale una vez, tras el título de la primera página y antes del primer grupo;
+// ella y el resumen dan sus propias filas del CSV, separadas, alrededor de las de detalle.
+TEST(MotorInforme, LaAperturaSaleUnaVezYDaSusFilasDelCsv)
+{
+    class ConApertura : public InformeDePrueba {
+    public:
+        using InformeDePrueba::InformeDePrueba;
+        void Apertura(tLienzoBanda &l) override
+        {
+            l.Texto(0, 0, 60, QStringLiteral("Saldo anterior"), EstiloNegrita, AlIzquierda, 0);
+            l.Numero(100, 0, 30, QStringLiteral("1.000,00"), QStringLiteral("1000,00"), EstiloNegrita, AlDerecha, 1);
+            l.FijarAlto(5);
+        }
+        void Resumen(tLienzoBanda &l) override
+        {
+            InformeDePrueba::Resumen(l); // sin columna: no es fila del CSV
+            l.Texto(0, 8, 60, QStringLiteral("Otros"), EstiloNormal, AlIzquierda, 0);
+            l.NuevaFilaCsv();
+            l.Texto(0, 12, 60, QStringLiteral("Saldo final"), EstiloNormal, AlIzquierda, 0);
+        }
+    };
+    MedidorFijo medidor;
+    ConApertura def(Filas(1, 30));
+    const auto doc = Producir(def, medidor);
+    ASSERT_EQ(doc->NumPaginas(), 2);
+    EXPECT_EQ(TextosBanda(*doc, 0, tBanda::Apertura), (QStringList{QStringLiteral("Saldo anterior"), QStringLiteral("1.000,00")}));
+    EXPECT_TRUE(TextosBanda(*doc, 1, tBanda::Apertura).isEmpty());
+    EXPECT_LT(BuscarTexto(*doc, 0, QStringLiteral("Título"))->y, BuscarTexto(*doc, 0, QStringLiteral("Saldo anterior"))->y);
+    EXPECT_LT(BuscarTexto(*doc, 0, QStringLiteral("Saldo anterior"))->y, BuscarTexto(*doc, 0, QStringLiteral("Grupo 1"))->y);
+
+    const QStringList csv = QString::fromUtf8(doc->Csv().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(csv.size(), 1 + 1 + 30 + 2);
+    EXPECT_EQ(csv[1], QStringLiteral("Saldo anterior;1000,00"));
+    EXPECT_EQ(csv[2], QStringLiteral("1-0;1"));
+    EXPECT_EQ(csv[31], QStringLiteral("1-29;1"));
+    EXPECT_EQ(csv[32], QStringLiteral("Otros;"));
+    EXPECT_EQ(csv[33], QStringLiteral("Saldo final;"));
+
+    // Sin apertura (la banda vacía no ocupa sitio) el primer grupo va justo tras el título.
+    InformeDePrueba sin(Filas(1, 1));
+    EXPECT_DOUBLE_EQ(BuscarTexto(*Producir(sin, medidor), 0, QStringLiteral("Grupo 1"))->y, 38);
+}

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -137,9 +139,12 @@ private Q_SLOTS:
         a.estiloBarra = tAspectoGrafico::Cilindro;
         a.posicionLeyenda = tAspectoGrafico::Abajo;
         a.contenidoLeyenda = tAspectoGrafico::Valores;
+        a.soloConMovimientos = false;
+        QVERIFY(inicial.soloConMovimientos); // por omisión, sin las categorías vacías
         g.FijarAspecto(a);
         g.GuardarOpciones(bloque);
         QCOMPARE(quint8(datos[10]), quint8(255));
+        QCOMPARE(quint8(datos[10 + tBloqueGrafico::kConSinMovimientos]), quint8(255));
         QCOMPARE(quint8(datos[10 + tBloqueGrafico::kVista3D]), quint8(0));
         QCOMPARE(quint8(datos[10 + tBloqueGrafico::kColorPorPunto]), quint8(255));
         QCOMPARE(quint8(datos[10 + tBloqueGrafico::kEstiloBarra]), quint8(tAspectoGrafico::Cilindro));
@@ -151,6 +156,54 @@ private Q_SLOTS:
         tGrafico t;
         t.RestaurarOpciones(bloque);
         QCOMPARE(t.Aspecto().tipo, int(tAspectoGrafico::Barras));
+    }
+
+    // Marcas de valor: ninguna en un valor nulo, y sus cajas nunca se pisan, sea cual sea el
+    // tipo, el tamaño o el número de puntos; en un gráfico de tamaño normal salen todas.
+    void marcasSinCerosNiSolapes()
+    {
+        // Ingresos y gastos parecidos en meses alternos, con meses vacíos entre medias.
+        tSerieGrafico ingresos{QStringLiteral("Ingresos"), Qt::blue, true, {}, {}};
+        tSerieGrafico gastos{QStringLiteral("Gastos"), Qt::red, true, {}, {}};
+        int conValor = 0;
+        for (int i = 0; i < 30; ++i) {
+            ingresos.etiquetas << QStringLiteral("M%1").arg(i + 1);
+            gastos.etiquetas << ingresos.etiquetas.last();
+            ingresos.valores << (i % 3 == 2 ? Dinero() : Dinero::DesdeCentimos(123456789 + i * 1000));
+            gastos.valores << (i % 4 == 3 ? Dinero() : Dinero::DesdeCentimos(120000000 + i * 777));
+            if (i < 12)
+                conValor += int(!ingresos.valores.last().EsCero()) + int(!gastos.valores.last().EsCero());
+        }
+        tGrafico g;
+        g.FijarSeries({ingresos, gastos});
+        g.FijarFormatoValores(QStringLiteral("#,##0.00"));
+        const QSize tamanos[] = {{900, 500}, {640, 380}, {420, 300}, {260, 200}};
+        for (int tipo : {tAspectoGrafico::Barras, tAspectoGrafico::Areas, tAspectoGrafico::Lineas, tAspectoGrafico::Puntos})
+            for (bool tresD : {false, true})
+                for (bool unica : {false, true})
+                    for (const QSize &t : tamanos) {
+                        tAspectoGrafico a = g.Aspecto();
+                        a.tipo = tipo;
+                        a.vista3D = tresD;
+                        a.paginaUnica = unica;
+                        g.FijarAspecto(a);
+                        QImage imagen(t, QImage::Format_ARGB32);
+                        QPainter p(&imagen);
+                        g.Pintar(p, QRectF(QPointF(0, 0), t), tFuentesGrafico::Pantalla(), true);
+                        p.end();
+                        const auto &m = g.MarcasPintadas();
+                        const QString caso = QStringLiteral("tipo %1 3D %2 única %3 %4x%5")
+                                                 .arg(tipo).arg(tresD).arg(unica).arg(t.width()).arg(t.height());
+                        for (int i = 0; i < m.size(); ++i) {
+                            QVERIFY2(m[i].texto != QStringLiteral("0,00"), qPrintable(caso));
+                            QVERIFY2(QRectF(QPointF(0, 0), t).contains(m[i].caja), qPrintable(caso));
+                            for (int j = i + 1; j < m.size(); ++j)
+                                QVERIFY2(!m[i].caja.intersects(m[j].caja),
+                                         qPrintable(caso + QStringLiteral(": ") + m[i].texto + QStringLiteral(" / ") + m[j].texto));
+                        }
+                        if (!unica && t.width() >= 900)
+                            QCOMPARE(m.size(), conValor);
+                    }
     }
 
     // Las marcas de la botonera siguen al gráfico; cada tipo y estilo se aplica a todas las series.
@@ -348,9 +401,37 @@ private Q_SLOTS:
         QCOMPARE(v.PnlFechaIni()->text(), QStringLiteral("01/01/2024"));
         QCOMPARE(v.PnlFechaFin()->text(), QStringLiteral("31/12/2024"));
         v.Accion(QStringLiteral("AccQuitarFiltroCuenta"))->trigger();
+        // La tarjeta no tiene apuntes en 2024: no sale mientras "Solo con movimientos" está puesto.
+        QCOMPARE(v.Grafico()->Series()[0].etiquetas, (QStringList{"Banco", "Caja"}));
+        QCOMPARE(v.PnlIngresos()->text(), QStringLiteral("100,00 €"));
+        QAction *solo = Op(v.Botonera(), "opSoloConMovimientos");
+        QVERIFY(solo->isVisible() && solo->isChecked());
+        solo->trigger();
         QCOMPARE(v.Grafico()->Series()[0].etiquetas, (QStringList{"Banco", "Caja", "Tarjeta"}));
+        QCOMPARE(v.Grafico()->Series()[1].etiquetas, (QStringList{"Banco", "Caja", "Tarjeta"}));
         QCOMPARE(v.PnlIngresos()->text(), QStringLiteral("100,00 €"));
         v.close();
+        // Se guarda con el aspecto y vuelve al abrir otra vez; con el filtro de una cuenta sin
+        // movimientos, esa cuenta sale igualmente.
+        QVERIFY(Opciones().GraficoGrupos().ConSinMovimientos());
+        {
+            TFormChartGrupos otra(tTipoGrafico::Cuentas);
+            otra.FijarFechas(QStringLiteral("01/01/2024"), QString());
+            otra.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&otra));
+            QVERIFY(!Op(otra.Botonera(), "opSoloConMovimientos")->isChecked());
+            QCOMPARE(otra.Grafico()->Series()[0].etiquetas.size(), 3);
+            Op(otra.Botonera(), "opSoloConMovimientos")->trigger();
+            QCOMPARE(otra.Grafico()->Series()[0].etiquetas, (QStringList{"Banco", "Caja"}));
+            Elegir(otra.LuCuenta(), e.tarjeta);
+            QCOMPARE(otra.Grafico()->Series()[0].etiquetas, QStringList{QStringLiteral("Tarjeta")});
+            otra.close();
+        }
+        QVERIFY(!Opciones().GraficoGrupos().ConSinMovimientos());
+        {
+            TFormChartMeses meses;
+            QVERIFY(!Op(meses.Botonera(), "opSoloConMovimientos")->isVisible());
+        }
 
         TFormChartGrupos g(tTipoGrafico::Grupos);
         g.FijarFiltros(-1, -1, e.general, e.comida, false);
@@ -360,6 +441,10 @@ private Q_SLOTS:
         QCOMPARE(g.Grafico()->Series()[1].etiquetas, QStringList{QStringLiteral("Alimentac.")});
         g.Accion(QStringLiteral("AccQuitarFiltroGrupo"))->trigger();
         QCOMPARE(g.LuGrupo()->count(), 16);
+        // Solo los dos grupos con apuntes: una página; con todos, dos.
+        QCOMPARE(g.Grafico()->Series()[0].etiquetas.size(), 2);
+        QCOMPARE(g.Grafico()->NumPaginas(), 1);
+        Op(g.Botonera(), "opSoloConMovimientos")->trigger();
         QCOMPARE(g.Grafico()->NumPaginas(), 2);
         g.close();
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));

@@ -131,6 +131,7 @@ private Q_SLOTS:
         // Extracto detallado de la cuenta filtrada, con los textos de los filtros del diario.
         diario.filtro = QStringLiteral("(pcuenta = %1)").arg(cuenta);
         diario.hayCuenta = true;
+        diario.idCuenta = cuenta;
         diario.cuenta = QStringLiteral("Banco");
         diario.fechaInicio = QStringLiteral("01/01/2024");
         diario.ocultarTraspasos = true;
@@ -147,6 +148,13 @@ private Q_SLOTS:
         QVERIFY(t.contains(QStringLiteral("Enero de 2025")));
         QVERIFY(t.contains(QStringLiteral("-25,00 €")));
         QVERIFY(t.contains(QStringLiteral("75,00 €"))); // saldo tras el recibo
+        // El extracto empieza con el saldo anterior (el inicial, 100) y acaba con el final: 100 - 25 + 10.
+        const qsizetype anterior = t.indexOf(QStringLiteral("Saldo anterior"));
+        QVERIFY(anterior > 0 && t.value(anterior - 1) == QStringLiteral("01/01/2024") &&
+                t.value(anterior + 1) == QStringLiteral("100,00 €"));
+        const qsizetype final = t.lastIndexOf(QStringLiteral("Saldo final"));
+        QVERIFY(final > anterior && t.value(final + 1) == QStringLiteral("85,00 €"));
+        QVERIFY(t.indexOf(QStringLiteral("Febrero de 2024")) > anterior);
 
         // Sin filtro por cuenta la casilla de saldos no cuenta: sale un listado.
         diario.hayCuenta = false;

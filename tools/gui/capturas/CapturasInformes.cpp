@@ -124,13 +124,16 @@ VELQUIN_CAPTURAS(Informes)
         op.saldos = a.saldos;
         op.monedaAlternativa = true;
         op.notas = true;
-        const QString filtro = a.saldos ? QStringLiteral("(pconta = 1) and (pcuenta = %1)").arg(nomina)
+        const QString filtro = a.saldos ? QStringLiteral("(pconta = 1) and (pcuenta = %1) and (fecha >= '2024-01-01') "
+                                                         "and (fecha <= '2024-12-31')")
+                                              .arg(nomina)
                                         : QStringLiteral("(pconta = 1)");
         const tEtiquetasFiltro etiquetas =
             EtiquetasFiltro(QStringLiteral("Contabilidad familiar"), a.saldos ? QStringLiteral("Cuenta nómina") : QString(),
                             QString(), QString(), QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"), QString(),
                             false);
         tListadoApuntes listado(d, filtro, op, etiquetas);
+        listado.FijarPeriodoExtracto({nomina, QDate(2024, 1, 1), QDate(2024, 12, 31)});
         listado.Abrir();
         capturas::GuardarPagina(listado, QString::fromLatin1(a.nombre));
     }
