@@ -537,7 +537,6 @@ bool tFormEdCatalogo::NombreSinRepetir(tCatalogoNombres catalogo, QLineEdit *caj
         MostrarAviso(windowTitle(), texto, AvisoError);
     }
     caja->setFocus(Qt::OtherFocusReason);
-    caja->selectAll();
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Excepcion.h"
 #include "core/Reloj.h"
 #include "core/TextoEsp.h"
+#include "core/agenda/Agenda.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/datos/ModuloDatos2.h"
 #include "core/datos/NombresCatalogo.h"

@@ -180,8 +180,11 @@ private Q_SLOTS:
             {QStringLiteral("pena"), enConcepto, QStringLiteral("Pena de tráfico")},
             {QStringLiteral("café y pena"), enConcepto, QString()},
         };
+        // Sin los textos ya buscados, que la lista completaría al teclear.
+        auto olvidarTextos = [] { FormBuscarTexto()->CbTextoBuscado()->clear(); };
         for (const Caso &c : casos) {
             t.First();
+            olvidarTextos();
             if (c.encontrado.isEmpty())
                 r.Responder();
             Buscar(t, c.buscado, c.opcion);
@@ -197,8 +200,10 @@ private Q_SLOTS:
         Opcion mayus = enConcepto;
         mayus.mayusculas = true;
         r.Responder();
+        olvidarTextos();
         Buscar(t, QStringLiteral("Natacion"), mayus);
         QVERIFY(r.Ultimo().texto.contains(QStringLiteral("no ha sido encontrado")));
+        olvidarTextos();
         Buscar(t, QStringLiteral("Natación"), mayus);
         QCOMPARE(t.Texto(QStringLiteral("Concepto")), QStringLiteral("Natación niños"));
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
