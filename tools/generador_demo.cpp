@@ -349,6 +349,7 @@ private:
     {
         tConexion &db = d2.DbAgenda;
         const QStringList grupos = L({"Familia", "Amigos", "Trabajo", "Servicios del hogar", "Salud"});
+        db.Ejecutar(QStringLiteral("DELETE FROM BdGruposAgenda")); // sus grupos en lugar del de partida
         for (int i = 0; i < grupos.size(); ++i)
             db.Ejecutar(QStringLiteral("INSERT INTO BdGruposAgenda (Grupo, IndGrupo) VALUES (?1, ?2)"), {grupos[i], i + 1});
         const QStringList nombres = L({"María", "Carmen", "Josefa", "Isabel", "Lucía", "Pilar", "Laura", "Elena",

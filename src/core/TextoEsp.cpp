@@ -66,4 +66,56 @@ int ContarCaracter(const QString &texto, QChar caracter)
     return int(texto.count(caracter));
 }
 
+tPesoEsp PesoEsp(char32_t c)
+{
+    tPesoEsp p;
+    auto letra = [&](char base, bool acento, bool mayus) {
+        p.primario = quint32(base) * 4;
+        p.acento = acento;
+        p.mayuscula = mayus;
+    };
+    if (c >= U'a' && c <= U'z')
+        letra(char(c), false, false);
+    else if (c >= U'A' && c <= U'Z')
+        letra(char(c - U'A' + U'a'), false, true);
+    else if (c >= 0xC0 && c <= 0xFF) {
+        const bool mayus = c < 0xE0;
+        const char32_t m = mayus ? c : c - 0x20;
+        if (m >= 0xC0 && m <= 0xC5)
+            letra('a', true, mayus);
+        else if (m == 0xC7)
+            letra('c', true, mayus);
+        else if (m >= 0xC8 && m <= 0xCB)
+            letra('e', true, mayus);
+        else if (m >= 0xCC && m <= 0xCF)
+            letra('i', true, mayus);
+        else if (m == 0xD1) {
+            p.primario = quint32('n') * 4 + 2;
+            p.mayuscula = mayus;
+        } else if (m >= 0xD2 && m <= 0xD6)
+            letra('o', true, mayus);
+        else if (m >= 0xD9 && m <= 0xDC)
+            letra('u', true, mayus);
+        else
+            p.primario = quint32(c) * 4;
+    } else
+        p.primario = quint32(c) * 4;
+    return p;
+}
+
+QString ClaveBaseEsp(const QString &texto)
+{
+    QString r = texto;
+    for (QChar &c : r) {
+        const quint32 primario = PesoEsp(c.unicode()).primario;
+        c = primario % 4 == 2 ? QChar(u'ñ') : QChar(char16_t(primario / 4));
+    }
+    return r;
+}
+
+bool MismasLetrasEsp(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && ClaveBaseEsp(a) == ClaveBaseEsp(b);
+}
+
 } // namespace velquin

@@ -6,6 +6,7 @@
 #include "core/Excepcion.h"
 #include "core/UtilSistema.h"
 #include "core/bd/Conexion.h"
+#include "core/bd/CrearBaseDatos.h"
 #include "core/bd/Tabla.h"
 
 namespace velquin {
@@ -17,6 +18,19 @@ qint64 IndiceNuevoGrupoAgenda(tConexion &conexion)
         QStringLiteral("SELECT max(ifnull((SELECT max(IndGrupo) FROM BdGruposAgenda), 0), "
                        "ifnull((SELECT max(pGrupo) FROM BdAgenda), 0))"));
     return mayor.toLongLong() + 1;
+}
+
+bool AsegurarGrupoAgenda(tConexion &conexion)
+{
+    tUsoConexion uso(conexion);
+    if (conexion.ValorUnico(QStringLiteral("SELECT count(*) FROM BdGruposAgenda")).toLongLong() > 0)
+        return false;
+    tTransaccion t(conexion);
+    conexion.Ejecutar(QStringLiteral("INSERT INTO BdGruposAgenda (Grupo, IndGrupo, IndGrupoAnt) VALUES (?1, ?2, ?2)"),
+                      {kGrupoAgendaInicial, IndiceNuevoGrupoAgenda(conexion)});
+    t.Confirmar();
+    conexion.NotificarCambio(QStringLiteral("BdGruposAgenda"), {}, true);
+    return true;
 }
 
 QList<tContactoVCard> ContactosDeTabla(tTabla &agenda)

@@ -16,6 +16,10 @@ class tTabla;
 // clave; un grupo nuevo no debe adoptarlos).
 qint64 IndiceNuevoGrupoAgenda(tConexion &conexion);
 
+// Una agenda sin ningún grupo recibe el grupo "General" (en su propia
+// transacción), para que se puedan añadir contactos. Devuelve true si lo creó.
+bool AsegurarGrupoAgenda(tConexion &conexion);
+
 // Contactos de la tabla de la agenda en su orden y filtro actuales, sin mover su cursor.
 QList<tContactoVCard> ContactosDeTabla(tTabla &agenda);
 

@@ -22,49 +22,6 @@ namespace {
 
 // --- Orden español ---------------------------------------------------------
 
-struct Peso {
-    quint32 primario = 0;
-    quint8 acento = 0;
-    quint8 mayuscula = 0;
-};
-
-Peso PesoDe(char32_t c)
-{
-    Peso p;
-    auto letra = [&](char base, bool acento, bool mayus) {
-        p.primario = quint32(base) * 4;
-        p.acento = acento;
-        p.mayuscula = mayus;
-    };
-    if (c >= U'a' && c <= U'z')
-        letra(char(c), false, false);
-    else if (c >= U'A' && c <= U'Z')
-        letra(char(c - U'A' + U'a'), false, true);
-    else if (c >= 0xC0 && c <= 0xFF) {
-        const bool mayus = c < 0xE0;
-        const char32_t m = mayus ? c : c - 0x20;
-        if (m >= 0xC0 && m <= 0xC5)
-            letra('a', true, mayus);
-        else if (m == 0xC7)
-            letra('c', true, mayus);
-        else if (m >= 0xC8 && m <= 0xCB)
-            letra('e', true, mayus);
-        else if (m >= 0xCC && m <= 0xCF)
-            letra('i', true, mayus);
-        else if (m == 0xD1) {
-            p.primario = quint32('n') * 4 + 2;
-            p.mayuscula = mayus;
-        } else if (m >= 0xD2 && m <= 0xD6)
-            letra('o', true, mayus);
-        else if (m >= 0xD9 && m <= 0xDC)
-            letra('u', true, mayus);
-        else
-            p.primario = quint32(c) * 4;
-    } else
-        p.primario = quint32(c) * 4;
-    return p;
-}
-
 // Decodifica UTF-8 de SQLite (tolerante: un byte inválido cuenta como carácter).
 struct LectorUtf8 {
     const unsigned char *p;
@@ -89,8 +46,8 @@ int CompararUtf8(const unsigned char *a, int na, const unsigned char *b, int nb)
     for (int nivel = 0; nivel < 3; ++nivel) {
         LectorUtf8 la{a, a + na}, lb{b, b + nb};
         while (!la.Fin() && !lb.Fin()) {
-            const Peso pa = PesoDe(la.Siguiente());
-            const Peso pb = PesoDe(lb.Siguiente());
+            const tPesoEsp pa = PesoEsp(la.Siguiente());
+            const tPesoEsp pb = PesoEsp(lb.Siguiente());
             const quint32 va = nivel == 0 ? pa.primario : nivel == 1 ? pa.acento : pa.mayuscula;
             const quint32 vb = nivel == 0 ? pb.primario : nivel == 1 ? pb.acento : pb.mayuscula;
             if (va != vb)

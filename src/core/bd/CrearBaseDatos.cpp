@@ -89,6 +89,10 @@ void FilasDeFabrica(tConexion &c, const QString &tabla)
                                       "VALUES (2, ?1, ?2, ?3, ?3)"),
                        {U(g.nombre), U(g.abreviado), ind});
         }
+    } else if (tabla == QStringLiteral("BdGruposAgenda")) {
+        // Un contacto necesita un grupo: la agenda nace con uno.
+        c.Ejecutar(QStringLiteral("INSERT INTO BdGruposAgenda (Grupo, IndGrupo, IndGrupoAnt) VALUES (?1, 1, 1)"),
+                   {kGrupoAgendaInicial});
     }
 }
 

@@ -113,6 +113,12 @@ TFormAgenda::TFormAgenda(QWidget *padre) : tFormCatalogo(FormDatos2()->TblAgenda
     m_qryGrupos = new tConsulta(FormDatos2()->DbAgenda, QStringLiteral("QryGruposAgenda"), this);
     m_qryGrupos->FijarSql(QStringList{QStringLiteral("select grupo, indgrupo from bdgruposagenda"),
                                       QStringLiteral("order by grupo")});
+    // Sin ningún grupo no se podría añadir un contacto: la agenda recibe "General".
+    try {
+        AsegurarGrupoAgenda(FormDatos2()->DbAgenda);
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al AÑADIR registro."));
+    }
     CargarGrupos();
     m_luGrupo->FijarClave(-1);
     connect(m_luGrupo, &tComboBusqueda::ClaveCambiada, this, &TFormAgenda::LuGrupoClick);

@@ -74,7 +74,7 @@ TFormEdAgenda::TFormEdAgenda(qint64 grupoFiltro, QWidget *padre)
 
 QWidget *TFormEdAgenda::ControlInicial() const
 {
-    return m_luGrupo;
+    return m_editNombre;
 }
 
 void TFormEdAgenda::PrepararModo(int modo)
@@ -83,7 +83,9 @@ void TFormEdAgenda::PrepararModo(int modo)
     if (modo == ModoAnadir) {
         m_idAnterior = t.IdActual();
         t.Append();
-        m_luGrupo->FijarClave(m_grupoFiltro);
+        // Sin filtro, el único grupo que haya (la agenda nace con "General") ya queda elegido.
+        m_luGrupo->FijarClave(m_grupoFiltro < 0 && m_luGrupo->count() == 1 ? m_luGrupo->itemData(0).toLongLong()
+                                                                           : m_grupoFiltro);
         return;
     }
     t.Edit();

@@ -41,7 +41,9 @@ QWidget *TFormEdGruposAgenda::ControlInicial() const
 
 bool TFormEdGruposAgenda::AntesDeAceptar(int modo)
 {
-    return modo != ModoEliminar || ConfirmarEliminar();
+    if (modo != ModoEliminar)
+        return NombreSinRepetir(tCatalogoNombres::GruposAgenda, m_editGrupo);
+    return ConfirmarEliminar();
 }
 
 void TFormEdGruposAgenda::Trabajo(int modo)

@@ -45,10 +45,13 @@ TFormSelInformeAgenda::TFormSelInformeAgenda(bool notas, QWidget *padre) : tForm
 
     m_btnAceptar = new QPushButton(IconoTema({"dialog-ok", "dialog-ok-apply"}), QStringLiteral("&Aceptar"), this);
     m_btnAceptar->setObjectName(QStringLiteral("BtnAceptar"));
+    // El foco empieza en Cancelar, pero Intro acepta: Aceptar es el botón por
+    // omisión y Cancelar no lo sustituye al tener el foco (Espacio lo pulsa).
     m_btnAceptar->setAutoDefault(true);
+    m_btnAceptar->setDefault(true);
     m_btnCancelar = new QPushButton(IconoTema({"dialog-cancel", "window-close"}), QStringLiteral("&Cancelar"), this);
     m_btnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    m_btnCancelar->setAutoDefault(true);
+    m_btnCancelar->setAutoDefault(false);
     connect(m_btnAceptar, &QPushButton::clicked, this, &TFormSelInformeAgenda::BtnAceptarClick);
     connect(m_btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 

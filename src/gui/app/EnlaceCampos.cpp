@@ -68,7 +68,7 @@ void tEnlaceCampos::Enlazar(QLineEdit *caja, const QString &campo)
     case TipoCampo::Texto:
     case TipoCampo::Memo:
         if (c.longitud > 0)
-            caja->setMaxLength(c.longitud);
+            PrepararLongitudTexto(caja, c.longitud);
         connect(caja, &QLineEdit::textEdited, this, [this, caja, nombre = c.nombre] { EscribirTexto(caja, nombre); });
         break;
     case TipoCampo::Importe:
@@ -77,7 +77,7 @@ void tEnlaceCampos::Enlazar(QLineEdit *caja, const QString &campo)
         tClaseAux::Instancia().RegistrarValidacion(caja, [this, caja, nombre = c.nombre] { ValidarCaja(caja, nombre); });
         break;
     case TipoCampo::Fecha:
-        caja->setInputMask(kMascaraFecha);
+        PrepararMascaraFecha(caja);
         tClaseAux::Instancia().RegistrarValidacion(caja, [this, caja, nombre = c.nombre] { ValidarCaja(caja, nombre); });
         break;
     default:

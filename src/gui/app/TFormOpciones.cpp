@@ -705,7 +705,8 @@ QWidget *TFormOpciones::CrearPaginaInformes()
         {"CheckNotasApuntesPeriodicos", "Apuntes Periódic&os"},
         {"CheckNotasTraspasosPeriodicos", "Traspasos Per&iódicos"},
         {"CheckNotasAgenda", "Agen&da"},
-        {"CheckNotasGruposAgenda", "Grupos de &la agenda"},
+        // Sin letra: todas las de su texto son ya de otra casilla, pestaña o botón.
+        {"CheckNotasGruposAgenda", "Grupos de la agenda"},
     };
     auto *rejilla = new QGridLayout(grupo);
     rejilla->setHorizontalSpacing(24);

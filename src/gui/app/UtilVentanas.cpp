@@ -2,6 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -20,6 +26,8 @@
 #include "core/Entorno.h"
 #include "core/FormatosPrograma.h"
 #include "core/Opciones.h"
+#include "core/Reloj.h"
+#include "core/UtilSistema.h"
 
 namespace velquin {
 
@@ -29,6 +37,40 @@ constexpr const char *kTag = "tag";
 constexpr const char *kFiltroNumerico = "velquinFiltroNumerico";
 constexpr const char *kResaltado = "velquinResaltado";
 constexpr const char *kFechaCaja = "velquinFechaCaja";
+constexpr const char *kMascaraFechaProp = "velquinMascaraFecha";
+constexpr const char *kLongitudTexto = "velquinLongitudTexto";
+
+// Aviso de un texto pegado que no cabía entero (ya pegado lo que cabe).
+void AvisarTextoCortado(const QLineEdit *caja, int sobrantes)
+{
+    MostrarAviso(QString(),
+                 QStringLiteral("El texto pegado no cabe entero: el campo admite %1 caracteres y se han "
+                                "quedado fuera los %2 últimos del texto pegado.")
+                     .arg(caja->maxLength())
+                     .arg(sobrantes),
+                 AvisoAtencion);
+}
+
+// Pega el portapapeles en la caja y avisa si no cabía entero.
+void PegarConAviso(QLineEdit *caja)
+{
+    const int sobrantes = CaracteresSobrantes(caja, QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+    caja->paste();
+    if (sobrantes > 0)
+        AvisarTextoCortado(caja, sobrantes);
+}
+
+// Aviso tras el trabajo de la propia caja (pegado con el botón central o arrastre).
+void AvisarDespues(QLineEdit *caja, int sobrantes)
+{
+    if (sobrantes <= 0)
+        return;
+    QPointer<QLineEdit> p(caja);
+    QTimer::singleShot(0, caja, [p, sobrantes] {
+        if (p)
+            AvisarTextoCortado(p, sobrantes);
+    });
+}
 
 bool EsEdicionTexto(const QWidget *w)
 {
@@ -315,7 +357,23 @@ bool tClaseAux::eventFilter(QObject *objeto, QEvent *evento)
     switch (evento->type()) {
     case QEvent::KeyPress: {
         auto *caja = qobject_cast<QLineEdit *>(w);
-        if (!caja || !caja->property(kFiltroNumerico).toBool())
+        if (!caja)
+            break;
+        if (caja->property(kLongitudTexto).toBool() && !caja->isReadOnly() &&
+            static_cast<QKeyEvent *>(evento)->matches(QKeySequence::Paste)) {
+            PegarConAviso(caja);
+            return true;
+        }
+        if (caja->property(kMascaraFechaProp).toBool()) {
+            // En una fecha en blanco, lo tecleado empieza en la primera posición (la
+            // máscara no deja escribir tras los huecos).
+            auto *k = static_cast<QKeyEvent *>(evento);
+            if (!k->text().isEmpty() && k->text().at(0).isPrint() && !(k->modifiers() & Qt::ControlModifier) &&
+                FechaEnBlanco(caja->text()))
+                caja->setCursorPosition(0);
+            break;
+        }
+        if (!caja->property(kFiltroNumerico).toBool())
             break;
         auto *k = static_cast<QKeyEvent *>(evento);
         // Alt con una letra que no es atajo de nada llegaría a la caja como texto:
@@ -336,6 +394,37 @@ bool tClaseAux::eventFilter(QObject *objeto, QEvent *evento)
             caja->insert(QString(escribir));
             return true;
         }
+        break;
+    }
+    case QEvent::ContextMenu: {
+        // El menú de la caja, con "Pegar" que avisa si no cabe.
+        auto *caja = qobject_cast<QLineEdit *>(w);
+        if (!caja || !caja->property(kLongitudTexto).toBool())
+            break;
+        QMenu *menu = caja->createStandardContextMenu();
+        for (QAction *a : menu->actions())
+            if (a->objectName() == QLatin1String("edit-paste")) {
+                disconnect(a, &QAction::triggered, nullptr, nullptr);
+                connect(a, &QAction::triggered, caja, [caja] { PegarConAviso(caja); });
+            }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent *>(evento)->globalPos());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *caja = qobject_cast<QLineEdit *>(w);
+        auto *m = static_cast<QMouseEvent *>(evento);
+        if (caja && caja->property(kLongitudTexto).toBool() && m->button() == Qt::MiddleButton &&
+            !caja->isReadOnly() && QGuiApplication::clipboard()->supportsSelection())
+            AvisarDespues(caja, CaracteresSobrantes(caja, QGuiApplication::clipboard()->text(QClipboard::Selection)));
+        break;
+    }
+    case QEvent::Drop: {
+        auto *caja = qobject_cast<QLineEdit *>(w);
+        auto *d = static_cast<QDropEvent *>(evento);
+        if (caja && caja->property(kLongitudTexto).toBool() && !caja->isReadOnly() && d->mimeData() &&
+            d->mimeData()->hasText() && d->source() != caja)
+            AvisarDespues(caja, CaracteresSobrantes(caja, d->mimeData()->text()));
         break;
     }
     case QEvent::FocusIn:
@@ -368,13 +457,56 @@ void PrepararCampoNumerico(QLineEdit *caja, bool decimales, bool signo)
     }
 }
 
-void PrepararEditFecha(QLineEdit *caja)
+void PrepararMascaraFecha(QLineEdit *caja)
 {
     caja->setInputMask(kMascaraFecha);
+    if (!caja->property(kMascaraFechaProp).toBool()) {
+        caja->setProperty(kMascaraFechaProp, true);
+        caja->installEventFilter(&tClaseAux::Instancia());
+    }
+}
+
+void PrepararEditFecha(QLineEdit *caja)
+{
+    PrepararMascaraFecha(caja);
     if (!caja->property(kFechaCaja).toBool()) {
         caja->setProperty(kFechaCaja, true);
         caja->installEventFilter(&tClaseAux::Instancia());
     }
+}
+
+bool FechaPocoProbable(const QDate &fecha)
+{
+    return fecha.isValid() && (fecha.year() < 1950 || fecha > SumarAnyos(1, Hoy()));
+}
+
+bool ConfirmarFechaPocoProbable(const QDate &fecha, QLineEdit *caja, const QString &titulo)
+{
+    if (!FechaPocoProbable(fecha))
+        return true;
+    if (PedirConfirmacion(titulo, QStringLiteral("¿Es correcta la fecha %1?").arg(FechaATexto(fecha)), true,
+                          BotonesSiNo, AvisoConfirmacion))
+        return true;
+    if (caja) {
+        caja->setFocus(Qt::OtherFocusReason);
+        caja->selectAll();
+    }
+    return false;
+}
+
+void PrepararLongitudTexto(QLineEdit *caja, int longitud)
+{
+    caja->setMaxLength(longitud);
+    if (!caja->property(kLongitudTexto).toBool()) {
+        caja->setProperty(kLongitudTexto, true);
+        caja->installEventFilter(&tClaseAux::Instancia());
+    }
+}
+
+int CaracteresSobrantes(const QLineEdit *caja, const QString &pegado)
+{
+    const int queda = int(caja->text().size() - caja->selectedText().size());
+    return qMax(0, int(pegado.size()) - qMax(0, caja->maxLength() - queda));
 }
 
 void ActivarResaltado(QWidget *contenedor)

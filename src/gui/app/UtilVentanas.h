@@ -4,6 +4,7 @@
 // habituales, cursor de espera, menús y tamaño de las ventanas en su monitor.
 #include <functional>
 #include <QColor>
+#include <QDate>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -91,6 +92,8 @@ private:
     friend void ActivarResaltado(QWidget *);
     friend void PrepararCampoNumerico(QLineEdit *, bool, bool);
     friend void PrepararEditFecha(QLineEdit *);
+    friend void PrepararMascaraFecha(QLineEdit *);
+    friend void PrepararLongitudTexto(QLineEdit *, int);
 };
 
 // Filtro de teclas numérico en una caja de texto.
@@ -98,8 +101,21 @@ void PrepararCampoNumerico(QLineEdit *caja, bool decimales, bool signo);
 // Largo de una caja de importe: los importes de quince caracteres sin miles
 // ("999999999999,99") con sus separadores de miles ("999.999.999.999,99").
 constexpr int kLargoCajaImporte = 18;
+// Máscara de fecha: lo que se teclea en una fecha en blanco empieza en su primera
+// posición, esté donde esté el cursor.
+void PrepararMascaraFecha(QLineEdit *caja);
 // Máscara de fecha y comprobación al salir (se admite en blanco).
 void PrepararEditFecha(QLineEdit *caja);
+// Fecha poco probable para un apunte: más de un año por delante de hoy o anterior a 1950.
+bool FechaPocoProbable(const QDate &fecha);
+// Ante una fecha poco probable pregunta "¿Es correcta la fecha dd/mm/aaaa?" ("No"
+// por omisión); si no lo es, el foco vuelve a la caja y da false.
+bool ConfirmarFechaPocoProbable(const QDate &fecha, QLineEdit *caja, const QString &titulo = QString());
+// Longitud máxima de una caja de texto; lo pegado (teclado, menú, botón central o
+// arrastre) que no cabe se corta como siempre, pero se avisa de ello.
+void PrepararLongitudTexto(QLineEdit *caja, int longitud);
+// Caracteres de `pegado` que no cabrían en la caja al pegarlo donde está el cursor.
+int CaracteresSobrantes(const QLineEdit *caja, const QString &pegado);
 // Resaltado del foco en todos los controles de edición del contenedor.
 void ActivarResaltado(QWidget *contenedor);
 // Controles de edición del contenedor en estado editable.

@@ -42,8 +42,9 @@ QWidget *TFormEdClases::ControlInicial() const
 
 bool TFormEdClases::AntesDeAceptar(int modo)
 {
+    // Dos clases pueden llamarse igual, pero se avisa: los filtros no las distinguirían.
     if (modo != ModoEliminar)
-        return true;
+        return NombreSinRepetir(tCatalogoNombres::Clases, m_editClase, 0, true);
     if (!ConfirmarEliminar())
         return false;
     const qint64 clase = Tabla().Entero(QStringLiteral("IndClase"));

@@ -57,7 +57,7 @@ void TFormEdContas::PrepararModo(int modo)
 bool TFormEdContas::AntesDeAceptar(int modo)
 {
     if (modo != ModoEliminar)
-        return true;
+        return NombreSinRepetir(tCatalogoNombres::Contabilidades, m_editConta);
     if (!ConfirmarEliminar())
         return false;
     m_apuntesAsociados = ContarFilas(QStringLiteral("BdApuntes"), QStringLiteral("pConta"),

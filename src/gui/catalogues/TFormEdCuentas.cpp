@@ -67,7 +67,7 @@ void TFormEdCuentas::PrepararModo(int modo)
 bool TFormEdCuentas::AntesDeAceptar(int modo)
 {
     if (modo != ModoEliminar)
-        return true;
+        return NombreSinRepetir(tCatalogoNombres::Cuentas, m_editCuenta);
     if (!ConfirmarEliminar())
         return false;
     m_apuntesAsociados = ContarFilas(QStringLiteral("BdApuntes"), QStringLiteral("pCuenta"),

@@ -90,7 +90,7 @@ bool TFormEdGrupos::AntesDeAceptar(int modo)
         return false;
     }
     if (modo != ModoEliminar)
-        return true;
+        return NombreSinRepetir(tCatalogoNombres::Grupos, m_editGrupo, m_luClase->Clave());
     if (!ConfirmarEliminar())
         return false;
     m_apuntesAsociados = ContarFilas(QStringLiteral("BdApuntes"), QStringLiteral("pGrupo"),

@@ -522,6 +522,24 @@ bool tFormEdCatalogo::ConfirmarEliminar()
                              true, BotonesSiNo, AvisoConfirmacion);
 }
 
+bool tFormEdCatalogo::NombreSinRepetir(tCatalogoNombres catalogo, QLineEdit *caja, qint64 clase, bool preguntar)
+{
+    const QString otro =
+        NombreCoincidente(m_tabla.Conexion(), catalogo, caja->text(), EsAlta() ? 0 : m_idRegistro, clase);
+    if (otro.isEmpty())
+        return true;
+    const QString texto = QStringLiteral("%1: \"%2\".").arg(TextoNombreRepetido(catalogo), otro);
+    if (preguntar) {
+        if (PedirConfirmacion(windowTitle(), texto + QStringLiteral("\r\r¿Desea guardarlo de todos modos?"), true,
+                              BotonesSiNo, AvisoConfirmacion))
+            return true;
+    } else {
+        MostrarAviso(windowTitle(), texto, AvisoError);
+    }
+    caja->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 qint64 tFormEdCatalogo::ContarFilas(const QString &tabla, const QString &campo, qint64 valor)
 {
     const DefTabla *def = DefinicionTabla(tabla);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/datos/NombresCatalogo.h"
 #include "gui/app/tFormBase.h"
 #include "gui/catalogues/ModoEdicion.h"
 
@@ -117,6 +118,11 @@ protected:
     static qint64 ContarFilas(const QString &tabla, const QString &campo, qint64 valor);
     // Primera confirmación de un borrado.
     static bool ConfirmarEliminar();
+    // Comprueba que el nombre de la caja no lo tenga ya otra fila del catálogo con
+    // las mismas letras (sin contar mayúsculas ni acentos). Si lo tiene, avisa,
+    // devuelve el foco a la caja y da false; con `preguntar` (catálogos que admiten
+    // nombres repetidos) pregunta en su lugar si se guarda igualmente.
+    bool NombreSinRepetir(tCatalogoNombres catalogo, QLineEdit *caja, qint64 clase = 0, bool preguntar = false);
 
     void showEvent(QShowEvent *e) override;
 

@@ -44,7 +44,11 @@ TFormSelGrafico::TFormSelGrafico(QWidget *padre) : QDialog(padre)
     v->addLayout(h);
     connect(m_btnAceptar, &QPushButton::clicked, this, &TFormSelGrafico::BtnAceptarClick);
     connect(m_btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    m_btnCancelar->setDefault(true);
+    // El foco empieza en Cancelar, pero Intro acepta: Aceptar es el botón por
+    // omisión y Cancelar no lo sustituye al tener el foco (Espacio lo pulsa).
+    m_btnAceptar->setAutoDefault(true);
+    m_btnAceptar->setDefault(true);
+    m_btnCancelar->setAutoDefault(false);
     m_btnCancelar->setFocus();
     setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
 }

@@ -448,7 +448,7 @@ QWidget *TFormCalculosFinancieros::CrearPaginaDepreciaciones()
     AnadirFila(rejilla, 0, 2, QStringLiteral("Valor &final"), final_, ConCalculadora(final_));
     AnadirFila(rejilla, 1, 0, QStringLiteral("Años de vida &útil"), util, ConCalculadora(util));
     AnadirFila(rejilla, 1, 2, QStringLiteral("Años a &calcular"), anios, ConCalculadora(anios));
-    AnadirFila(rejilla, 2, 0, QStringLiteral("&Fecha"), fecha, ConBotonFecha(fecha));
+    AnadirFila(rejilla, 2, 0, QStringLiteral("Fec&ha"), fecha, ConBotonFecha(fecha)); // la F es de "Valor final"
     ArmarPagina(pagina, cb, m_panelDep, "BtnDepCalcular", "PnlDepTituloRes",
                 tCalculosFinancieros().CajasDepreciacion(), 1);
     OrdenTabulacion({inicial, final_, util, anios, fecha});

@@ -189,7 +189,7 @@ void TFormReglasImportacion::ActualizarMover()
 TFormEdReglaImportacion::TFormEdReglaImportacion(tTabla &tabla, QWidget *padre)
     : tFormEdCatalogo(tabla, DefEdRegla(), padre)
 {
-    Caja(PnlDatos1(), "EditTexto", QStringLiteral("Si el &concepto contiene"), QStringLiteral("Texto"), true);
+    Caja(PnlDatos1(), "EditTexto", QStringLiteral("&Si el concepto contiene"), QStringLiteral("Texto"), true);
     TFormDatos *d = FormDatos();
     tUsoConexion uso(d->DbVelquin);
     m_luCuenta = new tComboBusqueda(PnlDatos1());

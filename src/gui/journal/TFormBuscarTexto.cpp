@@ -250,7 +250,9 @@ void TFormBuscarTexto::BtnAceptarClick()
 
     const bool conMayusculas = m_checkMayusculas->isChecked();
     const bool exacta = m_checkExacta->isChecked();
-    const QString buscado = conMayusculas ? texto : MayusculasEsp(texto);
+    // Sin tener en cuenta mayúsculas se compara como el orden español: tampoco
+    // cuentan los acentos ("natacion" encuentra "Natación"), la ñ sí.
+    const QString buscado = conMayusculas ? texto : ClaveBaseEsp(texto);
     QList<int> indices;
     const int elegido = m_cbCampo->currentIndex();
     if (elegido <= 0 || elegido > m_campos.size()) {
@@ -268,7 +270,7 @@ void TFormBuscarTexto::BtnAceptarClick()
     bool primeraFila = true; // tras ella se atienden los eventos: Cancelar responde desde el principio
     for (int fila = qMax(0, inicio); fila < total && !m_cancelado; ++fila) {
         for (int i : std::as_const(indices)) {
-            const QString valor = conMayusculas ? tabla.TextoEnFila(fila, i) : MayusculasEsp(tabla.TextoEnFila(fila, i));
+            const QString valor = conMayusculas ? tabla.TextoEnFila(fila, i) : ClaveBaseEsp(tabla.TextoEnFila(fila, i));
             if (exacta ? valor == buscado : valor.contains(buscado)) {
                 encontrada = fila;
                 break;

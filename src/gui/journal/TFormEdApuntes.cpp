@@ -385,6 +385,11 @@ bool TFormEdApuntes::AntesDeAceptar(int modo)
         m_editImporte->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    // Una fecha poco probable (¿2100 por 2010?) se pregunta al escribirla, no al volver a guardar.
+    const QDate fecha = Tabla().Fecha(QStringLiteral("Fecha"));
+    if ((modo != ApunteEditar || Tabla().ValorEnFila(Tabla().RecNo(), QStringLiteral("Fecha")).toDate() != fecha) &&
+        !ConfirmarFechaPocoProbable(fecha, m_editFecha, windowTitle()))
+        return false;
     return modo != ApunteEditar || ConfirmarCambioTraspaso();
 }
 

@@ -124,7 +124,7 @@ TFormEdTraspasos::TFormEdTraspasos(TFormApuntes *diario, QWidget *padre)
     fila(envio, QStringLiteral("&Importe *"), m_editImporte, {m_btnCalcImporte, m_btnConvertir});
     m_editConcepto = new QLineEdit(envio);
     m_editConcepto->setObjectName(QStringLiteral("EditConcepto"));
-    m_editConcepto->setMaxLength(50);
+    PrepararLongitudTexto(m_editConcepto, 50);
     fila(envio, QStringLiteral("Conce&pto"), m_editConcepto);
 
     QGroupBox *recepcion = grupo("GbRecepcion", QStringLiteral("Datos de recepción del traspaso"));
@@ -159,7 +159,23 @@ TFormEdTraspasos::TFormEdTraspasos(TFormApuntes *diario, QWidget *padre)
             l->setMinimumWidth(ancho);
     for (QLineEdit *c : {m_editFechaEnv, m_editFechaRec, m_editImporte, m_editConcepto})
         c->clear();
+    connect(m_editFechaEnv, &QLineEdit::textChanged, this, &TFormEdTraspasos::SeguirFechaEnvio);
+    connect(m_editFechaRec, &QLineEdit::textChanged, this, [this](const QString &texto) {
+        // Escrita por el usuario (teclado o calendario) deja de seguir; borrada, vuelve a seguir.
+        if (!m_escribiendoFechaRec)
+            m_fechaRecPropia = !FechaEnBlanco(texto);
+    });
     Terminar();
+}
+
+void TFormEdTraspasos::SeguirFechaEnvio()
+{
+    const QDate envio = TextoAFecha(m_editFechaEnv->text());
+    if (m_fechaRecPropia || !envio.isValid())
+        return;
+    m_escribiendoFechaRec = true;
+    m_editFechaRec->setText(FechaATexto(envio.addDays(Opciones().DiasTraspaso())));
+    m_escribiendoFechaRec = false;
 }
 
 TFormEdTraspasos::~TFormEdTraspasos()
@@ -181,10 +197,8 @@ void TFormEdTraspasos::PrepararModo(int)
 {
     Tabla().Append();
     const tOpciones &o = Opciones();
-    if (o.FechaHoyTraspasos()) {
-        m_editFechaEnv->setText(FechaATexto(Hoy()));
-        m_editFechaRec->setText(FechaATexto(Hoy().addDays(o.DiasTraspaso())));
-    }
+    if (o.FechaHoyTraspasos())
+        m_editFechaEnv->setText(FechaATexto(Hoy())); // la de recepción la sigue
     const tFiltroApuntes f = m_diario ? m_diario->Filtro() : tFiltroApuntes();
     m_luCuentaEnv->FijarClave(f.cuenta >= 0 ? f.cuenta : o.CuentaOrigenTraspasos());
     m_luCuentaRec->FijarClave(o.CuentaDestinoTraspasos());
@@ -236,7 +250,9 @@ bool TFormEdTraspasos::AntesDeAceptar(int)
         m_luCuentaEnv->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    return true;
+    if (!ConfirmarFechaPocoProbable(envio, m_editFechaEnv, kTitulo))
+        return false;
+    return recepcion == envio || ConfirmarFechaPocoProbable(recepcion, m_editFechaRec, kTitulo);
 }
 
 void TFormEdTraspasos::Trabajo(int)

@@ -56,7 +56,13 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    // La fecha de recepción sigue a la de envío (más los días de traspaso de las
+    // opciones) mientras el usuario no escriba otra.
+    void SeguirFechaEnvio();
+
     QPointer<TFormApuntes> m_diario;
+    bool m_fechaRecPropia = false;
+    bool m_escribiendoFechaRec = false;
     tConsulta *m_qryCuentasEnv = nullptr;
     tConsulta *m_qryCuentasRec = nullptr;
     tConsulta *m_qryContas = nullptr;

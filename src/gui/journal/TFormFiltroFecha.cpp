@@ -116,13 +116,15 @@ TFormFiltroFecha::TFormFiltroFecha(QWidget *padre) : QDialog(padre)
     auto *lblMes = new QLabel(QStringLiteral("&Mes"), panelPeriodos);
     lblMes->setBuddy(m_cbMes);
 
-    QPushButton *btnAnio = BotonPeriodo("BtnAnio", QStringLiteral("Añ&o Seleccionado"));
-    QPushButton *btnMes = BotonPeriodo("BtnMes", QStringLiteral("&Mes Seleccionado"));
+    // Las listas Año y Mes tienen la O y la M, y Tercer Trimestre la T: estos tres
+    // botones llevan otra letra.
+    QPushButton *btnAnio = BotonPeriodo("BtnAnio", QStringLiteral("Año Selecciona&do"));
+    QPushButton *btnMes = BotonPeriodo("BtnMes", QStringLiteral("Mes Seleccio&nado"));
     QPushButton *btn1T = BotonPeriodo("Btn1T", QStringLiteral("&Primer Trimestre"));
     QPushButton *btn2T = BotonPeriodo("Btn2T", QStringLiteral("&Segundo Trimestre"));
     QPushButton *btn3T = BotonPeriodo("Btn3T", QStringLiteral("&Tercer Trimestre"));
     QPushButton *btn4T = BotonPeriodo("Btn4T", QStringLiteral("C&uarto Trimestre"));
-    QPushButton *btnAnioActual = BotonPeriodo("BtnAnioActual", QStringLiteral("Año Ac&tual"));
+    QPushButton *btnAnioActual = BotonPeriodo("BtnAnioActual", QStringLiteral("Año Actua&l"));
     QPushButton *btnMesActual = BotonPeriodo("BtnMesActual", QStringLiteral("M&es Actual"));
     connect(btnAnio, &QPushButton::clicked, this, &TFormFiltroFecha::BtnAnioClick);
     connect(btnMes, &QPushButton::clicked, this, &TFormFiltroFecha::BtnMesClick);

@@ -46,6 +46,40 @@ void AbrirVencidos(bool traspasos)
     q.Abrir();
 }
 
+// Lo anotado por "Añadir todos": cuántas filas y sus importes.
+struct tResumenAnotados {
+    int anotados = 0;
+    Dinero ingresos, gastos, traspasado;
+    void Sumar(qint64 tipo, Dinero importe);
+};
+
+void tResumenAnotados::Sumar(qint64 tipo, Dinero importe)
+{
+    ++anotados;
+    if (tipo == 0)
+        ingresos += importe;
+    else if (tipo > 0)
+        gastos += importe;
+    else
+        traspasado += importe;
+}
+
+QString TextoResumenAnotados(const tResumenAnotados &r, bool traspasos)
+{
+    const QString patron = FormatoImporte(false, true);
+    if (traspasos) {
+        const QString total = FormatearImporte(r.traspasado, patron);
+        return r.anotados == 1
+                   ? QStringLiteral("Se ha añadido 1 traspaso periódico por %1.").arg(total)
+                   : QStringLiteral("Se han añadido %1 traspasos periódicos por un total de %2.").arg(r.anotados).arg(total);
+    }
+    QString texto = r.anotados == 1 ? QStringLiteral("Se ha añadido 1 apunte periódico.")
+                                    : QStringLiteral("Se han añadido %1 apuntes periódicos.").arg(r.anotados);
+    texto += QStringLiteral("\r\rIngresos: %1\rGastos: %2")
+                 .arg(FormatearImporte(r.ingresos, patron), FormatearImporte(r.gastos, patron));
+    return texto;
+}
+
 } // namespace
 
 bool ComprobarPeriodicosVencidos(QWidget *padre)
@@ -184,15 +218,23 @@ bool TFormPeriodicosInt::Anotar(bool traspasos, bool todos)
         }
     }
     const int dias = traspasos ? Opciones().DiasTraspasoPeriodico() : 0;
+    tResumenAnotados resumen;
     CursorOcupado();
     if (todos)
         q.First();
     do {
-        servicio.AnotarVencida(q.Entero(QStringLiteral("IdRegistro")), clase, grupo, dias);
+        const qint64 tipo = traspasos ? -1 : q.Entero(QStringLiteral("pTipoOperacion"));
+        const Dinero importe = q.Importe(QStringLiteral("Importe"));
+        if (servicio.AnotarVencida(q.Entero(QStringLiteral("IdRegistro")), clase, grupo, dias))
+            resumen.Sumar(tipo, importe);
         Reabrir(traspasos);
         q.First();
     } while (todos && q.RecordCount() > 0 && !d.FalloRecalculo);
     RestaurarCursor();
+    // Tras "todos", lo anotado (también lo que llegó a anotarse antes de un fallo).
+    if (todos && resumen.anotados > 0)
+        MostrarAviso(traspasos ? QStringLiteral("Añadir traspaso periódico") : kTituloAnadir,
+                     TextoResumenAnotados(resumen, traspasos), AvisoInformacion);
     (traspasos ? PestanaTraspasos() : PestanaApuntes())->Rejilla()->setFocus(Qt::OtherFocusReason);
     return !d.FalloRecalculo;
 }

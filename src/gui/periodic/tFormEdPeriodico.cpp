@@ -213,6 +213,10 @@ bool tFormEdPeriodico::AntesDeAceptar(int modo)
             w->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    // Una primera fecha poco probable (¿2100 por 2010?) se pregunta cuando se escribe.
+    if ((modo != ModoEditar || p.inicio != m_inicio) &&
+        !ConfirmarFechaPocoProbable(p.inicio, m_editFechaIni, windowTitle()))
+        return false;
     if (modo == ModoEditar && PeriodicidadCambiada() &&
         !PedirConfirmacion(QStringLiteral("Editar Apunte Periódico"),
                            QStringLiteral("Ha modificado datos que afectan a la periodicidad del apunte.\r"

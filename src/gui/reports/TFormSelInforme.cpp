@@ -72,15 +72,18 @@ TFormSelInforme::TFormSelInforme(QWidget *padre) : QDialog(padre)
                                QStringLiteral("(Sólo si está habilidada en Opciones del programa)"), opciones);
     m_checkNotas = Casilla(vc, "CheckPresentarNotas", QStringLiteral("Pr&esentar campo notas"),
                            QStringLiteral("(Sólo para informes detallados)"), opciones);
-    m_checkSaldos = Casilla(vc, "CheckPresentarSaldos", QStringLiteral("Pr&esentar saldos (Extractos)"),
+    m_checkSaldos = Casilla(vc, "CheckPresentarSaldos", QStringLiteral("Presentar &saldos (Extractos)"),
                             QStringLiteral("(Sólo cuando hay un filtro por cuenta)"), opciones);
 
     m_btnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     m_btnAceptar->setObjectName(QStringLiteral("BtnAceptar"));
     m_btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     m_btnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    m_btnAceptar->setAutoDefault(false);
-    m_btnCancelar->setAutoDefault(true);
+    // El foco empieza en Cancelar, pero Intro acepta: Aceptar es el botón por
+    // omisión y Cancelar no lo sustituye al tener el foco (Espacio lo pulsa).
+    m_btnAceptar->setAutoDefault(true);
+    m_btnAceptar->setDefault(true);
+    m_btnCancelar->setAutoDefault(false);
     connect(m_btnAceptar, &QPushButton::clicked, this, &TFormSelInforme::BtnAceptarClick);
     connect(m_btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 

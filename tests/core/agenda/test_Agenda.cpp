@@ -149,6 +149,7 @@ protected:
         d.FijarCarpetaDatos(datos.Carpeta());
         d.Iniciar();
         d2.FijarCarpetaDatos(datos.Carpeta());
+        Ejecutar(QStringLiteral("DELETE FROM BdGruposAgenda")); // sin el grupo con que nace la agenda
     }
     void TearDown() override { tExcepcion::Instancia().FijarRegistroActivo(true); }
     QVariant Valor(const QString &sql, const QVariantList &p = {})

@@ -239,6 +239,7 @@ TEST_F(MantenimientoTest, ReordenacionQueFallaAMitadLoDejaTodoComoEstaba)
     d.DbVelquin.Ejecutar(QStringLiteral("INSERT INTO BdTraspasosPer (pCuentaEnv, pCuentaRec, Concepto) "
                                         "VALUES (?1, ?2, 'Ahorro')"),
                          {b, a});
+    d2.DbAgenda.Ejecutar(QStringLiteral("DELETE FROM BdGruposAgenda"));
     d2.DbAgenda.Ejecutar(QStringLiteral("INSERT INTO BdGruposAgenda (Grupo, IndGrupo, IndGrupoAnt) VALUES ('Y', 1, 1), "
                                         "('X', 2, 2)"));
     d2.DbAgenda.Ejecutar(QStringLiteral("INSERT INTO BdAgenda (pGrupo, Nombre) VALUES (1, 'Ana'), (2, 'Luis')"));

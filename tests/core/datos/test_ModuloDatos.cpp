@@ -314,7 +314,11 @@ TEST_F(ModuloDatosTest, RutinasDeTablas)
 {
     TFormDatos2 d2;
     EXPECT_EQ(d2.CarpetaDatos(), datos.Carpeta());
-    // Tabla vacía: 0 y nunca desordenada.
+    // Tabla vacía (sin el grupo con que nace la agenda): 0 y nunca desordenada.
+    {
+        tUsoConexion uso(d2.DbAgenda);
+        d2.DbAgenda.Ejecutar(QStringLiteral("DELETE FROM BdGruposAgenda"));
+    }
     EXPECT_EQ(Obtener_Valor_Minimo(d2.TblGruposAgenda, QStringLiteral("IndGrupo")), 0);
     EXPECT_EQ(Obtener_Valor_Maximo(d2.TblGruposAgenda, QStringLiteral("IndGrupo")), 0);
     EXPECT_EQ(Obtener_Valor_Maximo(d2.TblGruposAgenda, QString()), 0);

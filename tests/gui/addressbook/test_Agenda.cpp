@@ -62,6 +62,7 @@ public:
     // Amigos (1) con Ana y Eva; Trabajo (2) con Luis.
     void Ejemplo()
     {
+        Sql(QStringLiteral("DELETE FROM BdGruposAgenda")); // sin el grupo con que nace la agenda
         Sql(QStringLiteral("INSERT INTO BdGruposAgenda (Grupo, IndGrupo, Notas) VALUES ('Amigos', 1, 'Los de siempre'), "
                            "('Trabajo', 2, '')"));
         Sql(QStringLiteral("INSERT INTO BdAgenda (pGrupo, Nombre, Tfno1, Email, Notas) VALUES "
@@ -139,10 +140,41 @@ private Q_SLOTS:
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
+    // Una carpeta nueva trae el grupo "General": el primer contacto se añade sin más
+    // (el foco en el nombre, el único grupo ya elegido). Una agenda que se quedó sin
+    // grupos lo recibe al abrirse.
+    void primerContactoEnUnaCarpetaNueva()
+    {
+        EntornoAgenda e;
+        Respondedor r;
+        QCOMPARE(e.Dato(QStringLiteral("SELECT group_concat(Grupo) FROM BdGruposAgenda")).toString(),
+                 QStringLiteral("General"));
+        e.Sql(QStringLiteral("DELETE FROM BdGruposAgenda"));
+        TFormAgenda v;
+        v.show();
+        QCOMPARE(v.LuGrupo()->count(), 1);
+        QCOMPARE(v.LuGrupo()->itemText(0), QStringLiteral("General"));
+        QVERIFY(ConVentanaModal<TFormEdAgenda>([&] { v.Accion(QStringLiteral("AccAnadir"))->trigger(); },
+                                               [&](TFormEdAgenda *ed) {
+                                                   QVERIFY(ed->focusWidget() == ed->EditNombre());
+                                                   QCOMPARE(ed->LuGrupo()->currentText(), QStringLiteral("General"));
+                                                   Teclear(ed->EditNombre(), QStringLiteral("Begoña Ruiz"));
+                                                   QVERIFY(ed->BtnAceptar()->isEnabled());
+                                                   ed->BtnAceptar()->click();
+                                                   QVERIFY(!ed->isVisible());
+                                               }));
+        QCOMPARE(e.Dato(QStringLiteral("SELECT g.Grupo || '|' || a.Nombre FROM BdAgenda a JOIN BdGruposAgenda g "
+                                       "ON g.IndGrupo = a.pGrupo"))
+                     .toString(),
+                 QStringLiteral("General|Begoña Ruiz"));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
     void contactos()
     {
         EntornoAgenda e;
         Respondedor r;
+        e.Sql(QStringLiteral("DELETE FROM BdGruposAgenda"));
         e.Sql(QStringLiteral("INSERT INTO BdGruposAgenda (Grupo, IndGrupo) VALUES ('Amigos', 1), ('Trabajo', 2)"));
         TFormAgenda v;
         v.show();
@@ -160,11 +192,11 @@ private Q_SLOTS:
         QCOMPARE(r.Avisos().value(1).texto, QStringLiteral("No hay registro de datos seleccionado."));
         r.Olvidar();
 
-        // Alta: Aceptar solo con nombre y grupo; el foco empieza en el grupo.
+        // Alta: Aceptar solo con nombre y grupo; el foco empieza en el nombre.
         QVERIFY(ConVentanaModal<TFormEdAgenda>([&] { v.Accion(QStringLiteral("AccAnadir"))->trigger(); },
                                                [&](TFormEdAgenda *ed) {
                                                    QCOMPARE(ed->windowTitle(), QStringLiteral("Añadir registro"));
-                                                   QVERIFY(ed->focusWidget() == ed->LuGrupo());
+                                                   QVERIFY(ed->focusWidget() == ed->EditNombre());
                                                    QVERIFY(!ed->BtnAceptar()->isEnabled());
                                                    Teclear(ed->EditNombre(), QStringLiteral("Íñigo Pérez, \"el de Cádiz\""));
                                                    QVERIFY(!ed->BtnAceptar()->isEnabled());
@@ -231,12 +263,13 @@ private Q_SLOTS:
                     [&](TFormEdGruposAgenda *ed) {
                         QCOMPARE(ed->windowTitle(), QStringLiteral("Añadir Grupo de Agenda"));
                         QVERIFY(!ed->BtnAceptar()->isEnabled());
-                        Teclear(ed->EditGrupo(), QStringLiteral("Amigos"));
+                        Teclear(ed->EditGrupo(), QStringLiteral("AMIGOS"));
                         QVERIFY(ed->BtnAceptar()->isEnabled());
                         ed->BtnAceptar()->click();
                         QVERIFY(ed->isVisible());
-                        QVERIFY(r.Ultimo().texto.startsWith(QStringLiteral("Error al AÑADIR registro.")));
-                        QCOMPARE(ed->EditGrupo()->text(), QStringLiteral("Amigos"));
+                        QCOMPARE(r.Ultimo().texto,
+                                 QStringLiteral("Ya existe un grupo de la agenda con ese nombre: \"Amigos\"."));
+                        QCOMPARE(ed->EditGrupo()->text(), QStringLiteral("AMIGOS"));
                         QVERIFY(ed->focusWidget() == ed->EditGrupo());
                     }));
                 // Se borra "Trabajo" (clave 2, con Luis).

@@ -1,5 +1,7 @@
 // Reglas de entrada, resaltado, avisos habituales, errores no capturados y
 // tamaño de las ventanas.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QMenu>
@@ -285,6 +287,75 @@ private Q_SLOTS:
         v.b->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(v.b->hasFocus());
         QCOMPARE(r.Avisos().size(), 1);
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // En una fecha en blanco se escribe desde la primera posición, esté donde esté
+    // el cursor (tras borrarla, tras un clic a la derecha...), en las cajas con
+    // máscara sueltas y en las enlazadas con un campo.
+    void fechaEnBlancoSeEscribeDesdeElPrincipio_data()
+    {
+        QTest::addColumn<bool>("enlazada");
+        QTest::addColumn<int>("cursor"); // -1: borrada con clear()
+        for (bool enlazada : {false, true}) {
+            const char *tipo = enlazada ? "enlazada" : "suelta";
+            QTest::addRow("%s, borrada", tipo) << enlazada << -1;
+            QTest::addRow("%s, cursor al final", tipo) << enlazada << 10;
+            QTest::addRow("%s, cursor en medio", tipo) << enlazada << 4;
+            QTest::addRow("%s, cursor al principio", tipo) << enlazada << 0;
+        }
+    }
+    void fechaEnBlancoSeEscribeDesdeElPrincipio()
+    {
+        QFETCH(bool, enlazada);
+        QFETCH(int, cursor);
+        Ventana v;
+        if (enlazada)
+            PrepararMascaraFecha(v.a);
+        else
+            PrepararEditFecha(v.a);
+        v.a->setText(QStringLiteral("05/03/2024"));
+        v.a->clear();
+        if (cursor >= 0)
+            v.a->setCursorPosition(cursor);
+        v.a->setFocus();
+        QTest::keyClicks(v.a, "01022024");
+        QCOMPARE(v.a->text(), QStringLiteral("01/02/2024"));
+        // Con fecha, lo tecleado va donde está el cursor (se corrige una cifra).
+        v.a->setCursorPosition(1);
+        QTest::keyClicks(v.a, "5");
+        QCOMPARE(v.a->text(), QStringLiteral("05/02/2024"));
+    }
+
+    // Lo pegado que no cabe en la caja se corta como siempre, pero se avisa.
+    void textoPegadoQueNoCabe()
+    {
+        Respondedor r;
+        Ventana v;
+        PrepararLongitudTexto(v.a, 10);
+        QGuiApplication::clipboard()->setText(QStringLiteral("Cuota de la peña"));
+        v.a->setFocus();
+        QTest::keyClicks(v.a, "Mi ");
+        r.Responder();
+        QTest::keySequence(v.a, QKeySequence::Paste);
+        QCOMPARE(v.a->text(), QStringLiteral("Mi Cuota d"));
+        QCOMPARE(r.Avisos().size(), 1);
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("El texto pegado no cabe entero: el campo admite 10 caracteres y se han "
+                                                  "quedado fuera los 9 últimos del texto pegado."));
+        QCOMPARE(r.Ultimo().tipo, int(AvisoAtencion));
+        // Lo que cabe (también sustituyendo lo elegido) se pega sin aviso.
+        v.a->setSelection(3, 7);
+        QGuiApplication::clipboard()->setText(QStringLiteral("Peña"));
+        QTest::keySequence(v.a, QKeySequence::Paste);
+        QCOMPARE(v.a->text(), QStringLiteral("Mi Peña"));
+        QCOMPARE(r.Avisos().size(), 1);
+        // Teclear al llegar al límite no avisa: la tecla no entra, como siempre.
+        QTest::keyClicks(v.a, "abcdef");
+        QCOMPARE(v.a->text(), QStringLiteral("Mi Peñaabc"));
+        QCOMPARE(r.Avisos().size(), 1);
+        QCOMPARE(CaracteresSobrantes(v.a, QStringLiteral("x")), 1);
+        v.a->selectAll();
+        QCOMPARE(CaracteresSobrantes(v.a, QStringLiteral("0123456789")), 0);
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 

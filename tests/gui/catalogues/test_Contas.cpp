@@ -86,7 +86,7 @@ private Q_SLOTS:
         Respondedor r;
         TFormContas v;
         v.show();
-        // Un nombre repetido: "Error al AÑADIR registro.", la ventana sigue abierta con lo escrito.
+        // Un nombre repetido se niega antes de grabar; la ventana sigue abierta con lo escrito.
         r.Responder();
         QVERIFY(ConVentanaModal<TFormEdContas>(
             [&] { v.Accion(QStringLiteral("AccAnadir"))->trigger(); },
@@ -95,7 +95,8 @@ private Q_SLOTS:
                 Teclear(ed->EditContaAbrev(), QStringLiteral("Otra"));
                 ed->BtnAceptar()->click();
                 QVERIFY(ed->isVisible());
-                QVERIFY(r.Ultimo().texto.startsWith(QStringLiteral("Error al AÑADIR registro.")));
+                QCOMPARE(r.Ultimo().texto,
+                         QStringLiteral("Ya existe una contabilidad con ese nombre: \"Contabilidad familiar\"."));
                 QCOMPARE(ed->EditConta()->text(), QStringLiteral("Contabilidad familiar"));
                 QCOMPARE(ed->EditContaAbrev()->text(), QStringLiteral("Otra"));
                 QVERIFY(ed->EditConta()->hasFocus());

@@ -151,6 +151,64 @@ private Q_SLOTS:
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
+    // Sin tener en cuenta mayúsculas tampoco cuentan los acentos, como en el orden
+    // español; la ñ sigue siendo otra letra que la n.
+    void acentosComoElOrdenEspanol()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        tTabla &t = e.d().TblApuntes;
+        const QStringList conceptos = {QStringLiteral("Cuota gimnasio"), QStringLiteral("Natación niños"),
+                                       QStringLiteral("Pena de tráfico"), QStringLiteral("CAFÉ Y PEÑA")};
+        for (int i = 0; i < conceptos.size(); ++i)
+            e.Apunte(1, 1, 1, 1, QDate(2024, 1, 1 + i), 1, 100, conceptos[i]);
+        const Opcion enConcepto{QStringLiteral("Concepto")};
+        Opcion exacta = enConcepto;
+        exacta.exacta = true;
+        struct Caso {
+            QString buscado;
+            Opcion opcion;
+            QString encontrado; // "" = no se encuentra
+        };
+        const QList<Caso> casos = {
+            {QStringLiteral("natacion"), enConcepto, QStringLiteral("Natación niños")},
+            {QStringLiteral("NATACIÓN NINOS"), enConcepto, QString()},
+            {QStringLiteral("natación niños"), exacta, QStringLiteral("Natación niños")},
+            {QStringLiteral("cafe"), enConcepto, QStringLiteral("CAFÉ Y PEÑA")},
+            {QStringLiteral("trafico"), enConcepto, QStringLiteral("Pena de tráfico")},
+            {QStringLiteral("peña"), enConcepto, QStringLiteral("CAFÉ Y PEÑA")},
+            {QStringLiteral("pena"), enConcepto, QStringLiteral("Pena de tráfico")},
+            {QStringLiteral("café y pena"), enConcepto, QString()},
+        };
+        // Sin los textos ya buscados, que la lista completaría al teclear.
+        auto olvidarTextos = [] { FormBuscarTexto()->CbTextoBuscado()->clear(); };
+        for (const Caso &c : casos) {
+            t.First();
+            olvidarTextos();
+            if (c.encontrado.isEmpty())
+                r.Responder();
+            Buscar(t, c.buscado, c.opcion);
+            if (c.encontrado.isEmpty()) {
+                QVERIFY2(r.Ultimo().texto.startsWith(QStringLiteral("El texto \"%1\"\rno ha sido encontrado").arg(c.buscado)),
+                         qPrintable(c.buscado));
+                QCOMPARE(t.RecNo(), 0);
+            } else {
+                QCOMPARE(t.Texto(QStringLiteral("Concepto")), c.encontrado);
+            }
+        }
+        // Teniendo en cuenta mayúsculas se compara el texto tal cual, acentos incluidos.
+        Opcion mayus = enConcepto;
+        mayus.mayusculas = true;
+        r.Responder();
+        olvidarTextos();
+        Buscar(t, QStringLiteral("Natacion"), mayus);
+        QVERIFY(r.Ultimo().texto.contains(QStringLiteral("no ha sido encontrado")));
+        olvidarTextos();
+        Buscar(t, QStringLiteral("Natación"), mayus);
+        QCOMPARE(t.Texto(QStringLiteral("Concepto")), QStringLiteral("Natación niños"));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
     // Una búsqueda larga atiende la ventana mientras avanza y se puede cancelar.
     void busquedaLargaCancelable()
     {

@@ -177,6 +177,72 @@ private Q_SLOTS:
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
+    // Una fecha más de un año por delante o anterior a 1950 se pregunta al escribirla:
+    // "No" deja el editor abierto en la fecha, "Sí" graba.
+    void fechaPocoProbableSePregunta()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        Opciones().FijarContaFiltroApuntes(1);
+        Opciones().FijarFiltrarAnyoActual(false);
+        TFormApuntes v;
+        v.show();
+        Elegir(v.LuCuenta(), e.banco);
+        Elegir(v.LuClase(), e.general);
+        Elegir(v.LuGrupo(), e.comida);
+        Elegir(v.LuTipoOperacion(), 1);
+        struct Caso {
+            const char *fecha;
+            bool pregunta;
+        };
+        const Caso casos[] = {{"05/03/2025", false}, {"06/03/2025", true}, {"01/01/2100", true},
+                              {"31/12/1949", true},  {"01/01/1950", false}, {"15/01/1899", true}};
+        int apuntes = 0;
+        for (const Caso &c : casos) {
+            const QString fecha = QString::fromLatin1(c.fecha);
+            if (c.pregunta)
+                r.Responder(false).Responder(true);
+            QVERIFY(ConEditor(v, "AccAnadir", [&](TFormEdApuntes *ed) {
+                Reescribir(ed->EditFecha(), QString(fecha).remove(QLatin1Char('/')));
+                Teclear(ed->EditImporte(), QStringLiteral("12"));
+                ed->BtnAceptar()->click();
+                if (c.pregunta) {
+                    QVERIFY(ed->isVisible());
+                    QCOMPARE(r.Ultimo().texto, QStringLiteral("¿Es correcta la fecha %1?").arg(fecha));
+                    QCOMPARE(r.Ultimo().titulo, QStringLiteral("Añadir Apunte"));
+                    QCOMPARE(r.Ultimo().tipo, int(AvisoConfirmacion));
+                    QVERIFY(r.Ultimo().segundoPorDefecto);
+                    QVERIFY(ed->EditFecha()->hasFocus());
+                    QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), apuntes);
+                    ed->BtnAceptar()->click();
+                }
+                QVERIFY2(!ed->isVisible(), c.fecha);
+            }));
+            QCOMPARE(Leer(e, Ultimo(e)).fecha, QDate::fromString(fecha, QStringLiteral("dd/MM/yyyy")).toString(Qt::ISODate));
+            QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), ++apuntes);
+        }
+        // Editar un apunte antiguo sin tocar su fecha no vuelve a preguntar.
+        QVERIFY(v.Tabla().IrAMarcador(Ultimo(e)));
+        const int avisos = int(r.Avisos().size());
+        QVERIFY(ConEditor(v, "AccEditar", [&](TFormEdApuntes *ed) {
+            Reescribir(ed->EditImporte(), QStringLiteral("13"));
+            ed->BtnAceptar()->click();
+            QVERIFY(!ed->isVisible());
+        }));
+        QCOMPARE(r.Avisos().size(), avisos);
+        QCOMPARE(Leer(e, Ultimo(e)).importe, C(1300));
+        // Cambiarla por otra poco probable sí pregunta.
+        r.Responder(false);
+        QVERIFY(ConEditor(v, "AccEditar", [&](TFormEdApuntes *ed) {
+            Reescribir(ed->EditFecha(), QStringLiteral("01012101"));
+            ed->BtnAceptar()->click();
+            QVERIFY(ed->isVisible());
+        }));
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("¿Es correcta la fecha 01/01/2101?"));
+        QCOMPARE(Leer(e, Ultimo(e)).fecha, QStringLiteral("1899-01-15"));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
     // Otra clase deja el grupo vacío; la misma clase lo conserva.
     void claseYGrupo()
     {

@@ -11,6 +11,7 @@
 #include "core/bd/Tabla.h"
 #include "gui/journal/ApoyoDiario.h"
 #include "gui/journal/TFormApuntes.h"
+#include "gui/app/UtilVentanas.h"
 #include "gui/journal/TFormEdTraspasos.h"
 #include "support/CasosImportes.h"
 
@@ -170,6 +171,72 @@ private Q_SLOTS:
             QCOMPARE(t->LuCuentaRec()->Clave(), e.tarjeta);
             QVERIFY(t->EditFechaEnv()->text().remove(QLatin1Char('/')).trimmed().isEmpty());
         }));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // La fecha de recepción sigue a la de envío (más los días de las opciones)
+    // hasta que el usuario escribe otra; si la borra, vuelve a seguirla.
+    void recepcionSigueAlEnvio()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        tOpciones &o = Opciones();
+        o.FijarContaFiltroApuntes(1);
+        o.FijarDiasTraspaso(2);
+        TFormApuntes v;
+        v.show();
+        QVERIFY(ConTraspaso(v, [&](TFormEdTraspasos *t) {
+            QCOMPARE(t->EditFechaRec()->text(), QStringLiteral("07/03/2024"));
+            Reescribir(t->EditFechaEnv(), QStringLiteral("10022024"));
+            QCOMPARE(t->EditFechaRec()->text(), QStringLiteral("12/02/2024"));
+            Reescribir(t->EditFechaRec(), QStringLiteral("20022024"));
+            Reescribir(t->EditFechaEnv(), QStringLiteral("11022024"));
+            QCOMPARE(t->EditFechaRec()->text(), QStringLiteral("20/02/2024"));
+            Reescribir(t->EditFechaRec(), QString());
+            Reescribir(t->EditFechaEnv(), QStringLiteral("28022024"));
+            QCOMPARE(t->EditFechaRec()->text(), QStringLiteral("01/03/2024"));
+        }));
+        // Sin la fecha de hoy de partida, la de recepción aparece al escribir la de envío.
+        o.FijarFechaHoyTraspasos(false);
+        QVERIFY(ConTraspaso(v, [&](TFormEdTraspasos *t) {
+            QVERIFY(FechaEnBlanco(t->EditFechaRec()->text()));
+            Teclear(t->EditFechaEnv(), QStringLiteral("01032024"));
+            QCOMPARE(t->EditFechaRec()->text(), QStringLiteral("03/03/2024"));
+        }));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Una fecha muy adelantada o anterior a 1950 se pregunta; "No" deja la ventana abierta en ella.
+    void fechaPocoProbableSePregunta()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        Opciones().FijarContaFiltroApuntes(1);
+        Opciones().FijarDiasTraspaso(0);
+        TFormApuntes v;
+        v.show();
+        Elegir(v.LuCuenta(), e.banco);
+        QVERIFY(ConTraspaso(v, [&](TFormEdTraspasos *t) {
+            Reescribir(t->EditFechaEnv(), QStringLiteral("01012100"));
+            Elegir(t->LuCuentaRec(), e.caja);
+            Teclear(t->EditImporte(), QStringLiteral("100"));
+            r.Responder(false);
+            t->BtnAceptar()->click();
+            QVERIFY(t->isVisible());
+            QCOMPARE(r.Ultimo().texto, QStringLiteral("¿Es correcta la fecha 01/01/2100?"));
+            QCOMPARE(r.Ultimo().titulo, QStringLiteral("Realizar traspaso"));
+            QVERIFY(r.Ultimo().segundoPorDefecto);
+            QVERIFY(t->EditFechaEnv()->hasFocus());
+            QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 0);
+            // Recepción con otra fecha poco probable: dos preguntas, y con "Sí" se graba.
+            Reescribir(t->EditFechaRec(), QStringLiteral("02012100"));
+            r.Responder(true).Responder(true);
+            t->BtnAceptar()->click();
+            QVERIFY(!t->isVisible());
+            QCOMPARE(r.Ultimo().texto, QStringLiteral("¿Es correcta la fecha 02/01/2100?"));
+        }));
+        QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 2);
+        QCOMPARE(r.Avisos().size(), 3);
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 

@@ -97,10 +97,10 @@ private Q_SLOTS:
         QCOMPARE(v.BtnBorrarFin()->toolTip(), QStringLiteral("Borrar fecha fin"));
         QVERIFY(v.BtnAceptar()->isDefault());
         const QList<QPair<const char *, QString>> textos{
-            {"BtnAnio", "Añ&o Seleccionado"},    {"BtnMes", "&Mes Seleccionado"},
+            {"BtnAnio", "Año Selecciona&do"},    {"BtnMes", "Mes Seleccio&nado"},
             {"Btn1T", "&Primer Trimestre"},      {"Btn2T", "&Segundo Trimestre"},
             {"Btn3T", "&Tercer Trimestre"},      {"Btn4T", "C&uarto Trimestre"},
-            {"BtnAnioActual", "Año Ac&tual"},    {"BtnMesActual", "M&es Actual"},
+            {"BtnAnioActual", "Año Actua&l"},    {"BtnMesActual", "M&es Actual"},
             {"BtnAceptar", "&Aceptar"},          {"BtnCancelar", "&Cancelar"}};
         for (const auto &[nombre, texto] : textos) {
             QPushButton *b = w.Boton(nombre);
@@ -219,6 +219,27 @@ private Q_SLOTS:
         QCOMPARE(w.v.result(), int(QDialog::Accepted));
         QVERIFY(w.v.FechaInicio().isEmpty());
         QVERIFY(w.v.FechaFin().isEmpty());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // En una fecha en blanco se escribe sin pulsar Inicio: tras borrarla, o con un
+    // clic a la derecha de la caja vacía.
+    void escribirEnUnaFechaEnBlanco()
+    {
+        Respondedor r;
+        Ventana w(QStringLiteral("01/02/2024"));
+        QTest::mouseClick(w.v.BtnBorrarIni(), Qt::LeftButton);
+        QTest::keyClicks(w.v.EditFechaIni(), "15022024");
+        QCOMPARE(w.Ini(), QStringLiteral("15/02/2024"));
+        QLineEdit *fin = w.v.EditFechaFin();
+        QTest::mouseClick(fin, Qt::LeftButton, Qt::NoModifier, QPoint(fin->width() - 4, fin->height() / 2));
+        QVERIFY(fin->hasFocus());
+        QTest::keyClicks(fin, "29022024");
+        QCOMPARE(w.Fin(), QStringLiteral("29/02/2024"));
+        w.v.BtnAceptar()->click();
+        QCOMPARE(w.v.result(), int(QDialog::Accepted));
+        QCOMPARE(w.v.FechaInicio(), QStringLiteral("15/02/2024"));
+        QCOMPARE(w.v.FechaFin(), QStringLiteral("29/02/2024"));
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 

@@ -54,6 +54,39 @@ private Q_SLOTS:
     void initTestCase() { PrepararAplicacion(); }
     void cleanupTestCase() { LiberarFormBuscarTexto(); }
 
+    // Una primera fecha muy adelantada se pregunta; "No" deja el editor en ella.
+    void fechaInicioPocoProbableSePregunta()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        const qint64 banco = AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero());
+        for (tTabla *t : {&e.d().TblTiposPeriodicos, &e.d().TblPeriodicos, &e.d().TblTraspasosPer})
+            t->Abrir();
+        TFormPeriodicos v;
+        v.show();
+        QVERIFY(ConEditor<TFormEdPeriodicos>(v, QStringLiteral("AccAnadir"), [&](TFormEdPeriodicos *ed) {
+            Periodicidad(ed, QStringLiteral("Alquiler"), PeriodoMeses, QStringLiteral("01/01/2100"), QStringLiteral("1"),
+                         QStringLiteral("01/06/2100"), QStringLiteral("700"));
+            ed->LuTipoOperacion()->FijarClave(1);
+            ed->LuClase()->FijarClave(
+                e.Valor(QStringLiteral("SELECT IndClase FROM BdClases WHERE Clase = 'Ingresos y Gastos'")).toLongLong());
+            ed->LuGrupo()->setCurrentIndex(0);
+            ed->LuConta()->FijarClave(1);
+            ed->LuCuenta()->FijarClave(banco);
+            r.Responder(false);
+            ed->BtnAceptar()->click();
+            QCOMPARE(r.Ultimo().texto, QStringLiteral("¿Es correcta la fecha 01/01/2100?"));
+            QVERIFY(ed->isVisible());
+            QVERIFY(ed->EditFechaIni()->hasFocus());
+            QCOMPARE(e.Contar(QStringLiteral("BdPeriodicos")), 0);
+            Reescribir(ed->EditFechaIni(), QStringLiteral("01/01/2024"));
+            ed->BtnAceptar()->click();
+            QVERIFY(!ed->isVisible());
+        }));
+        QCOMPARE(e.Contar(QStringLiteral("BdPeriodicos"), QStringLiteral("FechaInicio = '2024-01-01'")), 1);
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
     void altaEdicionYBajaDeUnApuntePeriodico()
     {
         EntornoCatalogos e;

@@ -113,8 +113,14 @@ private Q_SLOTS:
             QCOMPARE(p->PnlNumRegistros()->text().trimmed(), QStringLiteral("4"));
             QCOMPARE(Discrepancia(e.d().DbVelquin), QString());
 
+            // "Todos" dice después cuántos anotó y por qué importes.
+            r.Responder();
             v->Accion(QStringLiteral("AccAnadirTodos"))->trigger();
             QCOMPARE(p->PnlNumRegistros()->text().trimmed(), QStringLiteral("0"));
+            QCOMPARE(r.Ultimo().titulo, QStringLiteral("Añadir apunte periódico"));
+            QCOMPARE(r.Ultimo().texto, QStringLiteral("Se han añadido 4 apuntes periódicos.\r\r"
+                                                      "Ingresos: 3.000,00 €\rGastos: 1.300,00 €"));
+            QCOMPARE(r.Ultimo().tipo, int(AvisoInformacion));
             // Sin filas: aviso y nada más.
             r.Responder();
             v->Accion(QStringLiteral("AccAnadirTodos"))->trigger();
@@ -160,6 +166,33 @@ private Q_SLOTS:
                      .toString(),
                  QStringLiteral("2024-01-30 %1 1, 2024-02-01 %2 0").arg(banco).arg(caja));
         QCOMPARE(Discrepancia(e.d().DbVelquin), QString());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // "Todos" en los traspasos: cuántos y por qué total; uno solo, en singular.
+    void resumenDeLosTraspasosAnotados()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        const qint64 banco = AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero());
+        const qint64 caja = AnadirCuenta(e.d(), QStringLiteral("Caja"), Dinero());
+        Periodico(e, true, QDate(2024, 1, 10), QDate(2024, 3, 10), 0, banco, caja, 125050, QStringLiteral("Ahorro"));
+        QVERIFY(Mostrada([&](TFormPeriodicosInt *v) {
+            r.Responder();
+            v->Accion(QStringLiteral("AccAnadirTodosTraspaso"))->trigger();
+            QCOMPARE(r.Ultimo().titulo, QStringLiteral("Añadir traspaso periódico"));
+            QCOMPARE(r.Ultimo().texto, QStringLiteral("Se han añadido 2 traspasos periódicos por un total de 2.501,00 €."));
+        }));
+        QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 4);
+        Periodico(e, true, QDate(2024, 2, 1), QDate(2024, 3, 1), 0, banco, caja, 7000, QStringLiteral("Caja"));
+        QVERIFY(Mostrada([&](TFormPeriodicosInt *v) {
+            v->Accion(QStringLiteral("AccAnadirUnoTraspaso"))->trigger(); // uno a uno: sin resumen
+            QCOMPARE(r.Avisos().size(), 1);
+            r.Responder();
+            v->Accion(QStringLiteral("AccAnadirTodosTraspaso"))->trigger();
+            QCOMPARE(r.Ultimo().texto, QStringLiteral("Se ha añadido 1 traspaso periódico por 70,00 €."));
+        }));
+        QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 8);
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 };

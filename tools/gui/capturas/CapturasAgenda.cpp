@@ -32,6 +32,7 @@ void ContactosDeEjemplo(TFormDatos2 &d2)
 {
     tUsoConexion uso(d2.DbAgenda);
     tConexion &db = d2.DbAgenda;
+    db.Ejecutar(QStringLiteral("DELETE FROM BdGruposAgenda")); // sus grupos en lugar del de partida
     db.Ejecutar(QStringLiteral("INSERT INTO BdGruposAgenda (Grupo, IndGrupo, Notas) VALUES "
                                "('Familia', 1, 'Padres, hermanos y primos.'), ('Amigos', 2, ''), "
                                "('Trabajo', 3, 'Compañeros de la oficina de Zaragoza.'), "
