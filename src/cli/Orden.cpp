@@ -16,6 +16,7 @@
 #include "core/Opciones.h"
 #include "core/TextosFijos.h"
 #include "core/datos/ModuloDatos.h"
+#include "gui/app/Arranque.h"
 #include "gui/app/InstanciaUnica.h"
 
 namespace velquin::cli {
@@ -131,15 +132,21 @@ bool EsLineaOrdenes(int argc, char **argv)
     if (argc < 2)
         return false;
     const QString primero = QString::fromLocal8Bit(argv[1]);
-    // Las opciones propias de Qt (-platform, -style, ...) siguen yendo a las ventanas.
+    // Las opciones propias de Qt (-platform, -style, ...) y una copia de seguridad
+    // que abrir siguen yendo a las ventanas.
+    if (velquin::EsArchivoCopiaVentanas(primero))
+        return false;
     return !primero.startsWith(QLatin1Char('-')) || primero == QLatin1String("--help") ||
            primero == QLatin1String("-h") || primero == QLatin1String("--version");
 }
 
 QString TextoAyudaGeneral()
 {
-    QString t = QStringLiteral("Uso: velquin [ORDEN [opciones]]\n\n"
-                               "Sin orden, se abren las ventanas del programa.\n\n"
+    QString t = QStringLiteral("Uso: velquin [ORDEN [opciones]]\n"
+                               "     velquin [--restaurar] ARCHIVO.bck\n\n"
+                               "Sin orden, se abren las ventanas del programa. Con una copia de seguridad (con\n"
+                               "--restaurar, o su ruta sola), se abren en su recuperación con ese archivo elegido,\n"
+                               "tras la clave de acceso si la hay; no se recupera nada sin confirmarlo.\n\n"
                                "Órdenes:\n");
     for (const tOrden &o : OrdenesPrograma())
         t += QStringLiteral("  %1  %2\n").arg(o.nombre.leftJustified(10), o.resumen);

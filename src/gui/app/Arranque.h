@@ -2,6 +2,8 @@
 // Secuencia de entrada del programa.
 
 #include <memory>
+#include <QString>
+#include <QStringList>
 
 namespace velquin {
 
@@ -17,6 +19,8 @@ public:
     ~tArranque();
     // false cuando el programa debe terminar (CodigoSalida dice con qué código).
     bool Iniciar();
+    // Copia de seguridad que se ofrece para recuperar tras el arranque (el primer tic).
+    void FijarCopiaARecuperar(const QString &archivo) { m_copiaARecuperar = archivo; }
     int CodigoSalida() const { return m_codigo; }
     TFormPrincipal *Principal() const { return m_principal.get(); }
     TFormDatos *Datos() const { return m_datos.get(); }
@@ -26,7 +30,24 @@ private:
     std::unique_ptr<TFormDatos2> m_datos2;
     std::unique_ptr<TFormPrincipal> m_principal;
     int m_codigo = 1;
+    QString m_copiaARecuperar;
 };
+
+// Argumentos de las ventanas: "--restaurar ARCHIVO" (o "--restaurar=ARCHIVO", o la
+// ruta de la copia sola) da la copia que hay que ofrecer para recuperar, con su ruta
+// absoluta; error, el texto de uso incorrecto. Lo demás no se mira.
+struct tArgumentosVentanas {
+    QString copia;
+    QString error;
+};
+tArgumentosVentanas LeerArgumentosVentanas(const QStringList &argumentos);
+// true cuando el argumento es una copia de seguridad que las ventanas abren para
+// recuperarla: acaba en ".bck", o es la ruta de un fichero (ninguna orden es así).
+bool EsArchivoCopiaVentanas(const QString &argumento);
+
+// Otra copia del programa se abrió con una copia de seguridad: se ofrece su
+// recuperación si no hay ninguna ventana a medias; si la hay, se dice qué hacer.
+void OfrecerRecuperacion(TFormPrincipal *principal, const QString &archivo);
 
 // Estilo, iconos, ventana de avisos, diálogos, ayuda y formatos: lo que toda
 // aplicación con ventanas del programa prepara tras crear QApplication.
