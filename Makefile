@@ -5,11 +5,14 @@ PAQUETES = cmake ninja-build g++ pkg-config ccache \
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-translations-l10n \
   libsqlite3-dev zlib1g-dev nettle-dev libofx-dev libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 oxygen-icon-theme xvfb xauth poppler-utils \
-  clang libclang-rt-14-dev strace
+  clang libclang-rt-14-dev strace \
+  qt6-svg-dev dpkg-dev desktop-file-utils appstream lintian man-db
+# make install: PREFIX=/usr/local por omisión; DESTDIR para instalar en otra raíz.
+PREFIX ?= /usr/local
 N ?= 5000
 DIR ?= $(BUILD)/demo
 
-.PHONY: all deps build run test bench demo capturas clean
+.PHONY: all deps build run test bench demo capturas install paquete clean
 
 # Carpeta de las capturas: DIR=... en la línea de órdenes; si no, $(BUILD)/capturas.
 CAPTURAS = $(if $(filter command line,$(origin DIR)),$(DIR),$(BUILD)/capturas)
@@ -50,6 +53,13 @@ demo: deps build
 	$(BUILD)/tools/generador_demo --apuntes $(N) --carpeta $(DIR)
 	mkdir -p $(DIR)_extractos && cp tools/demo/extractos/* $(DIR)_extractos/
 	@echo "Extractos del banco de ejemplo (Norma 43, OFX, QIF y CSV) en $(DIR)_extractos"
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# Paquete Debian velquin_<versión>_<arquitectura>.deb en $(BUILD), del árbol ya compilado.
+paquete: deps build
+	paquete/construir_deb.sh $(BUILD) $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

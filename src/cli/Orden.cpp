@@ -19,6 +19,8 @@
 #include "core/TextosFijos.h"
 #include "core/copias/RecuperacionDatos.h"
 #include "core/datos/ModuloDatos.h"
+#include "gui/app/Arranque.h"
+#include "gui/app/InstanciaUnica.h"
 
 namespace velquin::cli {
 
@@ -153,16 +155,22 @@ bool EsLineaOrdenes(int argc, char **argv)
     if (argc < 2)
         return false;
     const QString primero = QString::fromLocal8Bit(argv[1]);
-    // Las opciones propias de Qt (-platform, -style, ...) siguen yendo a las ventanas.
+    // Las opciones propias de Qt (-platform, -style, ...) y una copia de seguridad
+    // que abrir siguen yendo a las ventanas.
+    if (velquin::EsArchivoCopiaVentanas(primero))
+        return false;
     return !primero.startsWith(QLatin1Char('-')) || primero == QLatin1String("--help") ||
            primero == QLatin1String("-h") || primero == QLatin1String("--version");
 }
 
 QString TextoAyudaGeneral()
 {
-    QString t = QStringLiteral("Uso: velquin [--carpeta DIR] | velquin ORDEN [opciones]\n\n"
+    QString t = QStringLiteral("Uso: velquin [--carpeta DIR] [[--restaurar] ARCHIVO.bck]\n"
+                               "     velquin ORDEN [opciones]\n\n"
                                "Sin orden, se abren las ventanas del programa; con --carpeta DIR, sobre esa carpeta\n"
-                               "de datos, solo esta vez (las opciones no cambian).\n\n"
+                               "de datos, solo esta vez (las opciones no cambian). Con una copia de seguridad (con\n"
+                               "--restaurar, o su ruta sola), se abren en su recuperación con ese archivo elegido,\n"
+                               "tras la clave de acceso si la hay; no se recupera nada sin confirmarlo.\n\n"
                                "Órdenes:\n");
     for (const tOrden &o : OrdenesPrograma())
         t += QStringLiteral("  %1  %2\n").arg(o.nombre.leftJustified(10), o.resumen);

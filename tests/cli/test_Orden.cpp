@@ -1,5 +1,6 @@
 // Base de la línea de órdenes: reparto de argumentos, ayuda, versión y códigos de salida.
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QLocalServer>
 #include <QTemporaryDir>
 
@@ -72,6 +73,17 @@ TEST(Orden, SoloLasOrdenesDejanLasVentanas)
     EXPECT_TRUE(es({"velquin", "--version"}));
     EXPECT_TRUE(es({"velquin", "--help"}));
     EXPECT_TRUE(es({"velquin", "copia"}));
+    // Una copia de seguridad abierta desde el gestor de ficheros va a las ventanas.
+    EXPECT_FALSE(es({"velquin", "/home/ana/Velquin Casa Datos.bck"}));
+    EXPECT_FALSE(es({"velquin", "COPIA.BCK"}));
+    EXPECT_FALSE(es({"velquin", "--restaurar", "copia"}));
+    QTemporaryDir dir;
+    const QByteArray sinExtension = dir.filePath(QStringLiteral("copia")).toLocal8Bit();
+    QFile f(QString::fromLocal8Bit(sinExtension));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_FALSE(es({"velquin", sinExtension.constData()}));
+    EXPECT_TRUE(es({"velquin", "./no-existe"}));
 }
 
 TEST(Orden, VersionAyudaYOrdenDesconocida)

@@ -182,9 +182,97 @@ bool tArranque::Iniciar()
     }
 
     m_principal->MostrarAlArrancar();
+    if (!m_copiaARecuperar.isEmpty()) {
+        // Después del primer tic (moneda, recordatorio de copia, periódicos): se conecta
+        // después que él, así que corre cuando ha terminado.
+        QObject::connect(
+            m_principal->TimerIntro(), &QTimer::timeout, m_principal.get(),
+            [p = m_principal.get(), archivo = m_copiaARecuperar] { p->RecuperarCopiaDe(archivo); },
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    }
     m_principal->TimerIntro()->start();
     m_codigo = 0;
     return true;
+}
+
+tArgumentosVentanas LeerArgumentosVentanas(const QStringList &argumentos)
+{
+    tArgumentosVentanas r;
+    // "--opcion VALOR" o "--opcion=VALOR"; false (con r.error) si falta el valor.
+    auto valor = [&](int &i, const QString &opcion, QString &destino) {
+        const QString &a = argumentos.at(i);
+        if (a == opcion) {
+            if (i + 1 < argumentos.size() && !argumentos.at(i + 1).isEmpty())
+                destino = argumentos.at(++i);
+        } else {
+            destino = a.mid(opcion.size() + 1);
+        }
+        if (destino.isEmpty())
+            r.error = QStringLiteral("Falta %1 de la opción %2.")
+                          .arg(opcion == QLatin1String("--carpeta") ? QStringLiteral("la carpeta")
+                                                                    : QStringLiteral("el archivo"),
+                               opcion);
+        return r.error.isEmpty();
+    };
+    auto es = [](const QString &a, const QString &opcion) {
+        return a == opcion || a.startsWith(opcion + QLatin1Char('='));
+    };
+    for (int i = 0; i < argumentos.size(); ++i) {
+        const QString &a = argumentos.at(i);
+        QString copia;
+        if (es(a, QStringLiteral("--carpeta"))) {
+            QString carpeta;
+            if (!valor(i, QStringLiteral("--carpeta"), carpeta))
+                return r;
+            // El arranque cambia la carpeta actual: la ruta se fija antes.
+            r.carpeta = QFileInfo(carpeta).absoluteFilePath();
+            continue;
+        }
+        if (es(a, QStringLiteral("--restaurar"))) {
+            if (!valor(i, QStringLiteral("--restaurar"), copia))
+                return r;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            r.error = QStringLiteral("Argumento desconocido: %1").arg(a);
+            return r;
+        } else if (!a.startsWith(QLatin1Char('-')) && EsArchivoCopiaVentanas(a)) {
+            copia = a;
+        } else {
+            continue;
+        }
+        if (!r.copia.isEmpty()) {
+            r.error = QStringLiteral("Solo se puede recuperar una copia de seguridad cada vez.");
+            return r;
+        }
+        r.copia = QFileInfo(copia).absoluteFilePath();
+    }
+    return r;
+}
+
+bool EsArchivoCopiaVentanas(const QString &argumento)
+{
+    return argumento.endsWith(QLatin1String(".bck"), Qt::CaseInsensitive) ||
+           (argumento.contains(QLatin1Char('/')) && QFileInfo(argumento).isFile());
+}
+
+void OfrecerRecuperacion(TFormPrincipal *principal, const QString &archivo)
+{
+    QWidget *abierta = QApplication::activeModalWidget();
+    if (abierta || principal->TimerIntro()->isActive()) {
+        // Delante, la ventana a medias (no la principal, que la taparía).
+        if (abierta) {
+            abierta->raise();
+            abierta->activateWindow();
+        } else {
+            principal->AccRestaurarExecute();
+        }
+        MostrarAviso(QStringLiteral("Recuperar copia de seguridad"),
+                     QStringLiteral("Para recuperar la copia de seguridad\r\r") + archivo +
+                         QStringLiteral("\r\rtermine antes lo que está haciendo en el programa y vuelva a abrirla."),
+                     AvisoInformacion);
+        return;
+    }
+    principal->AccRestaurarExecute();
+    principal->RecuperarCopiaDe(archivo);
 }
 
 int Arrancar(int argc, char **argv)
@@ -199,35 +287,31 @@ int Arrancar(int argc, char **argv)
     tAplicacion app(argc, argv);
     app.setApplicationName(NombrePrograma());
     app.setApplicationDisplayName(QString());
+    // La entrada del menú instalada: el escritorio asocia las ventanas a su icono.
+    QGuiApplication::setDesktopFileName(QStringLiteral("es.velquin.Velquin"));
 
-    // "velquin --carpeta DIR": las ventanas sobre otra carpeta de datos solo esta vez.
-    QString carpeta;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--carpeta") && i + 1 < args.size())
-            carpeta = args.at(++i);
-        else if (args.at(i).startsWith(QLatin1String("--carpeta=")))
-            carpeta = args.at(i).mid(10);
-        else if (args.at(i) == QLatin1String("--carpeta") || args.at(i).startsWith(QLatin1String("--"))) {
-            std::fprintf(stderr, "Argumento desconocido o incompleto: %s\nUso: velquin [--carpeta DIR] (velquin --help: "
-                                 "las órdenes)\n",
-                         qUtf8Printable(args.at(i)));
-            return 1;
-        }
+    const tArgumentosVentanas argumentos = LeerArgumentosVentanas(app.arguments().mid(1));
+    if (!argumentos.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n(velquin --help explica el uso)\n", qUtf8Printable(argumentos.error));
+        return 1;
     }
 
-    tInstanciaUnica instancia(NombrePrograma());
+    tInstanciaUnica instancia(NombrePrograma(), argumentos.copia);
     if (instancia.YaEnMarcha())
-        return 0; // la copia en marcha se muestra; esta termina sin tocar nada
+        return 0; // la copia en marcha se muestra (y ofrece la copia); esta termina sin tocar nada
 
     PrepararAplicacion();
     tArranque arranque;
-    if (!carpeta.trimmed().isEmpty())
-        arranque.FijarCarpetaDatos(QFileInfo(carpeta).absoluteFilePath());
+    if (!argumentos.carpeta.isEmpty())
+        arranque.FijarCarpetaDatos(argumentos.carpeta);
+    arranque.FijarCopiaARecuperar(argumentos.copia);
     if (!arranque.Iniciar())
         return arranque.CodigoSalida();
     QObject::connect(&instancia, &tInstanciaUnica::MostrarPedido, arranque.Principal(),
                      &TFormPrincipal::AccRestaurarExecute);
+    QObject::connect(
+        &instancia, &tInstanciaUnica::RecuperarPedido, arranque.Principal(),
+        [p = arranque.Principal()](const QString &archivo) { OfrecerRecuperacion(p, archivo); }, Qt::QueuedConnection);
     return app.exec();
 }
 

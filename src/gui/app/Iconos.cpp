@@ -35,14 +35,8 @@ QIcon IconoTema(std::initializer_list<const char *> nombres)
     return QIcon();
 }
 
-QPixmap DibujoIconoPrograma(int lado)
+void PintarIconoPrograma(QPainter &p)
 {
-    QPixmap px(lado, lado);
-    px.fill(Qt::transparent);
-    QPainter p(&px);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(lado / 64.0, lado / 64.0);
-
     // Fondo: libro de cuentas verde con lomo.
     QLinearGradient fondo(0, 0, 64, 64);
     fondo.setColorAt(0, QColor(46, 139, 87));
@@ -75,17 +69,32 @@ QPixmap DibujoIconoPrograma(int lado)
     p.setBrush(oro);
     p.setPen(QPen(QColor(150, 100, 0), 1.5));
     p.drawEllipse(QPointF(40, 42), 12, 12);
+    // El euro como trazo (no como texto): el mismo dibujo sirve para el SVG instalado.
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setBold(true);
     f.setPixelSize(15);
-    p.setFont(f);
-    p.setPen(QColor(120, 75, 0));
-    p.drawText(QRectF(28, 30, 24, 24), Qt::AlignCenter, QStringLiteral("€"));
+    QPainterPath euro;
+    euro.addText(0, 0, f, QStringLiteral("€"));
+    const QRectF caja = euro.boundingRect();
+    euro.translate(QPointF(40, 42) - caja.center());
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 75, 0));
+    p.drawPath(euro);
 
     // Puerta.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(46, 139, 87));
     p.drawRoundedRect(QRectF(21, 35, 8, 13), 1.5, 1.5);
+}
+
+QPixmap DibujoIconoPrograma(int lado)
+{
+    QPixmap px(lado, lado);
+    px.fill(Qt::transparent);
+    QPainter p(&px);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(lado / 64.0, lado / 64.0);
+    PintarIconoPrograma(p);
     return px;
 }
 

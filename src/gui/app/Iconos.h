@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 namespace velquin {
 
 // Usa el tema del escritorio y, si no tiene los iconos que el programa necesita, el de reserva.
@@ -12,7 +14,9 @@ void PrepararTemaIconos();
 // El primer icono del tema que exista de la lista de nombres (vacío si ninguno).
 QIcon IconoTema(std::initializer_list<const char *> nombres);
 
-// Icono del programa, dibujado a cualquier tamaño.
+// Icono del programa, dibujado a cualquier tamaño; PintarIconoPrograma lo pinta
+// en un cuadro de 64 × 64 unidades (imagen, SVG).
+void PintarIconoPrograma(QPainter &p);
 QPixmap DibujoIconoPrograma(int lado);
 QIcon IconoPrograma();
 

@@ -1,5 +1,6 @@
 #include "gui/app/InstanciaUnica.h"
 
+#include <memory>
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -11,6 +12,8 @@ namespace velquin {
 
 namespace {
 const QByteArray kPeticion("mostrar\n");
+// "restaurar", fin de línea, la ruta en UTF-8 y fin de línea.
+const QByteArray kPeticionCopia("restaurar\n");
 
 // Un canal por programa y usuario; con otra carpeta del programa ($VELQUIN_HOME:
 // pruebas, uso portátil), uno por carpeta.
@@ -39,11 +42,11 @@ bool tInstanciaUnica::HayOtraEnMarcha(const QString &nombre)
     return true;
 }
 
-tInstanciaUnica::tInstanciaUnica(const QString &nombre, QObject *padre) : QObject(padre)
+tInstanciaUnica::tInstanciaUnica(const QString &nombre, const QString &copia, QObject *padre) : QObject(padre)
 {
     m_nombre = NombreDelCanal(nombre);
 
-    if (AvisarOtra()) {
+    if (AvisarOtra(copia)) {
         m_yaEnMarcha = true;
         return;
     }
@@ -59,9 +62,22 @@ tInstanciaUnica::tInstanciaUnica(const QString &nombre, QObject *padre) : QObjec
     }
     connect(m_servidor, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_servidor->nextPendingConnection()) {
-            connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().startsWith(kPeticion.trimmed()))
+            auto recibido = std::make_shared<QByteArray>();
+            connect(s, &QLocalSocket::readyRead, this, [this, s, recibido] {
+                *recibido += s->readAll();
+                if (recibido->startsWith(kPeticionCopia)) {
+                    // La ruta llega entera cuando termina en fin de línea.
+                    if (!recibido->endsWith('\n') || recibido->size() <= kPeticionCopia.size())
+                        return;
+                    // Quien la recibe decide qué ventana se pone delante.
+                    const QString archivo = QString::fromUtf8(recibido->mid(kPeticionCopia.size()).chopped(1));
+                    if (!archivo.isEmpty() && !archivo.contains(QLatin1Char('\n')))
+                        Q_EMIT RecuperarPedido(archivo);
+                    else
+                        Q_EMIT MostrarPedido();
+                } else if (recibido->startsWith(kPeticion.trimmed())) {
                     Q_EMIT MostrarPedido();
+                }
                 s->disconnectFromServer();
             });
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -75,13 +91,13 @@ tInstanciaUnica::~tInstanciaUnica()
         m_servidor->close();
 }
 
-bool tInstanciaUnica::AvisarOtra()
+bool tInstanciaUnica::AvisarOtra(const QString &copia)
 {
     QLocalSocket s;
     s.connectToServer(m_nombre);
     if (!s.waitForConnected(500))
         return false;
-    s.write(kPeticion);
+    s.write(copia.isEmpty() ? kPeticion : kPeticionCopia + copia.toUtf8() + '\n');
     s.waitForBytesWritten(500);
     s.disconnectFromServer();
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Una sola copia del programa por usuario: la segunda pide a la primera que
-// se muestre y termina.
+// se muestre (y, si se abrió con una copia de seguridad, que la ofrezca para
+// recuperarla) y termina.
 #include <QObject>
 #include <QString>
 
@@ -11,8 +12,9 @@ namespace velquin {
 class tInstanciaUnica : public QObject {
     Q_OBJECT
 public:
-    // nombre: el del programa; se le añade el del usuario.
-    explicit tInstanciaUnica(const QString &nombre, QObject *padre = nullptr);
+    // nombre: el del programa; se le añade el del usuario. copia: la copia de
+    // seguridad que la copia en marcha debe ofrecer para recuperar (vacía si no hay).
+    explicit tInstanciaUnica(const QString &nombre, const QString &copia = QString(), QObject *padre = nullptr);
     ~tInstanciaUnica() override;
 
     // true cuando ya había otra copia en marcha (se le ha pedido que se muestre).
@@ -24,9 +26,12 @@ public:
 Q_SIGNALS:
     // Otra copia ha pedido que esta se muestre.
     void MostrarPedido();
+    // Otra copia se abrió con esta copia de seguridad (ruta absoluta); en lugar de
+    // MostrarPedido.
+    void RecuperarPedido(const QString &archivo);
 
 private:
-    bool AvisarOtra();
+    bool AvisarOtra(const QString &copia);
     QString m_nombre;
     QLocalServer *m_servidor = nullptr;
     bool m_yaEnMarcha = false;

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -630,9 +631,15 @@ void TFormPrincipal::AccRealizarCopiaExecute()
 
 void TFormPrincipal::AccRecuperarCopiaExecute()
 {
+    RecuperarCopiaDe(QString());
+}
+
+void TFormPrincipal::RecuperarCopiaDe(const QString &archivo)
+{
     bool recuperada = false;
     {
         TFormCopiasSeg ventana(TFormCopiasSeg::ModoRecuperar, this);
+        ventana.EditFichero()->setText(archivo);
         connect(&ventana, &TFormCopiasSeg::PortadaPedida, this, &TFormPrincipal::AccProgramaExecute);
         recuperada = ventana.exec() == QDialog::Accepted;
     }

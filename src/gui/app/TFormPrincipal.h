@@ -76,6 +76,8 @@ public Q_SLOTS:
     // Copias de seguridad: realizar, recuperar (con lo que sigue a una restauración) y aviso al arrancar.
     void AccRealizarCopiaExecute();
     void AccRecuperarCopiaExecute();
+    // La recuperación con un archivo ya elegido (velquin --restaurar ARCHIVO).
+    void RecuperarCopiaDe(const QString &archivo);
     void AvisoCopiaPendiente(int dias);
     void AccCompactarBdExecute();
     void AccRepararBdExecute();

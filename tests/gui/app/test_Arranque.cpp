@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <unistd.h>
 
 #include "core/BloqueoCarpeta.h"
@@ -22,6 +25,7 @@
 #include "core/Opciones.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/CrearBaseDatos.h"
+#include "core/copias/CopiaSeguridad.h"
 #include "core/datos/EstructuraBd.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/app/Arranque.h"
@@ -30,10 +34,13 @@
 #include "gui/app/TFormEstructuraBd.h"
 #include "gui/app/TFormPassword.h"
 #include "gui/app/TFormPrincipal.h"
+#include "gui/backup/TFormCopiasSeg.h"
+#include "support/HuellaCarpeta.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
 using velquin::pruebas::CarpetaProgramaTemporal;
+using velquin::pruebas::HuellaCarpeta;
 using velquin::pruebas::Respondedor;
 
 namespace {
@@ -159,6 +166,178 @@ private Q_SLOTS:
         QCOMPARE(arranque.Datos()->DbVelquin.ValorUnico(QStringLiteral("SELECT Conta FROM BdContas")).toString(),
                  QStringLiteral("De la copia"));
         QCOMPARE(QDir(datos).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 14);
+    }
+
+    // Abrir una copia de seguridad desde el gestor de ficheros con el programa ya en
+    // marcha: la copia en marcha recibe la ruta entera (espacios, acentos).
+    void segundaCopiaPasaLaCopiaDeSeguridad()
+    {
+        const QString nombre = QStringLiteral("Prueba Velquin copia %1").arg(getpid());
+        tInstanciaUnica primera(nombre);
+        QSignalSpy mostrar(&primera, &tInstanciaUnica::MostrarPedido);
+        QSignalSpy recuperar(&primera, &tInstanciaUnica::RecuperarPedido);
+        const QString archivo = QStringLiteral("/home/ana/Mis copias/Velquin Casa Datos 5-Mar-2024 año.bck");
+        tInstanciaUnica segunda(nombre, archivo);
+        QVERIFY(segunda.YaEnMarcha());
+        QTRY_COMPARE(recuperar.count(), 1);
+        QCOMPARE(recuperar.at(0).at(0).toString(), archivo);
+        QCOMPARE(mostrar.count(), 0);
+    }
+
+    void argumentosDeLasVentanas()
+    {
+        QTemporaryDir dir;
+        const QString sinExtension = dir.filePath(QStringLiteral("copia del lunes"));
+        QFile f(sinExtension);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const QString actual = QDir::currentPath() + QLatin1Char('/');
+        const struct {
+            QStringList argumentos;
+            QString copia;
+            QString error;
+        } casos[] = {
+            {{}, {}, {}},
+            {{QStringLiteral("--restaurar"), QStringLiteral("Casa.bck")}, actual + QStringLiteral("Casa.bck"), {}},
+            {{QStringLiteral("--restaurar=/media/COPIAS/x")}, QStringLiteral("/media/COPIAS/x"), {}},
+            {{QStringLiteral("COPIA.BCK")}, actual + QStringLiteral("COPIA.BCK"), {}},
+            {{sinExtension}, sinExtension, {}},
+            {{QStringLiteral("/no/existe/nada")}, {}, {}},
+            {{QStringLiteral("listado")}, {}, {}},
+            {{QStringLiteral("--restaurar")}, {}, QStringLiteral("Falta el archivo de la opción --restaurar.")},
+            {{QStringLiteral("--restaurar=")}, {}, QStringLiteral("Falta el archivo de la opción --restaurar.")},
+            {{QStringLiteral("a.bck"), QStringLiteral("--restaurar"), QStringLiteral("b.bck")},
+             {},
+             QStringLiteral("Solo se puede recuperar una copia de seguridad cada vez.")},
+        };
+        for (const auto &c : casos) {
+            const tArgumentosVentanas a = LeerArgumentosVentanas(c.argumentos);
+            QCOMPARE(a.error, c.error);
+            if (c.error.isEmpty())
+                QCOMPARE(a.copia, c.copia);
+        }
+        // --carpeta: la carpeta de esta ejecución, con su ruta absoluta; una opción
+        // desconocida es un error de uso.
+        const tArgumentosVentanas conCarpeta =
+            LeerArgumentosVentanas({QStringLiteral("--carpeta"), QStringLiteral("demo"), QStringLiteral("Casa.bck")});
+        QCOMPARE(conCarpeta.error, QString());
+        QCOMPARE(conCarpeta.carpeta, actual + QStringLiteral("demo"));
+        QCOMPARE(conCarpeta.copia, actual + QStringLiteral("Casa.bck"));
+        QCOMPARE(LeerArgumentosVentanas({QStringLiteral("--carpeta=/media/USB/Datos")}).carpeta,
+                 QStringLiteral("/media/USB/Datos"));
+        QCOMPARE(LeerArgumentosVentanas({QStringLiteral("--carpeta")}).error,
+                 QStringLiteral("Falta la carpeta de la opción --carpeta."));
+        QCOMPARE(LeerArgumentosVentanas({QStringLiteral("--carpetas"), QStringLiteral("x")}).error,
+                 QStringLiteral("Argumento desconocido: --carpetas"));
+    }
+
+    // velquin --restaurar ARCHIVO: tras el arranque normal se abre la recuperación con
+    // el archivo elegido; sin el sí del usuario no se toca nada.
+    void arrancarConUnaCopiaOfreceRecuperarla_data()
+    {
+        QTest::addColumn<bool>("si");
+        QTest::newRow("no se confirma") << false;
+        QTest::newRow("se confirma") << true;
+    }
+    void arrancarConUnaCopiaOfreceRecuperarla()
+    {
+        QFETCH(bool, si);
+        const QString datos = PrepararDatos();
+        const QString archivo = m_carpeta->Fichero(QStringLiteral("Copia del lunes.bck"));
+        QVERIFY(RealizarCopia(datos, archivo).bien);
+        const auto conta = [&](const QString &sql) {
+            tConexion c(QStringLiteral("Prueba"));
+            c.FijarCarpeta(datos);
+            c.FijarTablas({QStringLiteral("BdContas")});
+            tUsoConexion uso(c);
+            if (!sql.isEmpty())
+                c.Ejecutar(sql);
+            return c.ValorUnico(QStringLiteral("SELECT Conta FROM BdContas ORDER BY IdRegistro LIMIT 1")).toString();
+        };
+        const QString original = conta(QString());
+        conta(QStringLiteral("UPDATE BdContas SET Conta = 'Cambiada después de la copia'"));
+        QByteArray antes;
+        TFormEstructuraBd::EsperaFinal = 0;
+
+        Respondedor r;
+        tArranque arranque;
+        arranque.FijarCopiaARecuperar(archivo);
+        QVERIFY(arranque.Iniciar());
+        TFormPrincipal *principal = arranque.Principal();
+        bool vista = false;
+        auto buscar = std::make_shared<std::function<void()>>();
+        *buscar = [&, buscar] {
+            auto *v = qobject_cast<TFormCopiasSeg *>(QApplication::activeModalWidget());
+            if (!v) {
+                QTimer::singleShot(10, *buscar);
+                return;
+            }
+            vista = true;
+            *buscar = nullptr;
+            QCOMPARE(v->ModoVentana(), int(TFormCopiasSeg::ModoRecuperar));
+            QCOMPARE(v->EditFichero()->text(), archivo);
+            QVERIFY(v->BtnAceptar()->isEnabled());
+            antes = HuellaCarpeta(datos);
+            if (si) {
+                r.Responder(true).Responder(); // sobreescribir, recuperada
+                v->BtnAceptar()->click();
+            } else {
+                r.Responder(false);
+                v->BtnAceptar()->click();
+                QVERIFY(v->isVisible());
+                v->BtnCancelar()->click();
+            }
+        };
+        QTimer::singleShot(0, *buscar);
+        principal->TimerIntro()->setInterval(0);
+        QTRY_VERIFY(vista && !QApplication::activeModalWidget());
+        QCOMPARE(r.Avisos().first().texto, QStringLiteral("Se sobreescribirán los datos anteriores. ¿Desea continuar?"));
+        if (si) {
+            QCOMPARE(r.Ultimo().texto, QStringLiteral("Copia de seguridad recuperada."));
+            QCOMPARE(conta(QString()), original);
+        } else {
+            QCOMPARE(HuellaCarpeta(datos), antes);
+        }
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Con el programa en marcha: sin otra ventana abierta se ofrece la recuperación;
+    // con una a medias, no se abre encima, se dice qué hacer.
+    void copiaPedidaConElProgramaEnMarcha()
+    {
+        PrepararDatos();
+        Respondedor r;
+        tArranque arranque;
+        QVERIFY(arranque.Iniciar());
+        TFormPrincipal *principal = arranque.Principal();
+        principal->TimerIntro()->stop();
+        const QString archivo = m_carpeta->Fichero(QStringLiteral("Copia.bck"));
+
+        QString elegido;
+        QTimer::singleShot(0, [&] {
+            if (auto *v = qobject_cast<TFormCopiasSeg *>(QApplication::activeModalWidget())) {
+                elegido = v->EditFichero()->text();
+                v->BtnCancelar()->click();
+            }
+        });
+        OfrecerRecuperacion(principal, archivo);
+        QCOMPARE(elegido, archivo);
+        QVERIFY(r.Avisos().isEmpty());
+
+        QDialog aMedias(principal);
+        bool otraVentana = false;
+        QTimer::singleShot(0, [&] {
+            r.Responder();
+            OfrecerRecuperacion(principal, archivo);
+            otraVentana = qobject_cast<TFormCopiasSeg *>(QApplication::activeModalWidget()) != nullptr;
+            aMedias.reject();
+        });
+        aMedias.exec();
+        QVERIFY(!otraVentana);
+        QCOMPARE(r.Avisos().size(), 1);
+        QCOMPARE(r.Ultimo().titulo, QStringLiteral("Recuperar copia de seguridad"));
+        QVERIFY2(r.Ultimo().texto.contains(archivo), qPrintable(r.Ultimo().texto));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
     void carpetaDeDatosIncompleta()
