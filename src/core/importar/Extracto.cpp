@@ -1,10 +1,13 @@
 // Lectores de extractos del banco: detección del formato, Norma 43 y QIF.
 #include "core/importar/Extracto.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include "core/Cp1252.h"
+#include "core/Excepcion.h"
 
 namespace velquin {
 
@@ -12,7 +15,22 @@ namespace {
 
 QByteArray SinMarcaUtf8(const QByteArray &b)
 {
-    return b.startsWith("\xEF\xBB\xBF") ? b.mid(3) : b;
+    return TieneMarcaUtf8(b) ? b.mid(3) : b;
+}
+
+// Megas con un decimal, por arriba ("32", "32,1" para un byte más).
+QString Megas(qint64 bytes)
+{
+    const qint64 decimas = (bytes * 10 + 1024 * 1024 - 1) / (1024 * 1024);
+    return decimas % 10 ? QStringLiteral("%1,%2").arg(decimas / 10).arg(decimas % 10) : QString::number(decimas / 10);
+}
+
+QString TextoTamanoExcesivo(qint64 bytes, const QString &ruta = QString())
+{
+    return QStringLiteral("El fichero %1ocupa %2 MB y el máximo que se lee es %3 MB: pida al banco un extracto de "
+                          "menos meses.")
+        .arg(ruta.isEmpty() ? QString() : QFileInfo(ruta).fileName() + QLatin1Char(' '), Megas(bytes),
+             Megas(kTamanoMaximoExtracto));
 }
 
 // Líneas del texto sin los finales \r\n.
@@ -39,15 +57,82 @@ bool SoloCifras(QStringView s)
 
 } // namespace
 
+bool TieneMarcaUtf8(const QByteArray &contenido)
+{
+    return contenido.startsWith("\xEF\xBB\xBF");
+}
+
 QString TextoDelFichero(const QByteArray &contenido, bool *esUtf8)
 {
     const QByteArray b = SinMarcaUtf8(contenido);
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString t = dec.decode(b);
-    const bool utf8 = !dec.hasError();
+    // La marca dice UTF-8 aunque algún byte suelto no lo sea.
+    const bool utf8 = TieneMarcaUtf8(contenido) || !dec.hasError();
     if (esUtf8)
         *esUtf8 = utf8;
     return utf8 ? t : DesdeCp1252(b);
+}
+
+QByteArray LeerFicheroExtracto(const QString &ruta)
+{
+    QFile f(ruta);
+    if (QFileInfo(ruta).isDir() || !f.open(QIODevice::ReadOnly))
+        throw ErrorVelquin(QStringLiteral("No se puede leer el fichero %1.").arg(ruta));
+    if (!f.isSequential() && f.size() > kTamanoMaximoExtracto)
+        throw ErrorVelquin(TextoTamanoExcesivo(f.size(), ruta));
+    // Lo que no tiene tamaño (una tubería) se lee hasta pasar del límite, no más.
+    const QByteArray contenido = f.read(kTamanoMaximoExtracto + 1);
+    if (f.error() != QFileDevice::NoError)
+        throw ErrorVelquin(QStringLiteral("No se puede leer el fichero %1.").arg(ruta));
+    if (contenido.size() > kTamanoMaximoExtracto)
+        throw ErrorVelquin(TextoTamanoExcesivo(f.isSequential() ? contenido.size() : f.size(), ruta));
+    return contenido;
+}
+
+bool TamanoAdmitido(const QByteArray &contenido, tExtracto &ex)
+{
+    if (contenido.size() <= kTamanoMaximoExtracto)
+        return true;
+    ex.errores.append({0, TextoTamanoExcesivo(contenido.size())});
+    return false;
+}
+
+bool FechaAdmitida(const QDate &fecha)
+{
+    return fecha.isValid() && fecha.year() >= 1900 && fecha.year() <= 9999;
+}
+
+tPasoLectura::tPasoLectura(const tControlLectura &control, qint64 total, tExtracto &ex)
+    : m_control(control), m_total(total), m_ex(ex)
+{
+}
+
+bool tPasoLectura::Seguir(qint64 hecho)
+{
+    if (m_parada)
+        return false;
+    if (++m_llamadas % 256 != 0)
+        return true;
+    return Comprobar(hecho);
+}
+
+bool tPasoLectura::Comprobar(qint64 hecho)
+{
+    if (m_parada)
+        return false;
+    if (m_control.avance && !m_control.avance(hecho, m_total)) {
+        m_ex.cancelada = true;
+        m_parada = true;
+    } else if (m_control.plazo.hasExpired()) {
+        m_ex.errores.append({0, QStringLiteral("La lectura del fichero pasó de %1 minutos y se ha detenido: no se ha "
+                                               "leído nada.")
+                                    .arg(kSegundosMaximosLectura / 60)});
+        m_parada = true;
+    }
+    if (m_parada)
+        m_ex.cuentas.clear();
+    return !m_parada;
 }
 
 tFormatoExtracto DetectarFormato(const QByteArray &contenido)
@@ -188,10 +273,12 @@ bool ImporteN43(QStringView clave, QStringView cifras, Dinero *v)
 
 } // namespace
 
-tExtracto LeerNorma43(const QByteArray &contenido)
+tExtracto LeerNorma43(const QByteArray &contenido, const tControlLectura &control)
 {
     tExtracto ex;
     ex.formato = tFormatoExtracto::Norma43;
+    if (!TamanoAdmitido(contenido, ex))
+        return ex;
     QStringList lineas = Lineas(TextoDelFichero(contenido));
     // Algunos bancos lo dan sin saltos de línea: registros seguidos de 80 posiciones.
     if (lineas.size() == 1 && lineas[0].size() > 80) {
@@ -220,7 +307,10 @@ tExtracto LeerNorma43(const QByteArray &contenido)
     };
     auto error = [&](int linea, const QString &texto) { ex.errores.append({linea, texto}); };
     bool fin = false, descartado = false;
+    tPasoLectura paso(control, lineas.size(), ex);
     for (int i = 0; i < lineas.size(); ++i) {
+        if (!paso.Seguir(i))
+            return ex;
         const int nl = i + 1;
         QString r = lineas[i];
         if (r.trimmed().isEmpty())
@@ -320,6 +410,8 @@ tExtracto LeerNorma43(const QByteArray &contenido)
         }
     }
     cerrarMovimiento();
+    if (!paso.Comprobar(lineas.size()))
+        return ex;
     if (!fin && !ex.cuentas.isEmpty())
         ex.errores.append({int(lineas.size()), QStringLiteral("El fichero termina sin el registro final (88): puede estar cortado.")});
     return ex;
@@ -373,10 +465,12 @@ QDate FechaQif(const tFechaQif &f, bool mesPrimero)
 
 } // namespace
 
-tExtracto LeerQif(const QByteArray &contenido)
+tExtracto LeerQif(const QByteArray &contenido, const tControlLectura &control)
 {
     tExtracto ex;
     ex.formato = tFormatoExtracto::Qif;
+    if (!TamanoAdmitido(contenido, ex))
+        return ex;
     const QStringList lineas = Lineas(TextoDelFichero(contenido));
 
     // Primera pasada: orden de las fechas y separador decimal del fichero.
@@ -432,7 +526,10 @@ tExtracto LeerQif(const QByteArray &contenido)
         Q_UNUSED(nl);
         limpiar();
     };
+    tPasoLectura paso(control, lineas.size(), ex);
     for (int i = 0; i < lineas.size(); ++i) {
+        if (!paso.Seguir(i))
+            return ex;
         const int nl = i + 1;
         const QString l = lineas[i];
         if (l.trimmed().isEmpty())
@@ -479,7 +576,7 @@ tExtracto LeerQif(const QByteArray &contenido)
         const QString valor = l.mid(1).trimmed();
         if (campo == QLatin1Char('D')) {
             const QDate f = FechaQif(PartirFechaQif(valor), usarMesPrimero);
-            if (!f.isValid()) {
+            if (!FechaAdmitida(f)) {
                 ex.errores.append({nl, QStringLiteral("Fecha no válida «%1».").arg(valor)});
                 errorEnRegistro = true;
             } else {
@@ -510,6 +607,7 @@ tExtracto LeerQif(const QByteArray &contenido)
             ex.errores.append({m.linea, QStringLiteral("El último movimiento no termina con «^»: puede estar cortado.")});
         cerrar(lineas.size());
     }
+    paso.Comprobar(lineas.size());
     return ex;
 }
 
@@ -530,15 +628,17 @@ QChar DecimalVotado(const QStringList &valores, QChar porOmision)
 
 // --- Lectura según el formato --------------------------------------------------
 
-tExtracto LeerExtracto(const QByteArray &contenido, tFormatoExtracto formato, const tDisposicionCsv *disposicion)
+tExtracto LeerExtracto(const QByteArray &contenido, tFormatoExtracto formato, const tDisposicionCsv *disposicion,
+                       const tControlLectura &control)
 {
     if (formato == tFormatoExtracto::Desconocido)
         formato = DetectarFormato(contenido);
     switch (formato) {
-    case tFormatoExtracto::Norma43: return LeerNorma43(contenido);
-    case tFormatoExtracto::Ofx: return LeerOfx(contenido);
-    case tFormatoExtracto::Qif: return LeerQif(contenido);
-    case tFormatoExtracto::Csv: return LeerCsv(contenido, disposicion ? *disposicion : AdivinarCsv(contenido));
+    case tFormatoExtracto::Norma43: return LeerNorma43(contenido, control);
+    case tFormatoExtracto::Ofx: return LeerOfx(contenido, control);
+    case tFormatoExtracto::Qif: return LeerQif(contenido, control);
+    case tFormatoExtracto::Csv:
+        return LeerCsv(contenido, disposicion ? *disposicion : AdivinarCsv(contenido), control);
     case tFormatoExtracto::Desconocido: break;
     }
     tExtracto ex;

@@ -1,5 +1,6 @@
 // CSV tal como lo exportan los bancos: disposición adivinada y lectura.
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "core/Cp1252.h"
 #include "core/importar/Extracto.h"
@@ -132,7 +133,9 @@ QString tDisposicionCsv::ATexto() const
       << QStringLiteral("cfecha=%1").arg(colFecha) << QStringLiteral("cvalor=%1").arg(colFechaValor)
       << QStringLiteral("cconcepto=%1").arg(colConcepto) << QStringLiteral("cimporte=%1").arg(colImporte)
       << QStringLiteral("cdebe=%1").arg(colDebe) << QStringLiteral("chaber=%1").arg(colHaber)
-      << QStringLiteral("csaldo=%1").arg(colSaldo) << QStringLiteral("creferencia=%1").arg(colReferencia);
+      << QStringLiteral("csaldo=%1").arg(colSaldo) << QStringLiteral("creferencia=%1").arg(colReferencia)
+      << QStringLiteral("cabecera=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(cabecera)))
+      << QStringLiteral("columnas=%1").arg(columnas);
     return p.join(QLatin1Char('|'));
 }
 
@@ -167,6 +170,12 @@ bool tDisposicionCsv::DesdeTexto(const QString &texto, tDisposicionCsv *d)
         } else if (clave == QLatin1String("saltar")) {
             r.filasSaltadas = n;
             ok = ok && n >= 0;
+        } else if (clave == QLatin1String("cabecera")) {
+            r.cabecera = QUrl::fromPercentEncoding(valor.toLatin1());
+            ok = true;
+        } else if (clave == QLatin1String("columnas")) {
+            r.columnas = n;
+            ok = ok && n >= 0;
         } else {
             int *col = clave == QLatin1String("cfecha")        ? &r.colFecha
                        : clave == QLatin1String("cvalor")      ? &r.colFechaValor
@@ -194,6 +203,8 @@ bool tDisposicionCsv::DesdeTexto(const QString &texto, tDisposicionCsv *d)
 tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
 {
     tDisposicionCsv d;
+    if (contenido.size() > kTamanoMaximoExtracto)
+        return d; // no se lee: LeerCsv dirá por qué
     bool utf8 = true;
     const QString texto = TextoDelFichero(contenido, &utf8);
     d.utf8 = utf8;
@@ -243,7 +254,6 @@ tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
     }
     if (primera < 0)
         return d;
-    d.filasSaltadas = primera;
     const QList<tFila> datos = filas.mid(primera);
     int mejorFechas = -1;
     for (const QString &f : FormatosFecha()) {
@@ -289,6 +299,38 @@ tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
             textos << c;
     }
     d.decimal = DecimalVotado(valoresNumericos, QLatin1Char(','));
+
+    // Filas de datos con la fecha mal escrita justo antes de la primera buena: tienen
+    // sus importes y algo con cifras en la fecha. Son datos (se avisará de cada una),
+    // no la cabecera.
+    const qsizetype camposDatos = filas[primera].campos.size();
+    auto filaConFechaMala = [&](const tFila &f) {
+        if (f.campos.size() != camposDatos)
+            return false;
+        bool importe = false;
+        for (int c : std::as_const(numeros)) {
+            const QString s = f.campos.value(c).trimmed();
+            if (s.isEmpty())
+                continue;
+            if (!PareceImporte(s))
+                return false;
+            importe = true;
+        }
+        bool fecha = false;
+        for (int c : std::as_const(fechas)) {
+            const QString s = f.campos.value(c).trimmed();
+            bool letras = false, cifras = false;
+            for (QChar ch : s) {
+                letras |= ch.isLetter();
+                cifras |= ch.isDigit();
+            }
+            fecha |= cifras && !letras;
+        }
+        return importe && fecha;
+    };
+    while (primera > 0 && filaConFechaMala(filas[primera - 1]))
+        --primera;
+    d.filasSaltadas = primera;
 
     // Nombres de la cabecera, si la hay.
     if (primera > 0) {
@@ -377,15 +419,73 @@ tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
                 break;
             }
     }
+    FijarHuellaCsv(d, contenido);
     return d;
 }
 
-tExtracto LeerCsv(const QByteArray &contenido, const tDisposicionCsv &d)
+QString TextoCsv(const QByteArray &contenido, const tDisposicionCsv &d)
+{
+    return d.utf8 || TieneMarcaUtf8(contenido) ? TextoDelFichero(contenido) : DesdeCp1252(contenido);
+}
+
+void FijarHuellaCsv(tDisposicionCsv &d, const QByteArray &contenido)
+{
+    // Basta el principio del fichero (hasta un fin de línea): la cabecera y la primera
+    // fila de datos.
+    QByteArray principio = contenido.left(64 * 1024);
+    if (principio.size() < contenido.size() && principio.lastIndexOf('\n') > 0)
+        principio.truncate(principio.lastIndexOf('\n') + 1);
+    const QList<tFila> filas = Partir(TextoCsv(principio, d), d.separador);
+    d.cabecera.clear();
+    d.columnas = 0;
+    if (d.filasSaltadas > 0 && d.filasSaltadas <= filas.size()) {
+        QStringList nombres;
+        for (const QString &c : filas[d.filasSaltadas - 1].campos)
+            nombres << Normalizar(c);
+        d.cabecera = nombres.join(QLatin1Char(';'));
+    }
+    if (d.filasSaltadas < filas.size())
+        d.columnas = int(filas[d.filasSaltadas].campos.size());
+}
+
+bool DisposicionCsvVale(const QByteArray &contenido, const tDisposicionCsv &recordada, tDisposicionCsv *ajustada)
+{
+    tDisposicionCsv r = recordada;
+    if (TieneMarcaUtf8(contenido))
+        r.utf8 = true;
+    tDisposicionCsv delFichero = r;
+    FijarHuellaCsv(delFichero, contenido);
+    bool vale;
+    if (!r.cabecera.isEmpty() || r.columnas > 0) {
+        vale = delFichero.cabecera == r.cabecera && delFichero.columnas == r.columnas;
+    } else {
+        // Recordada sin huella (de una versión anterior): vale si lee el fichero tan bien
+        // como la adivinada.
+        const tExtracto conRecordada = LeerCsv(contenido, r), conAdivinada = LeerCsv(contenido, AdivinarCsv(contenido));
+        vale = !conRecordada.cuentas.value(0).movimientos.isEmpty() &&
+               conRecordada.errores.size() <= conAdivinada.errores.size();
+    }
+    if (vale && ajustada)
+        *ajustada = delFichero;
+    return vale;
+}
+
+tDisposicionCsv DisposicionCsvPara(const QByteArray &contenido, const tDisposicionCsv *recordada)
+{
+    tDisposicionCsv r;
+    if (recordada && DisposicionCsvVale(contenido, *recordada, &r))
+        return r;
+    return AdivinarCsv(contenido);
+}
+
+tExtracto LeerCsv(const QByteArray &contenido, const tDisposicionCsv &d, const tControlLectura &control)
 {
     tExtracto ex;
     ex.formato = tFormatoExtracto::Csv;
     tCuentaExtracto cuenta;
-    const QString texto = d.utf8 ? TextoDelFichero(contenido) : DesdeCp1252(contenido);
+    if (!TamanoAdmitido(contenido, ex))
+        return ex;
+    const QString texto = TextoCsv(contenido, d);
     if (d.colFecha < 0 || (d.colImporte < 0 && d.colDebe < 0 && d.colHaber < 0)) {
         ex.errores.append({0, QStringLiteral("Faltan las columnas de la fecha o del importe.")});
         ex.cuentas.append(cuenta);
@@ -393,7 +493,10 @@ tExtracto LeerCsv(const QByteArray &contenido, const tDisposicionCsv &d)
     }
     const QList<tFila> filas = Partir(texto, d.separador);
     auto campo = [](const tFila &f, int c) { return c >= 0 && c < f.campos.size() ? f.campos[c].trimmed() : QString(); };
+    tPasoLectura paso(control, filas.size(), ex);
     for (int i = d.filasSaltadas; i < filas.size(); ++i) {
+        if (!paso.Seguir(i))
+            return ex;
         const tFila &f = filas[i];
         bool vacia = true;
         for (const QString &s : f.campos)
@@ -403,12 +506,15 @@ tExtracto LeerCsv(const QByteArray &contenido, const tDisposicionCsv &d)
         tMovimiento m;
         m.linea = f.linea;
         m.fecha = LeerFecha(campo(f, d.colFecha), d.formatoFecha);
-        if (!m.fecha.isValid()) {
+        if (!FechaAdmitida(m.fecha)) {
             ex.errores.append({f.linea, QStringLiteral("Fecha no válida «%1».").arg(campo(f, d.colFecha))});
             continue;
         }
-        if (d.colFechaValor >= 0)
+        if (d.colFechaValor >= 0) {
             m.fechaValor = LeerFecha(campo(f, d.colFechaValor), d.formatoFecha);
+            if (!FechaAdmitida(m.fechaValor))
+                m.fechaValor = QDate();
+        }
         bool ok = true;
         if (d.colImporte >= 0) {
             ok = LeerImporte(campo(f, d.colImporte), d.decimal, &m.importe);
@@ -450,6 +556,8 @@ tExtracto LeerCsv(const QByteArray &contenido, const tDisposicionCsv &d)
             cuenta.saldoFinal = ult.saldo;
         }
     }
+    if (!paso.Comprobar(filas.size()))
+        return ex;
     ex.cuentas.append(cuenta);
     return ex;
 }
