@@ -98,8 +98,16 @@ QList<tFilaImportacion> tImportador::Preparar(const tCuentaExtracto &cuenta, con
         f.mov = m;
         f.fecha = o.fechaValor && m.fechaValor.isValid() ? m.fechaValor : m.fecha;
         f.concepto = m.concepto.simplified().left(kLargoConcepto).trimmed();
-        if ((o.desde.isValid() && f.fecha < o.desde) || (o.hasta.isValid() && f.fecha > o.hasta))
+        // Lo que el servicio de apuntes no admitiría se rechaza ya aquí, con su motivo.
+        if (m.importe.EsCero()) {
+            f.estado = tEstadoFila::Rechazado;
+            f.rechazo = QStringLiteral("El importe es 0,00 y un apunte necesita un importe mayor que cero.");
+        } else if (!FechaAdmitida(f.fecha)) {
+            f.estado = tEstadoFila::Rechazado;
+            f.rechazo = QStringLiteral("El movimiento no tiene una fecha válida.");
+        } else if ((o.desde.isValid() && f.fecha < o.desde) || (o.hasta.isValid() && f.fecha > o.hasta)) {
             f.estado = tEstadoFila::FueraDeFechas;
+        }
         for (const QDate &fecha : {m.fecha, m.fechaValor}) {
             if (!fecha.isValid())
                 continue;
@@ -141,6 +149,8 @@ QList<tFilaImportacion> tImportador::Preparar(const tCuentaExtracto &cuenta, con
             existentes[clave(QDate::fromString(s.Texto(0), Qt::ISODate), s.Entero(1), s.Texto(2))]++;
     }
     for (tFilaImportacion &f : filas) {
+        if (f.estado == tEstadoFila::Rechazado)
+            continue;
         bool duplicado = !f.mov.referencia.isEmpty() && referencias.contains(f.mov.referencia);
         const QDate otra = f.fecha == f.mov.fecha ? f.mov.fechaValor : f.mov.fecha;
         for (const QDate &fecha : {f.fecha, otra}) {
@@ -290,12 +300,14 @@ void tImportador::Proponer(QList<tFilaImportacion> &filas, qint64 cuenta)
     }
 }
 
-qint64 tImportador::Importar(const QList<tFilaImportacion> &filas, const tOpcionesImportacion &o,
-                             const QString &fichero)
+tResultadoImportacion tImportador::Importar(const QList<tFilaImportacion> &filas, const tOpcionesImportacion &o,
+                                            const QString &fichero)
 {
     qint64 marcadas = 0;
     for (const tFilaImportacion &f : filas)
         if (f.importar) {
+            if (f.estado == tEstadoFila::Rechazado)
+                throw ErrorVelquin(QStringLiteral("Hay movimientos marcados que no se pueden anotar: desmárquelos."));
             if (!f.Importable())
                 throw ErrorVelquin(QStringLiteral("Hay movimientos marcados sin grupo: elija su grupo o desmárquelos."));
             ++marcadas;
@@ -305,6 +317,7 @@ qint64 tImportador::Importar(const QList<tFilaImportacion> &filas, const tOpcion
     tConexion &db = m_datos.DbVelquin;
     tUsoConexion uso(db);
     tTransaccion t(db);
+    tResultadoImportacion r;
     try {
         CrearTablasApuntes(db);
         const qint64 idCuenta = IdCuenta(db, o.cuenta);
@@ -317,7 +330,8 @@ qint64 tImportador::Importar(const QList<tFilaImportacion> &filas, const tOpcion
         tLoteApuntes lote(m_datos);
         tSentencia anotar(db, QStringLiteral("INSERT INTO AuxImportados (pImportacion, IdApunte, Referencia) VALUES "
                                              "(?1, ?2, ?3)"));
-        for (const tFilaImportacion &f : filas) {
+        for (int i = 0; i < filas.size(); ++i) {
+            const tFilaImportacion &f = filas[i];
             if (!f.importar)
                 continue;
             tApunte a;
@@ -329,16 +343,43 @@ qint64 tImportador::Importar(const QList<tFilaImportacion> &filas, const tOpcion
             a.grupo = f.grupo;
             a.concepto = f.concepto;
             a.importe = f.mov.importe < Dinero() ? -f.mov.importe : f.mov.importe;
-            const qint64 id = lote.Anadir(a);
-            anotar.Reiniciar();
-            anotar.EnlazarEntero(1, importacion);
-            anotar.EnlazarEntero(2, id);
-            anotar.EnlazarTexto(3, f.mov.referencia);
-            anotar.Ejecutar();
+            // Cada fila en su punto de guardado: la que el servicio no admite se quita
+            // entera y las demás siguen. Un fallo del motor (disco, fichero) no es de la
+            // fila: se deshace todo.
+            db.Ejecutar(QStringLiteral("SAVEPOINT fila_importada"));
+            try {
+                const qint64 id = lote.Anadir(a);
+                anotar.Reiniciar();
+                anotar.EnlazarEntero(1, importacion);
+                anotar.EnlazarEntero(2, id);
+                anotar.EnlazarTexto(3, f.mov.referencia);
+                anotar.Ejecutar();
+                db.Ejecutar(QStringLiteral("RELEASE fila_importada"));
+                ++r.importados;
+                r.ultimoApunte = qMax(r.ultimoApunte, id);
+            } catch (const EErrorMotor &) {
+                throw;
+            } catch (const EErrorES &) {
+                throw;
+            } catch (const ErrorVelquin &e) {
+                db.Ejecutar(QStringLiteral("ROLLBACK TO fila_importada"));
+                db.Ejecutar(QStringLiteral("RELEASE fila_importada"));
+                r.rechazados.append({i, f.mov.linea, e.Mensaje()});
+            }
         }
+        if (r.importados == 0 || (o.todoONada && !r.rechazados.isEmpty())) {
+            t.Deshacer();
+            r.importados = 0;
+            r.ultimoApunte = 0;
+            return r;
+        }
+        if (r.importados != marcadas)
+            db.Ejecutar(QStringLiteral("UPDATE AuxImportaciones SET Apuntes = ?1 WHERE IdImportacion = ?2"),
+                        {r.importados, importacion});
         lote.Terminar();
         t.Confirmar();
-        return importacion;
+        r.importacion = importacion;
+        return r;
     } catch (...) {
         t.Deshacer();
         throw;

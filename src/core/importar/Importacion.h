@@ -23,7 +23,8 @@ namespace velquin {
 class TFormDatos;
 class tConexion;
 
-enum class tEstadoFila { Nuevo, Duplicado, FueraDeFechas };
+// Rechazado: no se puede anotar (importe 0,00, fecha imposible); lleva su motivo.
+enum class tEstadoFila { Nuevo, Duplicado, FueraDeFechas, Rechazado };
 enum class tOrigenPropuesta { Ninguna, Regla, Historia, Usuario };
 
 struct tFilaImportacion {
@@ -35,9 +36,10 @@ struct tFilaImportacion {
     qint64 grupo = 0;
     tOrigenPropuesta origen = tOrigenPropuesta::Ninguna;
     bool importar = false;
+    QString rechazo; // motivo, si estado es Rechazado
 
     qint64 Tipo() const { return mov.importe < Dinero() ? 1 : 0; } // 0 ingreso, 1 gasto
-    bool Importable() const { return grupo != 0 && fecha.isValid(); }
+    bool Importable() const { return grupo != 0 && fecha.isValid() && estado != tEstadoFila::Rechazado; }
 };
 
 struct tOpcionesImportacion {
@@ -45,6 +47,21 @@ struct tOpcionesImportacion {
     qint64 cuenta = 0; // IndCuenta
     bool fechaValor = false;
     QDate desde, hasta; // vacías: sin límite
+    bool todoONada = false; // si se rechaza alguna fila, no se graba ninguna
+};
+
+// Fila que el servicio de apuntes no admitió al grabarla.
+struct tRechazoFila {
+    int fila = -1;  // posición en la lista de filas
+    int linea = 0;  // línea del fichero (0 si no se sabe)
+    QString motivo;
+};
+
+struct tResultadoImportacion {
+    qint64 importacion = 0; // número de la importación; 0 si no se grabó nada
+    qint64 importados = 0;
+    qint64 ultimoApunte = 0; // el mayor IdRegistro grabado
+    QList<tRechazoFila> rechazados;
 };
 
 // Concepto sin números de tarjeta, fechas ni códigos de referencia, en minúsculas y
@@ -59,8 +76,12 @@ public:
     QList<tFilaImportacion> Preparar(const tCuentaExtracto &cuenta, const tOpcionesImportacion &o);
 
     // Graba las filas marcadas (todas con grupo) en una transacción y anota la
-    // importación. Devuelve su número. Lanza si falla: no queda nada escrito.
-    qint64 Importar(const QList<tFilaImportacion> &filas, const tOpcionesImportacion &o, const QString &fichero);
+    // importación. Una fila que el servicio de apuntes no admite se deja fuera con su
+    // motivo y se graban las demás (con todoONada, ninguna). Si no queda ninguna que
+    // grabar no se anota nada (importacion 0). Lanza si falla lo demás (el motor, los
+    // saldos): no queda nada escrito.
+    tResultadoImportacion Importar(const QList<tFilaImportacion> &filas, const tOpcionesImportacion &o,
+                                   const QString &fichero);
 
     // Saldo de la cuenta al final de un día (saldo inicial y apuntes hasta esa fecha).
     Dinero SaldoAlDia(qint64 cuenta, const QDate &dia);

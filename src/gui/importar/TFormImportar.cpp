@@ -18,12 +18,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "core/Avisos.h"
-#include "core/Cp1252.h"
 #include "core/Dialogos.h"
 #include "core/Excepcion.h"
 #include "core/FormatosPrograma.h"
@@ -44,6 +44,7 @@ QString TextoEstado(const tFilaImportacion &f)
     switch (f.estado) {
     case tEstadoFila::Duplicado: return QStringLiteral("Duplicado");
     case tEstadoFila::FueraDeFechas: return QStringLiteral("Fuera de fechas");
+    case tEstadoFila::Rechazado: return QStringLiteral("Rechazado");
     case tEstadoFila::Nuevo: break;
     }
     return f.grupo == 0 ? QStringLiteral("Nuevo, sin grupo") : QStringLiteral("Nuevo");
@@ -115,6 +116,8 @@ QVariant tModeloImportacion::data(const QModelIndex &i, int rol) const
         return QColor(255, 236, 200);
     if (rol == Qt::ToolTipRole && i.column() == ColConcepto)
         return f.mov.concepto; // el concepto entero, tal como viene del banco
+    if (rol == Qt::ToolTipRole && i.column() == ColEstado && f.estado == tEstadoFila::Rechazado)
+        return f.rechazo;
     if (rol == Qt::ToolTipRole && i.column() == ColGrupo) {
         switch (f.origen) {
         case tOrigenPropuesta::Regla: return QStringLiteral("Propuesto por una regla");
@@ -350,12 +353,15 @@ TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFor
     connect(m_cbCuentaFichero, &QComboBox::currentIndexChanged, this, [this] { Preparar(); });
     connect(m_cbFecha, &QComboBox::currentIndexChanged, this, [this] { Preparar(); });
     connect(m_cbCuenta, &QComboBox::currentIndexChanged, this, [this] {
-        // La disposición recordada de la cuenta, si el fichero es un CSV.
+        // La disposición recordada de la cuenta, si el fichero es un CSV y tiene su misma forma.
         tDisposicionCsv d;
         if (m_extracto.formato == tFormatoExtracto::Csv && LeerDisposicionCsv(*FormDatos(), m_cbCuenta->currentData().toLongLong(), &d)) {
-            m_disposicion = d;
-            m_extracto = LeerCsv(m_contenido, d);
-            MostrarDisposicionCsv();
+            tDisposicionCsv ajustada;
+            if (DisposicionCsvVale(m_contenido, d, &ajustada)) {
+                m_disposicion = ajustada;
+                m_extracto = LeerCsv(m_contenido, ajustada);
+                MostrarDisposicionCsv();
+            }
         }
         Preparar();
     });
@@ -421,25 +427,50 @@ void TFormImportar::BtnFicheroClick()
 
 bool TFormImportar::AbrirFichero(const QString &ruta)
 {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) {
-        MostrarAviso(QString(), QStringLiteral("No se puede leer el fichero %1.").arg(ruta), AvisoError);
+    QByteArray contenido;
+    try {
+        contenido = LeerFicheroExtracto(ruta);
+    } catch (const ErrorVelquin &e) {
+        MostrarAviso(QString(), e.Mensaje(), AvisoError);
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_contenido = f.readAll();
+    const tFormatoExtracto formato = DetectarFormato(contenido);
+    tDisposicionCsv disposicion;
+    tExtracto extracto;
+    {
+        // Un fichero grande tarda: se ve el avance y se puede cancelar.
+        QProgressDialog progreso(QStringLiteral("Leyendo el fichero %1...").arg(QFileInfo(ruta).fileName()),
+                                 QStringLiteral("Cancelar"), 0, 1000, this);
+        progreso.setObjectName(QStringLiteral("DlgLeyendo"));
+        progreso.setWindowTitle(QString::fromUtf8(kTitulo));
+        progreso.setWindowModality(Qt::WindowModal);
+        // Un fichero de más de medio mega tarda siempre: el avance se ve desde el principio.
+        progreso.setMinimumDuration(contenido.size() >= 512 * 1024 ? 0 : 400);
+        progreso.setAutoReset(false);
+        tControlLectura control;
+        control.avance = [&progreso](qint64 hecho, qint64 total) {
+            progreso.setValue(total > 0 ? int(qBound(qint64(0), hecho * 1000 / total, qint64(999))) : 0);
+            return !progreso.wasCanceled();
+        };
+        if (formato == tFormatoExtracto::Csv) {
+            tDisposicionCsv recordada;
+            const bool hay = LeerDisposicionCsv(*FormDatos(), m_cbCuenta->currentData().toLongLong(), &recordada);
+            disposicion = DisposicionCsvPara(contenido, hay ? &recordada : nullptr);
+            extracto = LeerCsv(contenido, disposicion, control);
+        } else {
+            extracto = LeerExtracto(contenido, formato, nullptr, control);
+        }
+    }
+    if (extracto.cancelada) {
+        // La ventana sigue con el fichero que tenía, y su caja lo dice.
+        m_editFichero->setText(QDir::toNativeSeparators(m_ruta));
+        return false;
+    }
+    m_contenido = contenido;
+    m_disposicion = disposicion;
+    m_extracto = extracto;
     m_ruta = ruta;
     m_editFichero->setText(QDir::toNativeSeparators(ruta));
-    const tFormatoExtracto formato = DetectarFormato(m_contenido);
-    m_disposicion = tDisposicionCsv();
-    if (formato == tFormatoExtracto::Csv) {
-        if (!LeerDisposicionCsv(*FormDatos(), m_cbCuenta->currentData().toLongLong(), &m_disposicion))
-            m_disposicion = AdivinarCsv(m_contenido);
-        m_extracto = LeerCsv(m_contenido, m_disposicion);
-    } else {
-        m_extracto = LeerExtracto(m_contenido, formato);
-    }
-    QApplication::restoreOverrideCursor();
     m_cargando = true;
     m_cbCuentaFichero->clear();
     for (const tCuentaExtracto &c : std::as_const(m_extracto.cuentas))
@@ -463,8 +494,7 @@ void TFormImportar::MostrarDisposicionCsv()
     if (!csv)
         return;
     m_cargando = true;
-    const QList<QStringList> filas = PartirCsv(
-        (m_disposicion.utf8 ? TextoDelFichero(m_contenido) : DesdeCp1252(m_contenido)).left(4000), m_disposicion.separador);
+    const QList<QStringList> filas = PartirCsv(TextoCsv(m_contenido, m_disposicion).left(4000), m_disposicion.separador);
     int columnas = 0;
     for (const QStringList &f : filas)
         columnas = qMax(columnas, int(f.size()));
@@ -584,10 +614,15 @@ void TFormImportar::Preparar()
             formato += QStringLiteral(" (%1 cuentas: elija cuál importar)").arg(m_extracto.cuentas.size());
     }
     m_lblFormato->setText(formato);
+    // Lo que no se pudo leer y lo que no se puede anotar, con su línea.
+    QList<tErrorLectura> todos = m_extracto.errores;
+    for (const tFilaImportacion &f : m_modelo->Filas())
+        if (f.estado == tEstadoFila::Rechazado)
+            todos.append({f.mov.linea, f.rechazo});
     QStringList errores;
-    for (const tErrorLectura &e : std::as_const(m_extracto.errores)) {
+    for (const tErrorLectura &e : std::as_const(todos)) {
         if (errores.size() == 5) {
-            errores << QStringLiteral("... y %1 errores más.").arg(m_extracto.errores.size() - 5);
+            errores << QStringLiteral("... y %1 errores más.").arg(todos.size() - 5);
             break;
         }
         errores << (e.linea > 0 ? QStringLiteral("Línea %1: %2").arg(e.linea).arg(e.texto) : e.texto);
@@ -599,11 +634,12 @@ void TFormImportar::Preparar()
 void TFormImportar::ActualizarResumen()
 {
     const QList<tFilaImportacion> &filas = m_modelo->Filas();
-    int nuevos = 0, duplicados = 0, fuera = 0, sinGrupo = 0, marcados = 0;
+    int nuevos = 0, duplicados = 0, fuera = 0, rechazados = 0, sinGrupo = 0, marcados = 0;
     for (const tFilaImportacion &f : filas) {
         nuevos += f.estado == tEstadoFila::Nuevo;
         duplicados += f.estado == tEstadoFila::Duplicado;
         fuera += f.estado == tEstadoFila::FueraDeFechas;
+        rechazados += f.estado == tEstadoFila::Rechazado;
         sinGrupo += f.estado == tEstadoFila::Nuevo && f.grupo == 0;
         marcados += f.importar;
     }
@@ -613,12 +649,13 @@ void TFormImportar::ActualizarResumen()
     else if (m_ruta.isEmpty())
         t = QStringLiteral("Escriba la ruta del fichero del banco y pulse Intro, o elíjalo con Examinar.");
     else
-        t = QStringLiteral("%1 movimientos: %2 nuevos, %3 duplicados, %4 fuera de fechas; %5 sin grupo. Marcados para "
-                           "importar: %6.")
+        t = QStringLiteral("%1 movimientos: %2 nuevos, %3 duplicados, %4 fuera de fechas%5; %6 sin grupo. Marcados "
+                           "para importar: %7.")
                 .arg(filas.size())
                 .arg(nuevos)
                 .arg(duplicados)
                 .arg(fuera)
+                .arg(rechazados ? QStringLiteral(", %1 rechazados").arg(rechazados) : QString())
                 .arg(sinGrupo)
                 .arg(marcados);
     m_lblResumen->setText(t);
@@ -678,35 +715,55 @@ void TFormImportar::BtnImportarClick()
         return;
     const tCuentaExtracto &cuentaFichero = m_extracto.cuentas[i];
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    qint64 marcados = 0;
+    tResultadoImportacion r;
     QDate ultimaFecha;
     try {
         tImportador imp(*FormDatos());
-        imp.Importar(m_modelo->Filas(), o, QFileInfo(m_ruta).fileName());
-        for (const tFilaImportacion &f : m_modelo->Filas()) {
-            if (f.importar)
-                ++marcados;
+        r = imp.Importar(m_modelo->Filas(), o, QFileInfo(m_ruta).fileName());
+        for (const tFilaImportacion &f : m_modelo->Filas())
             if (!ultimaFecha.isValid() || f.fecha > ultimaFecha)
                 ultimaFecha = f.fecha;
-        }
-        if (m_extracto.formato == tFormatoExtracto::Csv)
+        if (r.importacion != 0 && m_extracto.formato == tFormatoExtracto::Csv) {
+            FijarHuellaCsv(m_disposicion, m_contenido);
             GuardarDisposicionCsv(*FormDatos(), o.cuenta, m_disposicion);
-        tUsoConexion uso(FormDatos()->DbVelquin);
-        m_resultado.ultimoApunte =
-            FormDatos()->DbVelquin
-                .ValorUnico(QStringLiteral("SELECT max(IdApunte) FROM AuxImportados WHERE pImportacion = (SELECT "
-                                           "max(IdImportacion) FROM AuxImportaciones)"))
-                .toLongLong();
+        }
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         ReportarError(e, QStringLiteral("Error al importar los movimientos: no se ha grabado ninguno."));
         return;
     }
     QApplication::restoreOverrideCursor();
+    // Los que el programa no admitió, con su línea (o su fecha e importe) y su motivo.
+    QStringList rechazados;
+    for (const tRechazoFila &rf : std::as_const(r.rechazados)) {
+        if (rechazados.size() == 10) {
+            rechazados << QStringLiteral("... y %1 más.").arg(r.rechazados.size() - 10);
+            break;
+        }
+        const tFilaImportacion &f = m_modelo->Filas().at(rf.fila);
+        rechazados << (rf.linea > 0 ? QStringLiteral("Línea %1: %2").arg(rf.linea).arg(rf.motivo)
+                                    : QStringLiteral("%1 %2: %3")
+                                          .arg(FechaATexto(f.fecha),
+                                               FormatearImporte(f.mov.importe, FormatoImporte(false, false)), rf.motivo));
+    }
+    if (r.importacion == 0) {
+        MostrarAviso(QString::fromUtf8(kTitulo),
+                     QStringLiteral("No se ha importado ningún movimiento: el programa no admite ninguno de los "
+                                    "marcados.\r%1")
+                         .arg(rechazados.join(QLatin1Char('\r'))),
+                     AvisoError);
+        return;
+    }
     m_resultado.importado = true;
     m_resultado.conta = o.conta;
     m_resultado.cuenta = o.cuenta;
-    QString texto = QStringLiteral("Se han importado %1 movimientos en la cuenta %2.").arg(marcados).arg(m_cbCuenta->currentText());
+    m_resultado.ultimoApunte = r.ultimoApunte;
+    QString texto =
+        QStringLiteral("Se han importado %1 movimientos en la cuenta %2.").arg(r.importados).arg(m_cbCuenta->currentText());
+    if (!rechazados.isEmpty())
+        texto += QStringLiteral("\rNo se han importado %1:\r%2")
+                     .arg(r.rechazados.size())
+                     .arg(rechazados.join(QLatin1Char('\r')));
     if (cuentaFichero.haySaldoFinal && ultimaFecha.isValid()) {
         const QString patron = FormatoImporte(false, true);
         const Dinero saldo = tImportador(*FormDatos()).SaldoAlDia(o.cuenta, ultimaFecha);

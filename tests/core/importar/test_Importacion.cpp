@@ -200,8 +200,9 @@ TEST_F(ImportacionTest, DuplicadosPorReferenciaYPorFechaImporteYConcepto)
     ASSERT_EQ(g.size(), 6);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(g[i].estado, esperado[i]) << i;
-        if (g[i].estado != tEstadoFila::Nuevo)
+        if (g[i].estado != tEstadoFila::Nuevo) {
             EXPECT_FALSE(g[i].importar) << i;
+        }
     }
     // En otra cuenta nada es duplicado.
     opciones.cuenta = otra;
@@ -240,7 +241,7 @@ TEST_F(ImportacionTest, SaldoTrasImportarIgualAlDelBancoYDeshacerDejaLaCuentaExa
     tImportador imp(*d);
     QList<tFilaImportacion> f = imp.Preparar(ex.cuentas[0], opciones);
     CompletarGrupos(f, grupos[0]);
-    const qint64 n = imp.Importar(f, opciones, QStringLiteral("dos_cuentas.n43"));
+    const qint64 n = imp.Importar(f, opciones, QStringLiteral("dos_cuentas.n43")).importacion;
     EXPECT_GT(n, 0);
     EXPECT_EQ(Discrepancia(d->DbVelquin), QString());
     EXPECT_EQ(imp.SaldoAlDia(nueva, QDate(2024, 1, 30)), ex.cuentas[0].saldoFinal);
@@ -333,4 +334,71 @@ TEST_F(ImportacionTest, ReglasYDisposicionCsvPorCuenta)
     ASSERT_TRUE(LeerDisposicionCsv(*d, cuenta, &leida));
     EXPECT_EQ(leida, disp);
     EXPECT_FALSE(LeerDisposicionCsv(*d, otra, &leida));
+}
+
+// Un movimiento que no se puede anotar (importe 0,00) ya no tumba la importación entera:
+// se rechaza con su línea y su motivo y se graba lo demás; con «todo o nada», nada.
+TEST_F(ImportacionTest, UnMovimientoQueNoSePuedeAnotarNoTumbaLosDemas)
+{
+    tCuentaExtracto ex;
+    ex.movimientos = {Mov(3, -100, "UNO"), Mov(4, 0, "CERO"), Mov(5, -300, "TRES")};
+    for (int i = 0; i < 3; ++i)
+        ex.movimientos[i].linea = 10 + i;
+    tImportador imp(*d);
+    QList<tFilaImportacion> f = imp.Preparar(ex, opciones);
+    // Lo que se sabe antes de grabar se rechaza ya al preparar, y no se puede marcar.
+    ASSERT_EQ(f.size(), 3);
+    EXPECT_EQ(f[1].estado, tEstadoFila::Rechazado);
+    EXPECT_TRUE(f[1].rechazo.contains(QStringLiteral("0,00"))) << f[1].rechazo.toStdString();
+    CompletarGrupos(f, grupos[0]);
+    f[1].clase = grupos[0].clase;
+    f[1].grupo = grupos[0].grupo;
+    EXPECT_FALSE(f[1].Importable());
+    EXPECT_FALSE(f[1].importar);
+
+    // El servicio de apuntes lo rechaza al grabar (como si el lector lo hubiera dejado pasar).
+    QList<tFilaImportacion> forzadas = f;
+    forzadas[1].estado = tEstadoFila::Nuevo;
+    forzadas[1].importar = true;
+    const QString antes = Foto();
+    opciones.todoONada = true;
+    tResultadoImportacion r = imp.Importar(forzadas, opciones, QStringLiteral("todo.csv"));
+    EXPECT_EQ(r.importacion, 0);
+    EXPECT_EQ(r.importados, 0);
+    ASSERT_EQ(r.rechazados.size(), 1);
+    EXPECT_EQ(Foto(), antes);
+    tRegistroImportacion registro;
+    EXPECT_FALSE(UltimaImportacion(*d, &registro));
+
+    opciones.todoONada = false;
+    r = imp.Importar(forzadas, opciones, QStringLiteral("parte.csv"));
+    EXPECT_NE(r.importacion, 0);
+    EXPECT_EQ(r.importados, 2);
+    ASSERT_EQ(r.rechazados.size(), 1);
+    EXPECT_EQ(r.rechazados[0].fila, 1);
+    EXPECT_EQ(r.rechazados[0].linea, 11);
+    EXPECT_TRUE(r.rechazados[0].motivo.contains(QStringLiteral("mayor que cero"))) << r.rechazados[0].motivo.toStdString();
+    EXPECT_EQ(Discrepancia(d->DbVelquin), QString());
+    {
+        tUsoConexion uso(d->DbVelquin);
+        EXPECT_EQ(d->DbVelquin.ValorUnico(QStringLiteral("SELECT count(*) FROM BdApuntes WHERE Concepto IN ('UNO', 'TRES', "
+                                                         "'CERO')"))
+                      .toLongLong(),
+                  2);
+        EXPECT_EQ(r.ultimoApunte,
+                  d->DbVelquin.ValorUnico(QStringLiteral("SELECT max(IdRegistro) FROM BdApuntes")).toLongLong());
+    }
+    ASSERT_TRUE(UltimaImportacion(*d, &registro));
+    EXPECT_EQ(registro.apuntes, 2);
+    EXPECT_EQ(DeshacerUltimaImportacion(*d), 2);
+    EXPECT_EQ(Foto(), antes);
+
+    // Si no queda ninguno que grabar, no se anota ninguna importación.
+    QList<tFilaImportacion> soloCero = forzadas;
+    soloCero[0].importar = soloCero[2].importar = false;
+    r = imp.Importar(soloCero, opciones, QStringLiteral("cero.csv"));
+    EXPECT_EQ(r.importacion, 0);
+    EXPECT_EQ(r.rechazados.size(), 1);
+    EXPECT_FALSE(UltimaImportacion(*d, &registro));
+    EXPECT_EQ(Foto(), antes);
 }

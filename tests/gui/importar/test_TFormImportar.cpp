@@ -1,6 +1,8 @@
 // Importación desde el diario: la acción en el menú y la barra, la ventana con un
 // Norma 43 de dos cuentas, el grupo asignado a las filas elegidas, el diario
-// colocado en la cuenta tras importar, el aviso del saldo del banco y la vuelta atrás.
+// colocado en la cuenta tras importar, el aviso del saldo del banco y la vuelta atrás;
+// un OFX grande con su avance y Cancelar, el CSV de un segundo banco y los movimientos
+// que no se pueden anotar.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -8,9 +10,12 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "core/bd/ModeloTabla.h"
@@ -37,6 +42,24 @@ void ElegirPorTexto(QComboBox *c, const QString &texto)
     const int i = c->findText(texto);
     QVERIFY2(i >= 0, qPrintable(texto));
     c->setCurrentIndex(i);
+}
+
+QString Guardar(const QTemporaryDir &dir, const QString &nombre, const QByteArray &contenido)
+{
+    QFile f(dir.filePath(nombre));
+    if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size())
+        return QString();
+    return f.fileName();
+}
+
+// Todas las filas con el grupo elegido, como lo hace el usuario.
+void AsignarATodas(TFormImportar *f, const QString &grupo)
+{
+    auto *rejilla = f->findChild<QTableView *>(QStringLiteral("Rejilla"));
+    rejilla->selectAll();
+    ElegirPorTexto(Combo(f, "CbClase"), QStringLiteral("Ingresos y Gastos"));
+    ElegirPorTexto(Combo(f, "CbGrupo"), grupo);
+    f->findChild<QPushButton *>(QStringLiteral("BtnAsignar"))->click();
 }
 
 } // namespace
@@ -247,6 +270,136 @@ private Q_SLOTS:
             [&](TFormEdReglaImportacion *ed) { ed->BtnAceptar()->click(); }));
         QCOMPARE(t.RecordCount(), 1);
         QCOMPARE(LeerReglas(FormDatos()->DbConfiguracion).first().texto, QStringLiteral("Recibo"));
+        QVERIFY(r.Completo());
+    }
+
+    // Un OFX grande: la lectura muestra su avance y Cancelar la para; la ventana sigue con
+    // el fichero que tenía. Sin cancelar se lee entero.
+    void ofxGrandeConAvanceYCancelar()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        QTemporaryDir dir;
+        QByteArray ofx = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTTRNRS>\n<STMTRS>\n"
+                         "<CURDEF>EUR\n<BANKACCTFROM>\n<BANKID>2100\n<ACCTID>ES76\n<ACCTTYPE>CHECKING\n"
+                         "</BANKACCTFROM>\n<BANKTRANLIST>\n";
+        for (int i = 0; i < 10000; ++i)
+            ofx += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240201\n<TRNAMT>-1.00\n<FITID>G" + QByteArray::number(i) +
+                   "\n<NAME>COMPRA " + QByteArray::number(i) + "\n</STMTTRN>\n";
+        ofx += "</BANKTRANLIST>\n</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
+        QVERIFY(ofx.size() > 512 * 1024); // el avance se ve desde el principio
+        const QString grande = Guardar(dir, QStringLiteral("grande.ofx"), ofx);
+        QVERIFY(!grande.isEmpty());
+
+        TFormImportar f(1, e.banco);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(f.AbrirFichero(kN43));
+        QCOMPARE(f.Modelo()->rowCount(), 4);
+        // El usuario pulsa Cancelar en cuanto ve el avance.
+        QProgressDialog *visto = nullptr;
+        QTimer reloj;
+        reloj.setInterval(0);
+        connect(&reloj, &QTimer::timeout, [&] {
+            auto *p = f.findChild<QProgressDialog *>(QStringLiteral("DlgLeyendo"));
+            if (!p || !p->isVisible() || visto)
+                return;
+            visto = p;
+            QVERIFY(p->labelText().contains(QStringLiteral("grande.ofx")));
+            auto *cancelar = p->findChild<QPushButton *>();
+            QVERIFY(cancelar);
+            QCOMPARE(cancelar->text(), QStringLiteral("Cancelar"));
+            QTest::mouseClick(cancelar, Qt::LeftButton);
+        });
+        // El usuario escribe la ruta y la abre (lo que hace Intro en la caja).
+        auto *caja = f.findChild<QLineEdit *>(QStringLiteral("EditFichero"));
+        caja->selectAll();
+        QTest::keyClicks(caja, grande);
+        reloj.start();
+        QVERIFY(!f.AbrirFichero(caja->text()));
+        reloj.stop();
+        QVERIFY(visto);
+        QCOMPARE(f.Modelo()->rowCount(), 4);
+        QVERIFY(f.findChild<QLabel *>(QStringLiteral("LblFormato"))->text().contains(QStringLiteral("Norma 43")));
+        QCOMPARE(caja->text(), QDir::toNativeSeparators(kN43)); // la caja dice el fichero que se ve
+        QVERIFY(r.Completo()); // cancelar no es un error: nada que avisar
+
+        QVERIFY(f.AbrirFichero(grande));
+        QCOMPARE(f.Modelo()->rowCount(), 10000);
+        QVERIFY(f.findChild<QLabel *>(QStringLiteral("LblFormato"))->text().contains(QStringLiteral("OFX")));
+        QVERIFY(!f.findChild<QProgressDialog *>(QStringLiteral("DlgLeyendo")));
+    }
+
+    // El CSV de un segundo banco en la misma cuenta (otra cabecera, otro separador y la marca
+    // de UTF-8) se adivina de nuevo: antes se leía con la disposición recordada del primero y
+    // se rechazaban todas sus líneas. El primer banco sigue con lo que el usuario corrigió.
+    void segundoBancoConOtraCabeceraYMarcaUtf8()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        const QString bancoA = QStringLiteral(VELQUIN_MUESTRAS_IMPORTAR "/debe_haber_1252.csv");
+        r.Responder(); // aviso final de la importación
+        {
+            TFormImportar f(1, e.banco);
+            QVERIFY(f.AbrirFichero(bancoA));
+            QCOMPARE(Combo(&f, "CbCodificacion")->currentText(), QStringLiteral("Windows-1252"));
+            ElegirPorTexto(Combo(&f, "CbColFechaValor"), QStringLiteral("(ninguna)")); // corregida a mano
+            AsignarATodas(&f, QStringLiteral("Alimentación"));
+            f.findChild<QPushButton *>(QStringLiteral("BtnImportar"))->click();
+            QVERIFY(f.Resultado().importado);
+        }
+        QTemporaryDir dir;
+        const QString bancoB = Guardar(dir, QStringLiteral("otro_banco.csv"),
+                                       "\xEF\xBB\xBF" + QStringLiteral("Fecha operación,Descripción,Importe,Saldo\r\n"
+                                                                        "03/02/2024,Pensión Ñandú,-3.00,100.00\r\n"
+                                                                        "04/02/2024,Farmacia,-12.50,87.50\r\n"
+                                                                        "05/02/2024,Nómina,1850.00,1937.50\r\n")
+                                                             .toUtf8());
+        TFormImportar g(1, e.banco);
+        QVERIFY(g.AbrirFichero(bancoB));
+        QCOMPARE(g.Modelo()->rowCount(), 3);
+        QVERIFY(g.findChild<QLabel *>(QStringLiteral("LblErrores"))->text().isEmpty());
+        QCOMPARE(Combo(&g, "CbCodificacion")->currentText(), QStringLiteral("UTF-8"));
+        QCOMPARE(Combo(&g, "CbSeparador")->currentText(), QStringLiteral("Coma"));
+        QCOMPARE(g.Modelo()->index(0, tModeloImportacion::ColConcepto).data().toString(), QStringLiteral("Pensión Ñandú"));
+        QCOMPARE(g.Modelo()->index(2, tModeloImportacion::ColTipo).data().toString(), QStringLiteral("Ingreso"));
+
+        TFormImportar h(1, e.banco);
+        QVERIFY(h.AbrirFichero(bancoA));
+        QCOMPARE(Combo(&h, "CbColFechaValor")->currentText(), QStringLiteral("(ninguna)"));
+        QCOMPARE(h.Modelo()->index(0, tModeloImportacion::ColEstado).data().toString(), QStringLiteral("Duplicado"));
+        QVERIFY(r.Completo());
+    }
+
+    // Un movimiento de 0,00 se ve rechazado con su motivo y su línea, no se puede marcar y
+    // no impide importar los demás.
+    void movimientoSinImporteSeRechazaConSuMotivo()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        QTemporaryDir dir;
+        const QString csv = Guardar(dir, QStringLiteral("cero.csv"),
+                                    "Fecha;Concepto;Importe\n01/02/2024;Uno;-1,00\n02/02/2024;Cero;0,00\n"
+                                    "03/02/2024;Tres;-3,00\n");
+        TFormImportar f(1, e.banco);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(f.AbrirFichero(csv));
+        AsignarATodas(&f, QStringLiteral("Alimentación"));
+        const QModelIndex estado = f.Modelo()->index(1, tModeloImportacion::ColEstado);
+        QCOMPARE(estado.data().toString(), QStringLiteral("Rechazado"));
+        QVERIFY(estado.data(Qt::ToolTipRole).toString().contains(QStringLiteral("0,00")));
+        QVERIFY(!(f.Modelo()->flags(f.Modelo()->index(1, 0)) & Qt::ItemIsUserCheckable));
+        QCOMPARE(f.Modelo()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        auto *errores = f.findChild<QLabel *>(QStringLiteral("LblErrores"));
+        QVERIFY(errores->isVisible());
+        QVERIFY2(errores->text().contains(QStringLiteral("Línea 3: El importe es 0,00")), qPrintable(errores->text()));
+        QVERIFY(f.findChild<QLabel *>(QStringLiteral("LblResumen"))->text().contains(QStringLiteral("1 rechazados")));
+        const qint64 antes = e.Contar(QStringLiteral("BdApuntes"));
+        r.Responder();
+        f.findChild<QPushButton *>(QStringLiteral("BtnImportar"))->click();
+        QVERIFY2(r.Ultimo().texto.contains(QStringLiteral("Se han importado 2 movimientos")), qPrintable(r.Ultimo().texto));
+        QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), antes + 2);
         QVERIFY(r.Completo());
     }
 };
