@@ -1,6 +1,7 @@
 // Medidas de la importación de extractos: leer y clasificar un Norma 43 de 10 000
 // movimientos contra una cuenta de más de 100 000 apuntes, e importarlos (con la
-// vuelta atrás fuera de la medida). Carpeta de demostración generada una vez.
+// vuelta atrás fuera de la medida); leer un OFX de 10 000 y de 40 000 movimientos
+// (por trozos: el tiempo crece con el tamaño). Carpeta de demostración generada una vez.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -25,6 +26,21 @@ struct tEntorno {
     qint64 apuntes = 0;
     QByteArray fichero;
 };
+
+// OFX 1.x de `n` movimientos de una cuenta.
+QByteArray Ofx(int n)
+{
+    QByteArray t = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTTRNRS>\n<STMTRS>\n"
+                   "<CURDEF>EUR\n<BANKACCTFROM>\n<BANKID>2100\n<ACCTID>ES76\n<ACCTTYPE>CHECKING\n</BANKACCTFROM>\n"
+                   "<BANKTRANLIST>\n";
+    for (int i = 0; i < n; ++i)
+        t += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>" +
+             QDate(2031, 1, 1).addDays(i % 360).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\n<TRNAMT>-" +
+             QByteArray::number(1 + i % 97) + ".25\n<FITID>B" + QByteArray::number(i) + "\n<NAME>COMPRA TARJ. 4940 " +
+             QByteArray::number(i) + "\n<MEMO>SUPERMERCADO\n</STMTTRN>\n";
+    return t + "</BANKTRANLIST>\n<LEDGERBAL>\n<BALAMT>0.00\n<DTASOF>20311231\n</LEDGERBAL>\n</STMTRS>\n</STMTTRNRS>\n"
+               "</BANKMSGSRSV1>\n</OFX>\n";
+}
 
 tEntorno &Entorno()
 {
@@ -111,6 +127,19 @@ void BM_Importar10000(benchmark::State &state)
     state.counters["apuntes_cuenta"] = double(e.apuntes);
 }
 BENCHMARK(BM_Importar10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LeerOfx(benchmark::State &state)
+{
+    const QByteArray ofx = Ofx(int(state.range(0)));
+    for (auto _ : state) {
+        const tExtracto ex = LeerOfx(ofx);
+        if (ex.cuentas.size() != 1 || ex.cuentas[0].movimientos.size() != state.range(0))
+            state.SkipWithError("el OFX no se leyó entero");
+        benchmark::DoNotOptimize(ex.cuentas.size());
+    }
+    state.counters["bytes"] = double(ofx.size());
+}
+BENCHMARK(BM_LeerOfx)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
