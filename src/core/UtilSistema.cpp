@@ -468,8 +468,14 @@ tFicheroEntero::tFicheroEntero(const QString &ruta, const QString &nombre) : m_r
     QByteArray plantilla =
         QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
     m_fd = ::mkostemp(plantilla.data(), O_CLOEXEC); // lo crea 0600
-    if (m_fd < 0)
-        LanzarErrorES(errno, QStringLiteral("No se puede crear ") + m_nombre, m_ruta);
+    if (m_fd < 0) {
+        const int e = errno;
+        // Lo que falta es la carpeta, no el fichero que se quiere crear.
+        if (e == ENOENT)
+            throw EErrorES(CodigoSistemaDesdeErrno(e), QStringLiteral("No se puede crear %1 \"%2\": la carpeta no existe")
+                                                           .arg(m_nombre, m_ruta));
+        LanzarErrorES(e, QStringLiteral("No se puede crear ") + m_nombre, m_ruta);
+    }
     m_aparte = QFile::decodeName(plantilla);
 }
 

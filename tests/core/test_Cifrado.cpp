@@ -110,7 +110,8 @@ TEST(Cifrado, ResumenLeidoDeUnFicheroConCostesAcotados)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         EXPECT_EQ(EsResumenClave(c.resumen), c.vale);
-        if (!c.vale)
+        if (!c.vale) {
             EXPECT_FALSE(ClaveCoincide(QStringLiteral("Secreta1"), c.resumen));
+        }
     }
 }

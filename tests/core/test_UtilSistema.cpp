@@ -360,7 +360,7 @@ TEST_F(CarpetaTest, FicheroEnteroONada)
     const bool root = geteuid() == 0;
     const QList<Caso> casos = {
         {raiz + QStringLiteral("/subcarpeta.dat"), QStringLiteral("es una carpeta")},
-        {raiz + QStringLiteral("/no-existe/x.txt"), QStringLiteral("no existe")},
+        {raiz + QStringLiteral("/no-existe/x.txt"), QStringLiteral("la carpeta no existe")},
         {root ? QString() : raiz + QStringLiteral("/sinext"), QStringLiteral("no tiene permiso")},
     };
     for (const Caso &c : casos) {

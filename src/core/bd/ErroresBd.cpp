@@ -219,8 +219,13 @@ void LanzarErrorSqlite(int ext, const QString &detalle, const QString &fichero, 
     }
     // Una suma de importes que no cabe en el tipo (SUM o SUMAR_IMPORTES): el mensaje de
     // cualquier operación con importes fuera de los límites.
-    if (detalle == QLatin1String("integer overflow"))
-        DesbordamientoDinero();
+    if (detalle == QLatin1String("integer overflow")) {
+        try {
+            DesbordamientoDinero();
+        } catch (ErrorVelquin &e) {
+            Lanzar(e, detalle);
+        }
+    }
     // Errores del programa (SQL mal formado, campo inexistente...): mensaje sin código.
     Lanzar(ErrorVelquin(ConFichero(QStringLiteral("Error de la base de datos."), fichero, detalle)), detalle);
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <random>
+#include <string_view>
 #include <sqlite3.h>
 
 #include "core/Excepcion.h"
@@ -628,7 +629,7 @@ TEST(ErroresSqlite, CausasEnEspanolYTextoTecnicoAparte)
         const char *detalle;
         const char *causa; // nullptr: no se muestra causa
     } casos[] = {
-        {SQLITE_ERROR, "integer overflow", "un número o una suma pasa del mayor valor que se puede guardar"},
+        {SQLITE_ERROR, "integer overflow", nullptr},
         {SQLITE_ERROR, "no such table: AuxContador", "no existe la tabla AuxContador"},
         {SQLITE_ERROR, "near \"SELEC\": syntax error", "error de sintaxis cerca de \"SELEC\""},
         {SQLITE_CONSTRAINT_CHECK, "CHECK constraint failed: Importe >= 0", "no se cumple la condición Importe >= 0"},
@@ -647,6 +648,10 @@ TEST(ErroresSqlite, CausasEnEspanolYTextoTecnicoAparte)
                     << e.Mensaje().toStdString();
             }
             EXPECT_EQ(e.Detalle(), detalle);
+            if (c.detalle == std::string_view("integer overflow")) {
+                EXPECT_EQ(e.Mensaje(), QStringLiteral("El resultado de una operación con importes está fuera de los "
+                                                      "límites admitidos."));
+            }
         }
     }
 }

@@ -35,8 +35,9 @@ TEST(TextoEsp, ClaveBaseComoElOrdenEspanol)
         const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
         EXPECT_EQ(MismasLetrasEsp(a, b), c.iguales) << c.a << " / " << c.b;
         // Las mismas letras son también iguales en el primer nivel del orden de la base de datos.
-        if (c.iguales)
+        if (c.iguales) {
             EXPECT_EQ(ClaveBaseEsp(a), ClaveBaseEsp(b));
+        }
     }
     EXPECT_EQ(ClaveBaseEsp(QStringLiteral("Natación Niños")), QStringLiteral("natacion niños"));
 }

@@ -305,7 +305,7 @@ TEST(DocumentoInforme, GuardarEnUnaCarpetaQueNoExisteFallaConUnMensaje)
         Documento().Guardar(dir.filePath(QStringLiteral("no/existe/informe.qrp")));
         ADD_FAILURE() << "guardado";
     } catch (const EErrorES &e) {
-        EXPECT_EQ(e.Mensaje(), QStringLiteral("No se puede crear el fichero \"%1\": no existe")
+        EXPECT_EQ(e.Mensaje(), QStringLiteral("No se puede crear el fichero \"%1\": la carpeta no existe")
                                    .arg(dir.filePath(QStringLiteral("no/existe/informe.qrp"))));
     }
 }

@@ -191,6 +191,8 @@ private Q_SLOTS:
         QFile f(sinExtension);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
+        // Las pruebas de antes arrancan sobre carpetas que ya no existen: una actual que sí.
+        QVERIFY(QDir::setCurrent(dir.path()));
         const QString actual = QDir::currentPath() + QLatin1Char('/');
         const struct {
             QStringList argumentos;

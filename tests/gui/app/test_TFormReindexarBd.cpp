@@ -12,6 +12,7 @@
 #include "core/datos/ModuloDatos2.h"
 #include "core/datos/ServicioApuntes.h"
 #include "core/bd/ApoyoBd.h"
+#include "core/datos/ApoyoDatos.h"
 #include "gui/app/Arranque.h"
 #include "gui/app/TFormReindexarBd.h"
 #include "support/Respondedor.h"
@@ -21,12 +22,14 @@ using velquin::pruebas::Respondedor;
 
 namespace {
 
-// Gasto de 1 en la cuenta 1, como lo graba el editor de apuntes.
+// Gasto de 1 en la cuenta 1 (clase 1, grupo 1), como lo graba el editor de apuntes.
 tApunte Apunte(qint64 conta, const QString &concepto)
 {
     tApunte a;
     a.conta = conta;
     a.cuenta = 1;
+    a.clase = 1;
+    a.grupo = 1;
     a.tipo = 1;
     a.fecha = QDate(2024, 1, 2);
     a.concepto = concepto;
@@ -65,6 +68,7 @@ private Q_SLOTS:
         m_modulo->Iniciar();
         m_modulo2 = std::make_unique<TFormDatos2>();
         m_modulo2->FijarCarpetaDatos(m_datos->Carpeta());
+        QCOMPARE(pruebas::AnadirCuenta(*m_modulo, QStringLiteral("Banco"), Dinero()), 1);
         tConexion &db = m_modulo->DbVelquin;
         db.Ejecutar(QStringLiteral("DELETE FROM BdContas"));
         int ind = 1;

@@ -133,7 +133,7 @@ private Q_SLOTS:
 
         // Con apuntes y grupos: todo se va en una transacción y saldos y estadísticas siguen coherentes.
         e.Apunte(1, banco, 3, 40, QDate(2024, 1, 3), 0, 20000);
-        e.Apunte(1, banco, 1, 5, QDate(2024, 1, 4), 1, 3000);
+        e.Apunte(1, banco, 1, 1, QDate(2024, 1, 4), 1, 3000);
         e.Apunte(1, banco, 3, 41, QDate(2024, 2, 9), 1, 1000);
         QVERIFY(v.Tabla().Locate(QStringLiteral("IndClase"), 3));
         r.Responder(true).Responder(true);

@@ -58,8 +58,9 @@ private Q_SLOTS:
     void camposYTitulo()
     {
         EntornoCatalogos e;
+        const qint64 cuenta = AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero());
         Respondedor r;
-        e.Apunte(1, 1, 1, 1, QDate(2024, 1, 2), 1, 100, QStringLiteral("Pan"));
+        e.Apunte(1, cuenta, 1, 1, QDate(2024, 1, 2), 1, 100, QStringLiteral("Pan"));
         QStringList campos;
         QString titulo;
         ConVentanaModal<TFormBuscarTexto>([&] { FormBuscarTexto()->Buscar(e.d().TblApuntes, false); },
@@ -95,12 +96,13 @@ private Q_SLOTS:
     void penaYAgua()
     {
         EntornoCatalogos e;
+        const qint64 cuenta = AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero());
         Respondedor r;
         tTabla &t = e.d().TblApuntes;
         const QStringList conceptos = {QStringLiteral("Cuota PEÑA"), QStringLiteral("Agua mineral"),
                                        QStringLiteral("Cena Peña"), QStringLiteral("AGUA")};
         for (int i = 0; i < conceptos.size(); ++i)
-            e.Apunte(1, 1, 1, 1, QDate(2024, 1, 1 + i), 1, 100, conceptos[i]);
+            e.Apunte(1, cuenta, 1, 1, QDate(2024, 1, 1 + i), 1, 100, conceptos[i]);
         auto concepto = [&] { return t.Texto(QStringLiteral("Concepto")); };
         const Opcion enConcepto{QStringLiteral("Concepto")};
 
@@ -156,12 +158,13 @@ private Q_SLOTS:
     void acentosComoElOrdenEspanol()
     {
         EntornoCatalogos e;
+        const qint64 cuenta = AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero());
         Respondedor r;
         tTabla &t = e.d().TblApuntes;
         const QStringList conceptos = {QStringLiteral("Cuota gimnasio"), QStringLiteral("Natación niños"),
                                        QStringLiteral("Pena de tráfico"), QStringLiteral("CAFÉ Y PEÑA")};
         for (int i = 0; i < conceptos.size(); ++i)
-            e.Apunte(1, 1, 1, 1, QDate(2024, 1, 1 + i), 1, 100, conceptos[i]);
+            e.Apunte(1, cuenta, 1, 1, QDate(2024, 1, 1 + i), 1, 100, conceptos[i]);
         const Opcion enConcepto{QStringLiteral("Concepto")};
         Opcion exacta = enConcepto;
         exacta.exacta = true;

@@ -150,7 +150,8 @@ private Q_SLOTS:
             EscribirPdf(doc, dir.filePath(QStringLiteral("no/existe/prueba.pdf")));
             QFAIL("escrito");
         } catch (const ErrorVelquin &e) {
-            QVERIFY2(e.Mensaje().startsWith(QStringLiteral("No se puede escribir el fichero prueba.pdf")), e.what());
+            QVERIFY2(e.Mensaje().startsWith(QStringLiteral("No se puede crear el fichero \"")), e.what());
+            QVERIFY2(e.Mensaje().endsWith(QStringLiteral("prueba.pdf\": la carpeta no existe")), e.what());
         }
     }
 };
