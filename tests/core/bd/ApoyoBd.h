@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 
 #include "core/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
@@ -30,17 +32,20 @@ public:
 };
 
 // Carpeta temporal con una carpeta de datos nueva "Datos" (copia de una plantilla
-// creada una vez por proceso con CrearCarpetaDatosNueva).
+// creada con CrearCarpetaDatosNueva una vez por proceso y día).
 class DatosTemporales {
 public:
     DatosTemporales() : m_tmp(BaseTemporal())
     {
-        static QTemporaryDir plantilla(BaseTemporal());
-        static const bool creada = [] {
-            CrearCarpetaDatosNueva(plantilla.filePath(QStringLiteral("Datos")));
-            return true;
-        }();
-        Q_UNUSED(creada);
+        // Una carpeta nueva lleva la fecha de hoy (la última fecha de la contabilidad):
+        // una plantilla por cada "hoy" que fijen las pruebas, como si se creara ahora.
+        static std::map<QDate, std::unique_ptr<QTemporaryDir>> plantillas;
+        std::unique_ptr<QTemporaryDir> &hecha = plantillas[Hoy()];
+        if (!hecha) {
+            hecha = std::make_unique<QTemporaryDir>(BaseTemporal());
+            CrearCarpetaDatosNueva(hecha->filePath(QStringLiteral("Datos")));
+        }
+        const QTemporaryDir &plantilla = *hecha;
         m_carpeta = m_tmp.filePath(QStringLiteral("Datos"));
         QDir().mkpath(m_carpeta);
         for (const DefTabla &def : EsquemaTablas()) {
