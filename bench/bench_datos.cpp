@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include "CarpetaBench.h"
-#include "core/Reloj.h"
+#include "core/comun/Reloj.h"
 #include "core/bd/ModeloTabla.h"
 #include "core/datos/EstructuraApuntes.h"
 #include "core/datos/ModuloDatos.h"
-#include "core/datos/ServicioApuntes.h"
+#include "core/apuntes/ServicioApuntes.h"
 
 using namespace velquin;
 

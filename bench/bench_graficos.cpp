@@ -9,7 +9,7 @@
 #include <QFile>
 
 #include "CarpetaBench.h"
-#include "core/Reloj.h"
+#include "core/comun/Reloj.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/graficos/CalculoGraficos.h"
 

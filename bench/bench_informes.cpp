@@ -9,12 +9,12 @@
 #include <QScrollArea>
 
 #include "CarpetaBench.h"
-#include "core/Opciones.h"
+#include "core/opciones/Opciones.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/informes/ListadoApuntes.h"
-#include "gui/app/Arranque.h"
-#include "gui/reports/PintorInforme.h"
-#include "gui/reports/TFormQRepPreview.h"
+#include "gui/principal/Arranque.h"
+#include "gui/informes/PintorInforme.h"
+#include "gui/informes/TFormQRepPreview.h"
 
 using namespace velquin;
 

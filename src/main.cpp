@@ -1,6 +1,6 @@
 // Punto de entrada del programa: una orden de la línea de órdenes o las ventanas.
 #include "cli/Orden.h"
-#include "gui/app/Arranque.h"
+#include "gui/principal/Arranque.h"
 
 int main(int argc, char **argv)
 {

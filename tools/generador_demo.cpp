@@ -15,13 +15,13 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "core/Excepcion.h"
-#include "core/Reloj.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/datos/ModuloDatos.h"
-#include "core/datos/Mantenimiento.h"
+#include "core/mantenimiento/Mantenimiento.h"
 #include "core/datos/ModuloDatos2.h"
-#include "core/datos/ServicioApuntes.h"
+#include "core/apuntes/ServicioApuntes.h"
 #include "core/periodicos/Periodicos.h"
 
 using namespace velquin;

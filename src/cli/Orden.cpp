@@ -9,18 +9,18 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include "core/Avisos.h"
-#include "core/BloqueoCarpeta.h"
-#include "core/Entorno.h"
-#include "core/Excepcion.h"
-#include "core/FicherosDatos.h"
-#include "core/FormatosPrograma.h"
-#include "core/Opciones.h"
-#include "core/TextosFijos.h"
+#include "core/comun/Avisos.h"
+#include "core/datos/BloqueoCarpeta.h"
+#include "core/comun/Entorno.h"
+#include "core/comun/Excepcion.h"
+#include "core/datos/FicherosDatos.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/TextosFijos.h"
 #include "core/copias/RecuperacionDatos.h"
 #include "core/datos/ModuloDatos.h"
-#include "gui/app/Arranque.h"
-#include "gui/app/InstanciaUnica.h"
+#include "gui/principal/Arranque.h"
+#include "gui/principal/InstanciaUnica.h"
 
 namespace velquin::cli {
 

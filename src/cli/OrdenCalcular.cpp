@@ -6,10 +6,10 @@
 #include <cmath>
 #include <QLocale>
 
-#include "core/Excepcion.h"
-#include "core/FormatosPrograma.h"
-#include "core/Opciones.h"
-#include "core/Reloj.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/Reloj.h"
 #include "core/finanzas/CalculosFinancieros.h"
 #include "core/finanzas/DesarrolloCalculos.h"
 

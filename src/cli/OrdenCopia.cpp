@@ -7,17 +7,17 @@
 #include <QTextStream>
 
 #include "cli/Orden.h"
-#include "core/Excepcion.h"
-#include "core/FicherosDatos.h"
-#include "core/Opciones.h"
-#include "core/Reloj.h"
-#include "core/UtilSistema.h"
+#include "core/comun/Excepcion.h"
+#include "core/datos/FicherosDatos.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/Reloj.h"
+#include "core/comun/UtilSistema.h"
 #include "core/copias/CopiaSeguridad.h"
 #include "core/copias/TBackupFile.h"
 #include "core/datos/EstructuraBd.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
-#include "gui/app/TFormReindexarBd.h"
+#include "gui/mantenimiento/TFormReindexarBd.h"
 
 namespace velquin::cli {
 

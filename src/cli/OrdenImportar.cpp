@@ -3,10 +3,10 @@
 #include <QFileInfo>
 
 #include "cli/Orden.h"
-#include "core/Excepcion.h"
-#include "core/FormatosPrograma.h"
-#include "core/Opciones.h"
-#include "core/TextoEsp.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/TextoEsp.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/importar/Importacion.h"
 

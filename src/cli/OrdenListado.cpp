@@ -4,16 +4,16 @@
 
 #include <QFileInfo>
 
-#include "core/Excepcion.h"
-#include "core/FormatosPrograma.h"
-#include "core/Opciones.h"
-#include "core/TextoEsp.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/TextoEsp.h"
 #include "core/bd/Esquema.h"
 #include "core/bd/Filtro.h"
-#include "core/datos/FiltroApuntes.h"
+#include "core/apuntes/FiltroApuntes.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/informes/ListadoApuntes.h"
-#include "gui/reports/PintorInforme.h"
+#include "gui/informes/PintorInforme.h"
 
 namespace velquin::cli {
 

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 #include "ApoyoOrdenes.h"
-#include "core/FormatosPrograma.h"
+#include "core/comun/FormatosPrograma.h"
 #include "core/finanzas/CalculosFinancieros.h"
 #include "core/finanzas/DesarrolloCalculos.h"
 

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "ApoyoOrdenes.h"
-#include "core/BloqueoCarpeta.h"
-#include "core/Opciones.h"
+#include "core/datos/BloqueoCarpeta.h"
+#include "core/opciones/Opciones.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "support/DiscoPequeno.h"
 #include "support/HuellaCarpeta.h"

@@ -13,8 +13,8 @@
 
 #include "../core/datos/ApoyoDatos.h"
 #include "ApoyoOrdenes.h"
-#include "core/Excepcion.h"
-#include "core/Opciones.h"
+#include "core/comun/Excepcion.h"
+#include "core/opciones/Opciones.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/importar/Importacion.h"
 #include "support/Respondedor.h"

@@ -13,14 +13,14 @@
 
 #include "../core/informes/ApoyoInformes.h"
 #include "ApoyoOrdenes.h"
-#include "core/FormatosPrograma.h"
-#include "core/Opciones.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/opciones/Opciones.h"
 #include "core/bd/Conexion.h"
-#include "core/datos/FiltroApuntes.h"
-#include "core/datos/Mantenimiento.h"
+#include "core/apuntes/FiltroApuntes.h"
+#include "core/mantenimiento/Mantenimiento.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/informes/ListadoApuntes.h"
-#include "gui/reports/PintorInforme.h"
+#include "gui/informes/PintorInforme.h"
 
 using namespace velquin;
 using velquin::pruebas::EjecutarVelquin;

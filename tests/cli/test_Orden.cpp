@@ -6,8 +6,8 @@
 
 #include "ApoyoOrdenes.h"
 #include "cli/Orden.h"
-#include "core/TextosFijos.h"
-#include "gui/app/InstanciaUnica.h"
+#include "core/comun/TextosFijos.h"
+#include "gui/principal/InstanciaUnica.h"
 
 using namespace velquin;
 using namespace velquin::cli;

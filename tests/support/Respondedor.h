@@ -6,9 +6,9 @@
 #include <QQueue>
 #include <QStringList>
 
-#include "core/Avisos.h"
-#include "core/Dialogos.h"
-#include "core/Excepcion.h"
+#include "core/comun/Avisos.h"
+#include "core/comun/Dialogos.h"
+#include "core/comun/Excepcion.h"
 
 namespace velquin::pruebas {
 

@@ -17,9 +17,9 @@
 #include <QSvgGenerator>
 
 #include "cli/Orden.h"
-#include "core/FormatosPrograma.h"
-#include "core/TextosFijos.h"
-#include "gui/app/Iconos.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/comun/TextosFijos.h"
+#include "gui/comun/Iconos.h"
 
 using namespace velquin;
 using velquin::cli::tOrden;

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <QFile>
 
-#include "core/Excepcion.h"
-#include "core/UtilSistema.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/UtilSistema.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/bd/Tabla.h"

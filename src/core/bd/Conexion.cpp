@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
-#include "core/Dinero.h"
-#include "core/TextoEsp.h"
+#include "core/comun/Dinero.h"
+#include "core/comun/TextoEsp.h"
 #include "core/bd/ConjuntoDatos.h"
 #include "core/bd/ErroresBd.h"
 #include "core/bd/Esquema.h"

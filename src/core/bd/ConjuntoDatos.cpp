@@ -3,8 +3,8 @@
 #include <cmath>
 #include <QLocale>
 
-#include "core/Entorno.h"
-#include "core/Excepcion.h"
+#include "core/comun/Entorno.h"
+#include "core/comun/Excepcion.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/Presentacion.h"
 

@@ -11,7 +11,7 @@
 #include <QVariant>
 #include <QVector>
 
-#include "core/Dinero.h"
+#include "core/comun/Dinero.h"
 #include "core/bd/Esquema.h"
 
 namespace velquin {

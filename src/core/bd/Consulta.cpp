@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 #include "core/bd/Conexion.h"
 
 namespace velquin {

@@ -11,8 +11,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "core/Excepcion.h"
-#include "core/Reloj.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/Reloj.h"
 #include "core/bd/Conexion.h"
 
 namespace velquin {

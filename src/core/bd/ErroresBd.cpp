@@ -8,7 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "core/Dinero.h"
+#include "core/comun/Dinero.h"
 
 namespace velquin {
 

@@ -4,7 +4,7 @@
 // nombran el fichero afectado.
 #include <QString>
 
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 
 namespace velquin {
 

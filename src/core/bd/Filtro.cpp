@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QList>
 
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 
 namespace velquin {
 

@@ -1,8 +1,8 @@
 #include "core/bd/Presentacion.h"
 
-#include "core/Entorno.h"
-#include "core/FormatosPrograma.h"
-#include "core/Opciones.h"
+#include "core/comun/Entorno.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/opciones/Opciones.h"
 #include "core/bd/ConjuntoDatos.h"
 
 namespace velquin {

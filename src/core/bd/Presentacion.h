@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "core/Dinero.h"
+#include "core/comun/Dinero.h"
 
 namespace velquin {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sqlite3.h>
 
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/ErroresBd.h"
 

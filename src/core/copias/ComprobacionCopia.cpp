@@ -8,12 +8,12 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/bd/Esquema.h"
 #include "core/datos/EstructuraBd.h"
-#include "core/datos/Mantenimiento.h"
+#include "core/mantenimiento/Mantenimiento.h"
 #include "core/importar/Importacion.h"
 
 namespace velquin {

@@ -12,18 +12,18 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "core/Cifrado.h"
-#include "core/Excepcion.h"
-#include "core/Opciones.h"
-#include "core/TextosFijos.h"
-#include "core/UtilSistema.h"
+#include "core/acceso/Cifrado.h"
+#include "core/comun/Excepcion.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/TextosFijos.h"
+#include "core/comun/UtilSistema.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/Esquema.h"
 #include "core/copias/ComprobacionCopia.h"
 #include "core/copias/RecuperacionDatos.h"
 #include "core/copias/TBackupFile.h"
 #include "core/datos/EstructuraBd.h"
-#include "core/datos/Mantenimiento.h"
+#include "core/mantenimiento/Mantenimiento.h"
 
 namespace velquin {
 

@@ -13,9 +13,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "core/Excepcion.h"
-#include "core/Opciones.h"
-#include "core/UtilSistema.h"
+#include "core/comun/Excepcion.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/UtilSistema.h"
 #include "core/bd/Esquema.h"
 #include "core/datos/EstructuraBd.h"
 

@@ -22,10 +22,10 @@
 #include <QSet>
 #include <QTemporaryFile>
 
-#include "core/Avisos.h"
-#include "core/Cp1252.h"
-#include "core/Excepcion.h"
-#include "core/UtilSistema.h"
+#include "core/comun/Avisos.h"
+#include "core/comun/Cp1252.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/UtilSistema.h"
 
 namespace velquin {
 

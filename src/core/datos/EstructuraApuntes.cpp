@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/ErroresBd.h"
 #include "core/bd/Esquema.h"

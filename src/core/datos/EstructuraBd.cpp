@@ -10,16 +10,16 @@
 #include <QHash>
 #include <QSet>
 
-#include "core/Avisos.h"
-#include "core/Excepcion.h"
-#include "core/Opciones.h"
-#include "core/Reloj.h"
-#include "core/UtilSistema.h"
+#include "core/comun/Avisos.h"
+#include "core/comun/Excepcion.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/Reloj.h"
+#include "core/comun/UtilSistema.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/bd/Esquema.h"
 #include "core/datos/EstructuraApuntes.h"
-#include "core/datos/Mantenimiento.h"
+#include "core/mantenimiento/Mantenimiento.h"
 #include "core/datos/RutinasTablas.h"
 
 namespace velquin {

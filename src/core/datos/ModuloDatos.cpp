@@ -5,12 +5,12 @@
 #include <QMetaObject>
 #include <QSet>
 
-#include "core/Avisos.h"
-#include "core/Cifrado.h"
-#include "core/Entorno.h"
-#include "core/Excepcion.h"
-#include "core/Reloj.h"
-#include "core/TextosFijos.h"
+#include "core/comun/Avisos.h"
+#include "core/acceso/Cifrado.h"
+#include "core/comun/Entorno.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/Reloj.h"
+#include "core/comun/TextosFijos.h"
 #include "core/bd/Filtro.h"
 #include "core/datos/EstructuraBd.h"
 #include "core/datos/ModuloDatos2.h"

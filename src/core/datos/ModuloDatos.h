@@ -15,7 +15,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/Dinero.h"
+#include "core/comun/Dinero.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/Consulta.h"
 #include "core/bd/Tabla.h"

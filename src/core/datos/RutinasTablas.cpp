@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/Tabla.h"
 

@@ -3,10 +3,10 @@
 #include <climits>
 #include <cmath>
 
-#include "core/Entorno.h"
-#include "core/Excepcion.h"
-#include "core/FormatosPrograma.h"
-#include "core/Opciones.h"
+#include "core/comun/Entorno.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/opciones/Opciones.h"
 #include "core/finanzas/DesarrolloCalculos.h"
 
 namespace velquin {

@@ -13,7 +13,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "core/Dinero.h"
+#include "core/comun/Dinero.h"
 #include "core/finanzas/Financieras.h"
 
 namespace velquin {

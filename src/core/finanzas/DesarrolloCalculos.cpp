@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/Excepcion.h"
-#include "core/FormatosPrograma.h"
-#include "core/UtilSistema.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/comun/UtilSistema.h"
 
 namespace velquin {
 

@@ -7,8 +7,8 @@
 #include <QList>
 #include <QString>
 
-#include "core/Dinero.h"
-#include "core/datos/FiltroApuntes.h"
+#include "core/comun/Dinero.h"
+#include "core/apuntes/FiltroApuntes.h"
 
 namespace velquin {
 

@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include "core/Cp1252.h"
-#include "core/Excepcion.h"
+#include "core/comun/Cp1252.h"
+#include "core/comun/Excepcion.h"
 
 namespace velquin {
 

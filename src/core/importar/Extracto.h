@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/Dinero.h"
+#include "core/comun/Dinero.h"
 
 namespace velquin {
 

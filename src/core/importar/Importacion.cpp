@@ -4,11 +4,11 @@
 #include <QHash>
 #include <QSet>
 
-#include "core/Excepcion.h"
-#include "core/Reloj.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/Reloj.h"
 #include "core/bd/Conexion.h"
 #include "core/datos/ModuloDatos.h"
-#include "core/datos/ServicioApuntes.h"
+#include "core/apuntes/ServicioApuntes.h"
 
 namespace velquin {
 

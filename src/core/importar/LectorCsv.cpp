@@ -2,7 +2,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "core/Cp1252.h"
+#include "core/comun/Cp1252.h"
 #include "core/importar/Extracto.h"
 
 namespace velquin {

@@ -31,8 +31,8 @@
 #include <sys/mman.h>
 #endif
 
-#include "core/Entorno.h"
-#include "core/UtilSistema.h"
+#include "core/comun/Entorno.h"
+#include "core/comun/UtilSistema.h"
 #include "core/importar/Extracto.h"
 
 namespace velquin {

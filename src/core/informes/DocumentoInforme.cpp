@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/Entorno.h"
-#include "core/Excepcion.h"
-#include "core/UtilSistema.h"
+#include "core/comun/Entorno.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/UtilSistema.h"
 
 namespace velquin {
 

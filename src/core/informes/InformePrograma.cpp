@@ -1,9 +1,9 @@
 #include "core/informes/InformePrograma.h"
 
-#include "core/FormatosPrograma.h"
-#include "core/Opciones.h"
-#include "core/Reloj.h"
-#include "core/TextosFijos.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/Reloj.h"
+#include "core/comun/TextosFijos.h"
 
 namespace velquin {
 

@@ -5,7 +5,7 @@
 // de los importes en la moneda principal y en la alternativa.
 #include <QString>
 
-#include "core/Dinero.h"
+#include "core/comun/Dinero.h"
 #include "core/informes/MotorInforme.h"
 
 namespace velquin {

@@ -1,7 +1,7 @@
 #include "core/informes/ListadoApuntes.h"
 
-#include "core/FormatosPrograma.h"
-#include "core/UtilSistema.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/comun/UtilSistema.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/Esquema.h"
 #include "core/bd/Filtro.h"

@@ -1,7 +1,7 @@
 #include "core/informes/ListadosCatalogos.h"
 
-#include "core/FormatosPrograma.h"
-#include "core/Opciones.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/opciones/Opciones.h"
 #include "core/bd/Tabla.h"
 
 namespace velquin {

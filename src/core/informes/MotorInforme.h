@@ -16,7 +16,7 @@
 #include <QVariant>
 #include <QVector>
 
-#include "core/Dinero.h"
+#include "core/comun/Dinero.h"
 #include "core/informes/DocumentoInforme.h"
 
 namespace velquin {

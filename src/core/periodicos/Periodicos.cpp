@@ -2,11 +2,11 @@
 
 #include <QSet>
 
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 #include "core/bd/Conexion.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/RutinasTablas.h"
-#include "core/datos/ServicioApuntes.h"
+#include "core/apuntes/ServicioApuntes.h"
 
 namespace velquin {
 

@@ -23,14 +23,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/Avisos.h"
-#include "core/Dialogos.h"
-#include "core/Excepcion.h"
-#include "core/FormatosPrograma.h"
-#include "core/Opciones.h"
-#include "core/Reloj.h"
+#include "core/comun/Avisos.h"
+#include "core/comun/Dialogos.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/Reloj.h"
 #include "core/datos/ModuloDatos.h"
-#include "gui/app/Ayuda.h"
+#include "gui/ayuda/Ayuda.h"
 #include "gui/importar/TFormReglasImportacion.h"
 
 namespace velquin {

@@ -7,7 +7,7 @@
 #include <QList>
 
 #include "core/importar/Importacion.h"
-#include "gui/app/tFormBase.h"
+#include "gui/comun/tFormBase.h"
 
 class QCheckBox;
 class QComboBox;

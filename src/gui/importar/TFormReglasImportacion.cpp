@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "core/Avisos.h"
-#include "core/Excepcion.h"
+#include "core/comun/Avisos.h"
+#include "core/comun/Excepcion.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/importar/Importacion.h"
-#include "gui/app/ComboBusqueda.h"
+#include "gui/comun/ComboBusqueda.h"
 
 namespace velquin {
 

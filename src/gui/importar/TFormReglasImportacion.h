@@ -9,8 +9,8 @@
 #include <QHash>
 
 #include "core/bd/Conexion.h"
-#include "gui/catalogues/tFormCatalogo.h"
-#include "gui/catalogues/tFormEdCatalogo.h"
+#include "gui/catalogos/tFormCatalogo.h"
+#include "gui/catalogos/tFormEdCatalogo.h"
 
 namespace velquin {
 

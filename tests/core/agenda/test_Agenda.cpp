@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 #include "core/agenda/Agenda.h"
 #include "core/agenda/VCard.h"
 #include "core/bd/Conexion.h"

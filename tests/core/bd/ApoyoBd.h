@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "core/Reloj.h"
+#include "core/comun/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/bd/Esquema.h"
 

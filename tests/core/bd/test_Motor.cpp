@@ -8,8 +8,8 @@
 #include <string_view>
 #include <sqlite3.h>
 
-#include "core/Excepcion.h"
-#include "core/Reloj.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/Reloj.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/Consulta.h"
 #include "core/bd/CrearBaseDatos.h"

@@ -15,9 +15,9 @@
 
 #include "../datos/ApoyoDatos.h"
 #include "ApoyoArchivos.h"
-#include "core/Cifrado.h"
-#include "core/Excepcion.h"
-#include "core/Opciones.h"
+#include "core/acceso/Cifrado.h"
+#include "core/comun/Excepcion.h"
+#include "core/opciones/Opciones.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/Esquema.h"
 #include "core/copias/CopiaSeguridad.h"

@@ -12,7 +12,7 @@
 
 #include "../bd/ApoyoBd.h"
 #include "ApoyoArchivos.h"
-#include "core/Opciones.h"
+#include "core/opciones/Opciones.h"
 #include "core/bd/Esquema.h"
 #include "core/copias/CopiaSeguridad.h"
 #include "core/copias/RecuperacionDatos.h"

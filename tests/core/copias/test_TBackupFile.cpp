@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "ApoyoArchivos.h"
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 #include "core/copias/TBackupFile.h"
 #include "support/Respondedor.h"
 

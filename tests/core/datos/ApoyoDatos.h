@@ -5,9 +5,9 @@
 #include <QDate>
 
 #include "../bd/ApoyoBd.h"
-#include "core/Reloj.h"
+#include "core/comun/Reloj.h"
 #include "core/datos/ModuloDatos.h"
-#include "core/datos/ServicioApuntes.h"
+#include "core/apuntes/ServicioApuntes.h"
 
 namespace velquin::pruebas {
 

@@ -6,8 +6,8 @@
 #include <QFile>
 
 #include "ApoyoDatos.h"
-#include "core/Excepcion.h"
-#include "core/Opciones.h"
+#include "core/comun/Excepcion.h"
+#include "core/opciones/Opciones.h"
 #include "core/bd/Esquema.h"
 #include "core/datos/EstructuraApuntes.h"
 #include "core/datos/EstructuraBd.h"

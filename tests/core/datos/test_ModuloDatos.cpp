@@ -3,10 +3,10 @@
 #include <sqlite3.h>
 
 #include "ApoyoDatos.h"
-#include "core/Cifrado.h"
-#include "core/Excepcion.h"
-#include "core/Reloj.h"
-#include "core/TextosFijos.h"
+#include "core/acceso/Cifrado.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/Reloj.h"
+#include "core/comun/TextosFijos.h"
 #include "core/datos/ModuloDatos2.h"
 #include "core/datos/RutinasTablas.h"
 #include "support/Respondedor.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <QLocale>
 
-#include "core/Excepcion.h"
-#include "core/FormatosPrograma.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/FormatosPrograma.h"
 #include "core/finanzas/CalculosFinancieros.h"
 #include "core/finanzas/DesarrolloCalculos.h"
 

@@ -4,7 +4,7 @@
 #include <QLocale>
 
 #include "../informes/ApoyoInformes.h"
-#include "core/FormatosPrograma.h"
+#include "core/comun/FormatosPrograma.h"
 #include "core/finanzas/DesarrolloCalculos.h"
 #include "core/finanzas/ListadosFinancieros.h"
 

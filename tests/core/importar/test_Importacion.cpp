@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "../datos/ApoyoDatos.h"
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 #include "core/importar/Importacion.h"
 #include "support/Respondedor.h"
 

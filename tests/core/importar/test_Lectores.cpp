@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QCoreApplication>
 
-#include "core/Entorno.h"
-#include "core/Excepcion.h"
+#include "core/comun/Entorno.h"
+#include "core/comun/Excepcion.h"
 #include "core/importar/Extracto.h"
 
 using namespace velquin;

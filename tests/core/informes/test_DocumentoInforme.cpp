@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 #include "core/informes/DocumentoInforme.h"
 
 using namespace velquin;

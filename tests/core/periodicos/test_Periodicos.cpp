@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../datos/ApoyoDatos.h"
-#include "core/Excepcion.h"
+#include "core/comun/Excepcion.h"
 #include "core/datos/RutinasTablas.h"
 #include "core/periodicos/Periodicos.h"
 #include "support/Respondedor.h"

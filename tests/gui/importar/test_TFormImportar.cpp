@@ -22,8 +22,8 @@
 #include "core/bd/Tabla.h"
 #include "gui/importar/TFormImportar.h"
 #include "gui/importar/TFormReglasImportacion.h"
-#include "gui/journal/ApoyoDiario.h"
-#include "gui/journal/TFormApuntes.h"
+#include "gui/apuntes/ApoyoDiario.h"
+#include "gui/apuntes/TFormApuntes.h"
 
 using namespace velquin;
 using namespace velquin::pruebas;

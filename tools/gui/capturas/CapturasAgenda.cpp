@@ -8,17 +8,17 @@
 #include <QTemporaryDir>
 
 #include "Capturas.h"
-#include "core/Reloj.h"
+#include "core/comun/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
 #include "core/informes/ListadosCatalogos.h"
-#include "gui/addressbook/TFormAgenda.h"
-#include "gui/addressbook/TFormEdAgenda.h"
-#include "gui/addressbook/TFormEdGruposAgenda.h"
-#include "gui/addressbook/TFormGruposAgenda.h"
-#include "gui/addressbook/TFormSelInformeAgenda.h"
-#include "gui/app/ComboBusqueda.h"
+#include "gui/agenda/TFormAgenda.h"
+#include "gui/agenda/TFormEdAgenda.h"
+#include "gui/agenda/TFormEdGruposAgenda.h"
+#include "gui/agenda/TFormGruposAgenda.h"
+#include "gui/agenda/TFormSelInformeAgenda.h"
+#include "gui/comun/ComboBusqueda.h"
 
 using namespace velquin;
 

@@ -4,14 +4,14 @@
 #include <QLineEdit>
 
 #include "Capturas.h"
-#include "core/Avisos.h"
-#include "gui/app/TFormAvisos.h"
-#include "gui/app/TFormEdClaveAcceso.h"
-#include "gui/app/TFormPassword.h"
-#include "gui/app/Ayuda.h"
-#include "gui/app/TFormPrincipal.h"
-#include "gui/app/TFormReindexarBd.h"
-#include "gui/app/VentanasPrograma.h"
+#include "core/comun/Avisos.h"
+#include "gui/comun/TFormAvisos.h"
+#include "gui/acceso/TFormEdClaveAcceso.h"
+#include "gui/acceso/TFormPassword.h"
+#include "gui/ayuda/Ayuda.h"
+#include "gui/principal/TFormPrincipal.h"
+#include "gui/mantenimiento/TFormReindexarBd.h"
+#include "gui/principal/VentanasPrograma.h"
 
 using namespace velquin;
 using velquin::capturas::Guardar;

@@ -8,20 +8,20 @@
 #include <QTemporaryDir>
 
 #include "Capturas.h"
-#include "core/Reloj.h"
+#include "core/comun/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/datos/ApoyoDatos.h"
 #include "core/datos/ModuloDatos.h"
-#include "gui/app/ComboBusqueda.h"
-#include "gui/catalogues/TFormClases.h"
-#include "gui/catalogues/TFormContas.h"
-#include "gui/catalogues/TFormCuentas.h"
-#include "gui/catalogues/TFormEdClases.h"
-#include "gui/catalogues/TFormEdContas.h"
-#include "gui/catalogues/TFormEdCuentas.h"
-#include "gui/catalogues/TFormEdGrupos.h"
-#include "gui/catalogues/TFormGrupos.h"
-#include "gui/journal/TFormBuscarTexto.h"
+#include "gui/comun/ComboBusqueda.h"
+#include "gui/catalogos/TFormClases.h"
+#include "gui/catalogos/TFormContas.h"
+#include "gui/catalogos/TFormCuentas.h"
+#include "gui/catalogos/TFormEdClases.h"
+#include "gui/catalogos/TFormEdContas.h"
+#include "gui/catalogos/TFormEdCuentas.h"
+#include "gui/catalogos/TFormEdGrupos.h"
+#include "gui/catalogos/TFormGrupos.h"
+#include "gui/apuntes/TFormBuscarTexto.h"
 
 using namespace velquin;
 using velquin::capturas::Guardar;

@@ -3,9 +3,9 @@
 #include <QProgressBar>
 
 #include "Capturas.h"
-#include "core/Opciones.h"
-#include "gui/app/TFormEstructuraBd.h"
-#include "gui/backup/TFormCopiasSeg.h"
+#include "core/opciones/Opciones.h"
+#include "gui/mantenimiento/TFormEstructuraBd.h"
+#include "gui/copias/TFormCopiasSeg.h"
 
 using namespace velquin;
 using velquin::capturas::Guardar;

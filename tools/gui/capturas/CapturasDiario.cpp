@@ -13,17 +13,17 @@
 #include <QTemporaryDir>
 
 #include "Capturas.h"
-#include "core/Opciones.h"
-#include "core/Reloj.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/Reloj.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
-#include "gui/app/ComboBusqueda.h"
-#include "gui/app/TFormPrincipal.h"
-#include "gui/journal/ModoApunte.h"
-#include "gui/journal/TFormApuntes.h"
-#include "gui/journal/TFormEdApuntes.h"
-#include "gui/journal/TFormEdTraspasos.h"
+#include "gui/comun/ComboBusqueda.h"
+#include "gui/principal/TFormPrincipal.h"
+#include "gui/apuntes/ModoApunte.h"
+#include "gui/apuntes/TFormApuntes.h"
+#include "gui/apuntes/TFormEdApuntes.h"
+#include "gui/apuntes/TFormEdTraspasos.h"
 
 using namespace velquin;
 using velquin::capturas::Guardar;

@@ -3,8 +3,8 @@
 #include <QDateTime>
 
 #include "Capturas.h"
-#include "core/Reloj.h"
-#include "gui/journal/TFormFiltroFecha.h"
+#include "core/comun/Reloj.h"
+#include "gui/apuntes/TFormFiltroFecha.h"
 
 using namespace velquin;
 

@@ -8,12 +8,12 @@
 #include <QTimer>
 
 #include "Capturas.h"
-#include "core/Reloj.h"
-#include "gui/app/Ayuda.h"
-#include "gui/finance/TFormCalculosFinancieros.h"
-#include "gui/finance/TFormDesarrolloCalculos.h"
-#include "gui/reports/PintorInforme.h"
-#include "gui/reports/TFormQRepPreview.h"
+#include "core/comun/Reloj.h"
+#include "gui/ayuda/Ayuda.h"
+#include "gui/finanzas/TFormCalculosFinancieros.h"
+#include "gui/finanzas/TFormDesarrolloCalculos.h"
+#include "gui/informes/PintorInforme.h"
+#include "gui/informes/TFormQRepPreview.h"
 
 using namespace velquin;
 using velquin::capturas::Guardar;

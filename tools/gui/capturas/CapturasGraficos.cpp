@@ -8,16 +8,16 @@
 #include <QTemporaryDir>
 
 #include "Capturas.h"
-#include "core/Opciones.h"
-#include "core/Reloj.h"
-#include "core/TextosFijos.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/Reloj.h"
+#include "core/comun/TextosFijos.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/datos/ApoyoDatos.h"
 #include "core/datos/ModuloDatos.h"
-#include "gui/charts/TFormBotoneraChart.h"
-#include "gui/charts/TFormChartMeses.h"
-#include "gui/charts/TFormSelGrafico.h"
-#include "gui/charts/tGrafico.h"
+#include "gui/graficos/TFormBotoneraChart.h"
+#include "gui/graficos/TFormChartMeses.h"
+#include "gui/graficos/TFormSelGrafico.h"
+#include "gui/graficos/tGrafico.h"
 
 using namespace velquin;
 

@@ -5,10 +5,10 @@
 #include <QTableView>
 
 #include "Capturas.h"
-#include "core/Excepcion.h"
-#include "core/Reloj.h"
+#include "core/comun/Excepcion.h"
+#include "core/comun/Reloj.h"
 #include "core/datos/ModuloDatos.h"
-#include "core/datos/ServicioApuntes.h"
+#include "core/apuntes/ServicioApuntes.h"
 #include "core/importar/Importacion.h"
 #include "gui/importar/TFormImportar.h"
 #include "gui/importar/TFormReglasImportacion.h"

@@ -7,15 +7,15 @@
 #include <QTemporaryDir>
 
 #include "Capturas.h"
-#include "core/Opciones.h"
-#include "core/Reloj.h"
+#include "core/opciones/Opciones.h"
+#include "core/comun/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/informes/ListadoApuntes.h"
 #include "core/informes/ListadosCatalogos.h"
-#include "gui/reports/PintorInforme.h"
-#include "gui/reports/TFormQRepPreview.h"
-#include "gui/reports/TFormSelInforme.h"
+#include "gui/informes/PintorInforme.h"
+#include "gui/informes/TFormQRepPreview.h"
+#include "gui/informes/TFormSelInforme.h"
 
 using namespace velquin;
 

@@ -2,10 +2,10 @@
 #include <QTabWidget>
 
 #include "Capturas.h"
-#include "core/Opciones.h"
+#include "core/opciones/Opciones.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
-#include "gui/app/TFormOpciones.h"
+#include "gui/opciones/TFormOpciones.h"
 
 using namespace velquin;
 using velquin::capturas::Guardar;

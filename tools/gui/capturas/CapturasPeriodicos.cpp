@@ -6,16 +6,16 @@
 #include <QTemporaryDir>
 
 #include "Capturas.h"
-#include "core/Reloj.h"
+#include "core/comun/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/RutinasTablas.h"
 #include "core/periodicos/Periodicos.h"
-#include "gui/catalogues/ModoEdicion.h"
-#include "gui/periodic/TFormPeriodicos.h"
-#include "gui/periodic/TFormPeriodicosInt.h"
-#include "gui/periodic/tFormEdPeriodico.h"
+#include "gui/catalogos/ModoEdicion.h"
+#include "gui/periodicos/TFormPeriodicos.h"
+#include "gui/periodicos/TFormPeriodicosInt.h"
+#include "gui/periodicos/tFormEdPeriodico.h"
 
 using namespace velquin;
 using velquin::capturas::Guardar;

@@ -7,16 +7,16 @@
 #include <QPushButton>
 
 #include "Capturas.h"
-#include "core/FormatosPrograma.h"
-#include "core/Reloj.h"
-#include "gui/app/UtilVentanas.h"
-#include "gui/app/controls/tCalendario2000.h"
-#include "gui/app/controls/tComboUpDn.h"
-#include "gui/utilities/TFmCalculadora.h"
-#include "gui/utilities/TFmCalendario.h"
-#include "gui/utilities/TFormCalcPrograma.h"
-#include "gui/utilities/tBotonCalculadora.h"
-#include "gui/utilities/tBotonFecha.h"
+#include "core/comun/FormatosPrograma.h"
+#include "core/comun/Reloj.h"
+#include "gui/comun/UtilVentanas.h"
+#include "gui/comun/tCalendario2000.h"
+#include "gui/comun/tComboUpDn.h"
+#include "gui/calculadora/TFmCalculadora.h"
+#include "gui/comun/TFmCalendario.h"
+#include "gui/calculadora/TFormCalcPrograma.h"
+#include "gui/calculadora/tBotonCalculadora.h"
+#include "gui/comun/tBotonFecha.h"
 
 using namespace velquin;
 using velquin::capturas::Guardar;

@@ -8,9 +8,9 @@
 #include <QPixmap>
 
 #include "Capturas.h"
-#include "core/Opciones.h"
+#include "core/opciones/Opciones.h"
 #include "core/bd/CrearBaseDatos.h"
-#include "gui/app/Arranque.h"
+#include "gui/principal/Arranque.h"
 
 namespace velquin::capturas {
 

@@ -1,0 +1,71 @@
+#include "gui/agenda/TFormEdGruposAgenda.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "core/agenda/Agenda.h"
+#include "core/bd/Tabla.h"
+#include "core/datos/ModuloDatos2.h"
+
+namespace velquin {
+
+namespace {
+
+tDefEdicion DefEdGruposAgenda()
+{
+    tDefEdicion d;
+    d.nombre = QStringLiteral("FormEdGruposAgenda");
+    d.anadir = QStringLiteral("Añadir Grupo de Agenda");
+    d.editar = QStringLiteral("Editar Grupo de Agenda");
+    d.eliminar = QStringLiteral("Eliminar Grupo de Agenda");
+    d.ayuda = 7080;
+    return d;
+}
+
+} // namespace
+
+TFormEdGruposAgenda::TFormEdGruposAgenda(QWidget *padre)
+    : tFormEdCatalogo(FormDatos2()->TblGruposAgenda, DefEdGruposAgenda(), padre)
+{
+    m_editGrupo = Caja(PnlDatos1(), "EditGrupo", QStringLiteral("&Grupo"), QStringLiteral("Grupo"), true);
+    m_editGrupo->setToolTip(QStringLiteral("Nombre del grupo"));
+    m_memoNotas = Memo(PnlDatos1(), "MemoNotas", QStringLiteral("&Notas"), QStringLiteral("Notas"));
+    m_memoNotas->setToolTip(QStringLiteral("Notas relativas al grupo"));
+    Terminar();
+}
+
+QWidget *TFormEdGruposAgenda::ControlInicial() const
+{
+    return m_editGrupo;
+}
+
+bool TFormEdGruposAgenda::AntesDeAceptar(int modo)
+{
+    if (modo != ModoEliminar)
+        return NombreSinRepetir(tCatalogoNombres::GruposAgenda, m_editGrupo);
+    return ConfirmarEliminar();
+}
+
+void TFormEdGruposAgenda::Trabajo(int modo)
+{
+    tTabla &t = Tabla();
+    switch (modo) {
+    case ModoAnadir:
+        // Nunca la clave de un grupo borrado que aún guardan sus contactos.
+        t.FijarEntero(QStringLiteral("IndGrupo"), IndiceNuevoGrupoAgenda(t.Conexion()));
+        t.Post();
+        break;
+    case ModoEditar:
+        if (!t.EnEdicion())
+            t.Edit();
+        t.Post();
+        break;
+    default:
+        // Los contactos del grupo se quedan como están (con su clave y sin nombre de grupo).
+        t.Cancel();
+        t.Delete();
+        break;
+    }
+}
+
+} // namespace velquin

@@ -1,0 +1,25 @@
+#pragma once
+// Clases de grupos: consulta de la tabla compartida TblClases. La clase
+// reservada "Grupos Especiales" no se edita ni se elimina.
+#include "gui/catalogos/tFormCatalogo.h"
+
+namespace velquin {
+
+// Clase reservada para los grupos del programa (entre ellos "Traspasos").
+inline const QString kClaseGruposEspeciales = QStringLiteral("Grupos Especiales");
+
+class TFormClases : public tFormCatalogo {
+    Q_OBJECT
+public:
+    explicit TFormClases(QWidget *padre = nullptr);
+
+    static constexpr int kAyuda = 3130;
+    static constexpr int kAyudaBusqueda = 3136;
+
+protected:
+    std::unique_ptr<tFormEdCatalogo> CrearEditor() override;
+    bool PermitirEditar() override;
+    bool PermitirEliminar() override;
+};
+
+} // namespace velquin

@@ -1,0 +1,93 @@
+#include "gui/catalogos/TFormEdClases.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "core/comun/Avisos.h"
+#include "core/bd/Conexion.h"
+#include "core/bd/Tabla.h"
+#include "core/datos/ModuloDatos.h"
+#include "core/datos/RutinasTablas.h"
+
+namespace velquin {
+
+namespace {
+
+tDefEdicion DefEdClases()
+{
+    tDefEdicion d;
+    d.nombre = QStringLiteral("FormEdClases");
+    d.anadir = QStringLiteral("Añadir Clase");
+    d.editar = QStringLiteral("Editar Clase");
+    d.eliminar = QStringLiteral("Eliminar Clase");
+    d.ayuda = TFormEdClases::kAyuda;
+    return d;
+}
+
+} // namespace
+
+TFormEdClases::TFormEdClases(QWidget *padre) : tFormEdCatalogo(FormDatos()->TblClases, DefEdClases(), padre)
+{
+    m_editClase = Caja(PnlDatos1(), "EditClase", QStringLiteral("C&lase"), QStringLiteral("Clase"), true);
+    m_editClaseAbrev = Caja(PnlDatos1(), "EditClaseAbrev", QStringLiteral("Clase Ab&reviada"),
+                            QStringLiteral("ClaseAbrev"), true, 110);
+    m_memoNotas = Memo(PnlDatos1(), "MemoNotas", QStringLiteral("&Notas"), QStringLiteral("mNotas"));
+    Terminar();
+}
+
+QWidget *TFormEdClases::ControlInicial() const
+{
+    return m_editClase;
+}
+
+bool TFormEdClases::AntesDeAceptar(int modo)
+{
+    // Dos clases pueden llamarse igual, pero se avisa: los filtros no las distinguirían.
+    if (modo != ModoEliminar)
+        return NombreSinRepetir(tCatalogoNombres::Clases, m_editClase, 0, true);
+    if (!ConfirmarEliminar())
+        return false;
+    const qint64 clase = Tabla().Entero(QStringLiteral("IndClase"));
+    m_apuntesAsociados = ContarFilas(QStringLiteral("BdApuntes"), QStringLiteral("pClase"), clase);
+    m_gruposAsociados = ContarFilas(QStringLiteral("BdGrupos"), QStringLiteral("pClase"), clase);
+    if (m_apuntesAsociados == 0 && m_gruposAsociados == 0)
+        return true;
+    return PedirConfirmacion(QStringLiteral("Eliminar Registro"),
+                             QStringLiteral("Esta Clase tiene %1 apuntes y %2 grupos asociados. Si elimina la\r"
+                                            "Clase, se eliminarán también los apuntes y grupos asociados.\r\r"
+                                            "En dicho caso, considere la conveniencia de realizar una\r"
+                                            "COPIA DE SEGURIDAD antes de eliminar la Clase.\r\r"
+                                            "¿Desea ELIMINAR la Clase actual y sus apuntes y grupos asociados?")
+                                 .arg(m_apuntesAsociados)
+                                 .arg(m_gruposAsociados),
+                             true, BotonesSiNo, AvisoAtencion);
+}
+
+void TFormEdClases::Trabajo(int modo)
+{
+    tTabla &t = Tabla();
+    switch (modo) {
+    case ModoAnadir:
+        t.FijarEntero(QStringLiteral("IndClase"), Obtener_Valor_Maximo(t, QStringLiteral("IndClase")) + 1);
+        t.Post();
+        break;
+    case ModoEditar:
+        t.Post();
+        break;
+    default: {
+        const qint64 clase = t.Entero(QStringLiteral("IndClase"));
+        t.Cancel();
+        t.Delete();
+        if (m_apuntesAsociados == 0 && m_gruposAsociados == 0)
+            break;
+        // Con la clase se van sus grupos y sus apuntes; los saldos de todas las cuentas se recalculan.
+        tConexion &db = FormDatos()->DbVelquin;
+        db.Ejecutar(QStringLiteral("DELETE FROM BdGrupos WHERE pClase = ?1"), {clase});
+        db.NotificarCambio(QStringLiteral("BdGrupos"), {}, true);
+        BorrarApuntes(QStringLiteral("pClase"), clase);
+        break;
+    }
+    }
+}
+
+} // namespace velquin

@@ -1,0 +1,101 @@
+#include "gui/catalogos/TFormEdContas.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "core/comun/Avisos.h"
+#include "core/comun/Reloj.h"
+#include "core/bd/Tabla.h"
+#include "core/datos/ModuloDatos.h"
+#include "core/datos/RutinasTablas.h"
+
+namespace velquin {
+
+namespace {
+
+tDefEdicion DefEdContas()
+{
+    tDefEdicion d;
+    d.nombre = QStringLiteral("FormEdContas");
+    d.anadir = QStringLiteral("Añadir Contabilidad");
+    d.editar = QStringLiteral("Editar Contabilidad");
+    d.eliminar = QStringLiteral("Eliminar Contabilidad");
+    d.ayuda = TFormEdContas::kAyuda;
+    return d;
+}
+
+} // namespace
+
+TFormEdContas::TFormEdContas(QWidget *padre) : tFormEdCatalogo(FormDatos()->TblContas, DefEdContas(), padre)
+{
+    m_editConta = Caja(PnlDatos1(), "EditConta", QStringLiteral("Con&tabilidad"), QStringLiteral("Conta"), true);
+    m_editContaAbrev = Caja(PnlDatos1(), "EditContaAbrev", QStringLiteral("Conta&b. Abrev."),
+                            QStringLiteral("ContaAbrev"), true, 110);
+    m_memoNotas = Memo(PnlDatos1(), "MemoNotas", QStringLiteral("&Notas"), QStringLiteral("mNotas"));
+    QFrame *estadisticas = CrearPnlDatos2();
+    m_editApuntes = Caja(estadisticas, "EditApuntes", QStringLiteral("Apuntes"), QStringLiteral("NumApuntes"), false, 90);
+    m_editUltFecha = Caja(estadisticas, "EditUltFecha", QStringLiteral("Fecha Último Apunte"),
+                          QStringLiteral("UltFecha"), false, 90);
+    m_editApuntes->setAlignment(Qt::AlignRight);
+    Terminar();
+}
+
+QWidget *TFormEdContas::ControlInicial() const
+{
+    return m_editConta;
+}
+
+void TFormEdContas::PrepararModo(int modo)
+{
+    tFormEdCatalogo::PrepararModo(modo);
+    if (modo == ModoAnadir) {
+        Tabla().FijarFecha(QStringLiteral("UltFecha"), Hoy());
+        Tabla().FijarEntero(QStringLiteral("NumApuntes"), 0);
+    }
+}
+
+bool TFormEdContas::AntesDeAceptar(int modo)
+{
+    if (modo != ModoEliminar)
+        return NombreSinRepetir(tCatalogoNombres::Contabilidades, m_editConta);
+    if (!ConfirmarEliminar())
+        return false;
+    m_apuntesAsociados = ContarFilas(QStringLiteral("BdApuntes"), QStringLiteral("pConta"),
+                                     Tabla().Entero(QStringLiteral("IndConta")));
+    if (m_apuntesAsociados == 0)
+        return true;
+    return PedirConfirmacion(
+        QStringLiteral("Eliminar Registro"),
+        QStringLiteral("Esta Contabilidad tiene %1 apuntes asociados. Si elimina la\r"
+                       "Contabilidad, se eliminarán también los apuntes asociados.\r\r"
+                       "En dicho caso, considere la conveniencia de realizar una\r"
+                       "COPIA DE SEGURIDAD antes de eliminar la Contabilidad.\r\r"
+                       "¿Desea ELIMINAR la Contabilidad actual y sus apuntes asociados?")
+            .arg(m_apuntesAsociados),
+        true, BotonesSiNo, AvisoAtencion);
+}
+
+void TFormEdContas::Trabajo(int modo)
+{
+    tTabla &t = Tabla();
+    switch (modo) {
+    case ModoAnadir:
+        t.FijarEntero(QStringLiteral("IndConta"), Obtener_Valor_Maximo(t, QStringLiteral("IndConta")) + 1);
+        t.Post();
+        break;
+    case ModoEditar:
+        t.Post();
+        break;
+    default: {
+        const qint64 conta = t.Entero(QStringLiteral("IndConta"));
+        t.Cancel();
+        t.Delete();
+        // Los apuntes de la contabilidad se van con ella; todas las cuentas se recalculan.
+        if (m_apuntesAsociados > 0)
+            BorrarApuntes(QStringLiteral("pConta"), conta);
+        break;
+    }
+    }
+}
+
+} // namespace velquin

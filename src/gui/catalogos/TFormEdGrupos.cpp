@@ -1,0 +1,160 @@
+#include "gui/catalogos/TFormEdGrupos.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "core/comun/Avisos.h"
+#include "core/bd/Conexion.h"
+#include "core/bd/Consulta.h"
+#include "core/bd/Tabla.h"
+#include "core/datos/ModuloDatos.h"
+#include "core/apuntes/ServicioApuntes.h"
+#include "core/datos/RutinasTablas.h"
+#include "core/periodicos/Periodicos.h"
+#include "gui/comun/ComboBusqueda.h"
+#include "gui/catalogos/TFormClases.h"
+
+namespace velquin {
+
+namespace {
+
+tDefEdicion DefEdGrupos()
+{
+    tDefEdicion d;
+    d.nombre = QStringLiteral("FormEdGrupos");
+    d.anadir = QStringLiteral("Añadir Grupo");
+    d.editar = QStringLiteral("Editar Grupo");
+    d.eliminar = QStringLiteral("Eliminar Grupo");
+    d.ayuda = TFormEdGrupos::kAyuda;
+    return d;
+}
+
+} // namespace
+
+TFormEdGrupos::TFormEdGrupos(qint64 claseFiltro, QWidget *padre)
+    : tFormEdCatalogo(FormDatos()->TblGrupos, DefEdGrupos(), padre), m_claseFiltro(claseFiltro)
+{
+    m_qryClases = new tConsulta(FormDatos()->DbVelquin, QStringLiteral("QryClasesEd"), this);
+    m_qryClases->FijarSql(QStringList{QStringLiteral("select clase, indclase from bdclases"),
+                                      QStringLiteral("order by clase")});
+    m_qryClases->Abrir();
+    m_luClase = new tComboBusqueda(PnlDatos1());
+    m_luClase->setObjectName(QStringLiteral("LuClase"));
+    m_luClase->Cargar(*m_qryClases, QStringLiteral("Clase"), QStringLiteral("IndClase"));
+    ListaObligatoria(PnlDatos1(), m_luClase, QStringLiteral("Cla&se"));
+    m_editGrupo = Caja(PnlDatos1(), "EditGrupo", QStringLiteral("&Grupo"), QStringLiteral("Grupo"), true);
+    m_editGrupoAbrev = Caja(PnlDatos1(), "EditGrupoAbrev", QStringLiteral("G&rupo Abrev."),
+                            QStringLiteral("GrupoAbrev"), true, 110);
+    m_memoNotas = Memo(PnlDatos1(), "MemoNotas", QStringLiteral("&Notas"), QStringLiteral("mNotas"));
+    Terminar();
+}
+
+QWidget *TFormEdGrupos::ControlInicial() const
+{
+    return m_luClase;
+}
+
+void TFormEdGrupos::PrepararModo(int modo)
+{
+    tTabla &t = Tabla();
+    if (modo == ModoAnadir) {
+        m_idAnterior = t.IdActual();
+        t.Append();
+        m_luClase->FijarClave(m_claseFiltro);
+        return;
+    }
+    t.Edit();
+    const qint64 clase = t.EsNulo(QStringLiteral("pClase")) ? -1 : t.Entero(QStringLiteral("pClase"));
+    if (modo == ModoEditar) {
+        m_claseAnterior = clase;
+        m_grupo = t.Entero(QStringLiteral("IndGrupo"));
+    }
+    m_luClase->FijarClave(clase);
+}
+
+bool TFormEdGrupos::ClaseReservadaElegida() const
+{
+    return m_luClase->currentText() == kClaseGruposEspeciales;
+}
+
+bool TFormEdGrupos::AntesDeAceptar(int modo)
+{
+    if (modo == ModoAnadir && ClaseReservadaElegida()) {
+        MostrarAviso(QStringLiteral("Añadir Grupo"),
+                     QStringLiteral("No se pueden añadir grupos de la clase Grupos Especiales."), AvisoError);
+        return false;
+    }
+    if (modo == ModoEditar && ClaseReservadaElegida()) {
+        MostrarAviso(QStringLiteral("Editar Grupo"),
+                     QStringLiteral("No se pueden asignar grupos de la clase Grupos Especiales."), AvisoError);
+        return false;
+    }
+    if (modo != ModoEliminar)
+        return NombreSinRepetir(tCatalogoNombres::Grupos, m_editGrupo, m_luClase->Clave());
+    if (!ConfirmarEliminar())
+        return false;
+    m_apuntesAsociados = ContarFilas(QStringLiteral("BdApuntes"), QStringLiteral("pGrupo"),
+                                     Tabla().Entero(QStringLiteral("IndGrupo")));
+    if (m_apuntesAsociados == 0)
+        return true;
+    return PedirConfirmacion(QStringLiteral("Eliminar Registro"),
+                             QStringLiteral("Este Grupo tiene %1 apuntes asociados. Si elimina el\r"
+                                            "Grupo, se eliminarán también los apuntes asociados.\r\r"
+                                            "En dicho caso, considere la conveniencia de realizar una\r"
+                                            "COPIA DE SEGURIDAD antes de eliminar el Grupo.\r\r"
+                                            "¿Desea ELIMINAR el Grupo actual y sus apuntes asociados?")
+                                 .arg(m_apuntesAsociados),
+                             true, BotonesSiNo, AvisoAtencion);
+}
+
+void TFormEdGrupos::Trabajo(int modo)
+{
+    tTabla &t = Tabla();
+    const qint64 clase = m_luClase->Clave();
+    switch (modo) {
+    case ModoAnadir:
+        t.FijarEntero(QStringLiteral("IndGrupo"), Obtener_Valor_Maximo(t, QStringLiteral("IndGrupo")) + 1);
+        t.FijarEntero(QStringLiteral("pClase"), clase);
+        t.Post();
+        break;
+    case ModoEditar: {
+        if (!t.EnEdicion())
+            t.Edit();
+        t.FijarEntero(QStringLiteral("pClase"), clase);
+        t.Post();
+        // Los apuntes (y los periódicos) del grupo guardan su clase: cambian con él, en la misma transacción.
+        if (clase != m_claseAnterior) {
+            FijarTextoFallo(QStringLiteral("Error al actualizar apuntes."));
+            tServicioApuntes(*FormDatos()).CambiarClaseDeGrupo(m_grupo, clase);
+            tServicioPeriodicos::CambiarClaseDeGrupo(*FormDatos(), m_grupo, clase);
+            FijarTextoFallo(QString());
+        }
+        break;
+    }
+    default: {
+        const qint64 grupo = t.Entero(QStringLiteral("IndGrupo"));
+        t.Cancel();
+        t.Delete();
+        if (m_apuntesAsociados > 0)
+            BorrarApuntes(QStringLiteral("pGrupo"), grupo);
+        break;
+    }
+    }
+}
+
+void TFormEdGrupos::TrasFallo(int modo)
+{
+    if (modo == ModoEliminar)
+        tFormEdCatalogo::TrasFallo(modo);
+    else
+        m_luClase->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormEdGrupos::AlCerrar(bool aceptada)
+{
+    // Un alta cancelada devuelve la tabla a la fila en que estaba.
+    if (Modo() == ModoAnadir && !aceptada && m_idAnterior != 0 && Tabla().Activa())
+        Tabla().IrAMarcador(m_idAnterior);
+}
+
+} // namespace velquin

@@ -1,0 +1,161 @@
+#pragma once
+// Base de las ventanas de edición de un catálogo: un registro de la tabla
+// compartida en uno de los tres modos de ModoEdicion (añadir, editar,
+// eliminar), con los colores de cada modo, el botón Aceptar activo solo con
+// los campos obligatorios llenos y el marco de Aceptar: el foco pasa primero al
+// botón (el campo pendiente se comprueba), una transacción por cambio y, ante
+// cualquier fallo, se deshace, se informa y la ventana sigue abierta con lo
+// escrito.
+//
+// Una ventana concreta crea sus controles con Caja()/Memo() en PnlDatos1() y
+// PnlDatos2(), llama a Terminar() y hace su trabajo en Trabajo(); las preguntas
+// y comprobaciones previas van en AntesDeAceptar().
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "core/catalogos/NombresCatalogo.h"
+#include "gui/comun/tFormBase.h"
+#include "gui/catalogos/ModoEdicion.h"
+
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace velquin {
+
+class tComboBusqueda;
+class tEnlaceCampos;
+class tTabla;
+
+struct tDefEdicion {
+    QString nombre;     // objectName de la ventana ("FormEdContas")
+    QString anadir;     // títulos por modo ("Añadir Contabilidad", ...)
+    QString editar;
+    QString eliminar;
+    QString copiar;     // solo las ventanas con modo de copia (apuntes)
+    int ayuda = 0;
+};
+
+class tFormEdCatalogo : public tFormBase {
+    Q_OBJECT
+public:
+    tFormEdCatalogo(tTabla &tabla, const tDefEdicion &def, QWidget *padre = nullptr);
+    ~tFormEdCatalogo() override;
+
+    int Modo() const { return m_modo; }
+    tTabla &Tabla() const { return m_tabla; }
+    QPushButton *BtnAceptar() const { return m_btnAceptar; }
+    QPushButton *BtnCancelar() const { return m_btnCancelar; }
+    QFrame *PnlDatos1() const { return m_pnlDatos1; }
+    QFrame *PnlDatos2() const { return m_pnlDatos2; }
+
+    // Textos de fallo al preparar y al guardar según el modo (el de copia guarda como alta).
+    static QString TextoErrorPreparar(int modo);
+    static QString TextoErrorGuardar(int modo);
+    // Modo de copia: un alta que parte de otro registro (solo lo usan los apuntes).
+    static constexpr int kModoCopiar = 4;
+    bool EsAlta() const { return m_modo == ModoAnadir || m_modo == kModoCopiar; }
+
+    void done(int resultado) override;
+
+public Q_SLOTS:
+    void BtnAceptarClick();
+    void Actualizar_Boton_Aceptar();
+
+protected:
+    // --- Construcción ---
+    // Caja de texto enlazada con un campo, con su etiqueta (" *" si es obligatoria).
+    QLineEdit *Caja(QFrame *panel, const char *nombre, const QString &etiqueta, const QString &campo, bool requerida,
+                    int ancho = 0);
+    QPlainTextEdit *Memo(QFrame *panel, const char *nombre, const QString &etiqueta, const QString &campo);
+    // Lista de búsqueda obligatoria sin enlazar (la ventana escribe su clave al aceptar).
+    void ListaObligatoria(QFrame *panel, tComboBusqueda *lista, const QString &etiqueta);
+    // El siguiente control de Caja(), Memo() o ListaObligatoria() va en la fila dada
+    // y en la columna de pares etiqueta-control `columna`, ocupando `pares` pares.
+    void SiguienteEn(int fila, int columna, int pares = 1);
+    // Banda de título de una sección del panel (ocupa toda la fila).
+    QLabel *Banda(QFrame *panel, const QString &texto);
+    // Crea el panel de estadísticas (siempre desactivado).
+    QFrame *CrearPnlDatos2();
+    // Rejilla de PnlDatos1, para las ventanas que colocan sus propios controles.
+    QGridLayout *Rejilla1() const { return m_rejilla1; }
+    // Caja o lista obligatoria creada por la ventana (Aceptar espera a que tenga valor).
+    // Una caja con máscara de fecha cuenta como vacía mientras la fecha está en blanco.
+    void Requerida(QLineEdit *caja);
+    void Requerida(tComboBusqueda *lista);
+    // Sustituye en su celda de la rejilla al control por una fila con él y los botones dados.
+    QWidget *ConBotones(QWidget *control, const QList<QWidget *> &botones);
+    // Al final del constructor de la ventana concreta.
+    void Terminar();
+    tEnlaceCampos *Enlace() const { return m_enlace; }
+
+    // --- Comportamiento ---
+    // Modo con que se abre la ventana (por omisión, ModoEdicion).
+    virtual int LeerModo() const;
+    // Deja el registro pendiente para el modo (añade o edita); lanza si no puede.
+    virtual void PrepararModo(int modo);
+    // Control que recibe el foco al mostrarse en alta y edición (y tras un fallo al añadir).
+    virtual QWidget *ControlInicial() const = 0;
+    // Comprobaciones y preguntas antes de la transacción; false deja la ventana abierta.
+    virtual bool AntesDeAceptar(int modo);
+    // Trabajo del modo dentro de la transacción (cualquier fallo lanza).
+    virtual void Trabajo(int modo) = 0;
+    // Tras un fallo (ya informado y deshecho): a dónde va el foco.
+    virtual void TrasFallo(int modo);
+    // Al cerrarse la ventana, ya cancelado lo pendiente.
+    virtual void AlCerrar(bool aceptada);
+    // Texto que sustituye al del modo en el informe del fallo en curso.
+    void FijarTextoFallo(const QString &texto) { m_textoFallo = texto; }
+
+    // Borra por el servicio de apuntes los que tienen `campo` = `valor`, con los
+    // saldos y estadísticas de las cuentas y contabilidades afectadas. Dentro de Trabajo().
+    void BorrarApuntes(const QString &campo, qint64 valor);
+    // Número de apuntes (o filas de otra tabla) cuyo campo vale `valor`.
+    static qint64 ContarFilas(const QString &tabla, const QString &campo, qint64 valor);
+    // Primera confirmación de un borrado.
+    static bool ConfirmarEliminar();
+    // Comprueba que el nombre de la caja no lo tenga ya otra fila del catálogo con
+    // las mismas letras (sin contar mayúsculas ni acentos). Si lo tiene, avisa,
+    // devuelve el foco a la caja y da false; con `preguntar` (catálogos que admiten
+    // nombres repetidos) pregunta en su lugar si se guarda igualmente.
+    bool NombreSinRepetir(tCatalogoNombres catalogo, QLineEdit *caja, qint64 clase = 0, bool preguntar = false);
+
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void Preparar();
+    void ColorearModo();
+    void GuardarPendiente();
+    bool RecuperarPendiente();
+
+    tTabla &m_tabla;
+    tDefEdicion m_def;
+    tEnlaceCampos *m_enlace = nullptr;
+    QFrame *m_pnlDatos = nullptr;
+    QFrame *m_pnlDatos1 = nullptr;
+    QFrame *m_pnlDatos2 = nullptr;
+    QGridLayout *m_rejilla1 = nullptr;
+    QGridLayout *m_rejilla2 = nullptr;
+    QLabel *m_lblInfo = nullptr;
+    QPushButton *m_btnAceptar = nullptr;
+    QPushButton *m_btnCancelar = nullptr;
+    struct tPosicion {
+        int fila = -1, columna = 0, pares = 1;
+    } m_siguiente;
+    // Fila, columna y ancho (en columnas de la rejilla) del próximo par etiqueta-control.
+    void Posicion(QGridLayout *rejilla, int &fila, int &columna, int &ancho);
+    QList<QPointer<QLineEdit>> m_requeridas;
+    QList<QPointer<tComboBusqueda>> m_listasRequeridas;
+    int m_modo = 0;
+    bool m_preparada = false;
+    bool m_errorAlPreparar = false;
+    QString m_textoFallo;
+    QList<QPair<QString, QVariant>> m_pendiente;
+    qint64 m_idRegistro = 0; // registro editado o eliminado
+};
+
+} // namespace velquin

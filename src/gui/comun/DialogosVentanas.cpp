@@ -1,0 +1,25 @@
+#include "gui/comun/DialogosVentanas.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include "core/comun/Dialogos.h"
+
+namespace velquin {
+
+void InstalarDialogosVentanas()
+{
+    InstalarServicioDialogos([](const PeticionDialogo &p) -> QString {
+        QWidget *padre = QApplication::activeWindow();
+        switch (p.tipo) {
+        case DialogoCarpeta:
+            return QFileDialog::getExistingDirectory(padre, p.titulo, p.inicial, QFileDialog::ShowDirsOnly);
+        case DialogoAbrirFichero:
+            return QFileDialog::getOpenFileName(padre, p.titulo, p.inicial, p.filtro);
+        default:
+            return QFileDialog::getSaveFileName(padre, p.titulo, p.inicial, p.filtro, p.filtroElegido);
+        }
+    });
+}
+
+} // namespace velquin
