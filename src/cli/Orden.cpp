@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include "core/comun/ArgumentosPrograma.h"
 #include "core/comun/Avisos.h"
 #include "core/datos/BloqueoCarpeta.h"
 #include "core/comun/Entorno.h"
@@ -19,8 +20,6 @@
 #include "core/comun/TextosFijos.h"
 #include "core/copias/RecuperacionDatos.h"
 #include "core/datos/ModuloDatos.h"
-#include "gui/principal/Arranque.h"
-#include "gui/principal/InstanciaUnica.h"
 
 namespace velquin::cli {
 

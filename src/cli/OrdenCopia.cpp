@@ -17,7 +17,7 @@
 #include "core/datos/EstructuraBd.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
-#include "gui/mantenimiento/TFormReindexarBd.h"
+#include "core/mantenimiento/Mantenimiento.h"
 
 namespace velquin::cli {
 

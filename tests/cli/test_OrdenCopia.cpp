@@ -19,7 +19,7 @@
 #include "core/bd/CrearBaseDatos.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
-#include "gui/mantenimiento/TFormReindexarBd.h"
+#include "core/mantenimiento/Mantenimiento.h"
 #include "gui/principal/InstanciaUnica.h"
 #include "support/DiarioPendiente.h"
 #include "support/HuellaCarpeta.h"

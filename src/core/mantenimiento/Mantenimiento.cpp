@@ -16,6 +16,8 @@
 #include "core/bd/ErroresBd.h"
 #include "core/bd/Esquema.h"
 #include "core/bd/Tabla.h"
+#include "core/datos/ModuloDatos.h"
+#include "core/datos/ModuloDatos2.h"
 #include "core/datos/RutinasTablas.h"
 
 namespace velquin {
@@ -670,6 +672,52 @@ bool Reparar_Tablas(const QString &carpeta, const QString &mascara, const Progre
     }
     Avanzar(progreso, int(rutas.size()), int(rutas.size()));
     return true;
+}
+
+namespace {
+
+tConexion *ConexionDe(const tCatalogo &c)
+{
+    if (c.agenda)
+        return FormDatos2() ? &FormDatos2()->DbAgenda : nullptr;
+    return FormDatos() ? &FormDatos()->DbVelquin : nullptr;
+}
+
+} // namespace
+
+bool HayCatalogosDesordenados()
+{
+    for (const tCatalogo &c : CatalogosReordenables()) {
+        tConexion *con = ConexionDe(c);
+        try {
+            if (con && CatalogoDesordenado(*con, c))
+                return true;
+        } catch (const std::exception &) {
+            // Un catálogo que no se puede leer no se reordena.
+        }
+    }
+    return false;
+}
+
+bool ReordenarCatalogosDesordenados(const std::function<void(int, int)> &progreso)
+{
+    bool bien = true;
+    for (const tCatalogo &c : CatalogosReordenables()) {
+        tConexion *con = ConexionDe(c);
+        if (!con)
+            continue;
+        bool desordenado = false;
+        try {
+            desordenado = CatalogoDesordenado(*con, c);
+        } catch (const std::exception &e) {
+            ReportarError(e, QStringLiteral("Error al reindexar tabla auxiliar"));
+            bien = false;
+            continue;
+        }
+        if (desordenado && !ReordenarCatalogo(*con, c, progreso))
+            bien = false;
+    }
+    return bien;
 }
 
 } // namespace velquin

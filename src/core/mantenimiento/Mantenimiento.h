@@ -66,4 +66,10 @@ bool Reparar_Tablas(const QString &carpeta, const QString &mascara, const Progre
 // Comprobación de un fichero de tabla: vacío si está bien; si no, la descripción del daño.
 QString ComprobarFicheroTabla(const QString &ruta);
 
+// Reordena, en los catálogos desordenados de los módulos de datos abiertos,
+// identificadores y referencias. false si alguno falla (ya informado).
+bool ReordenarCatalogosDesordenados(const std::function<void(int, int)> &progreso = {});
+// true cuando alguno de los cinco catálogos tiene sus identificadores desordenados.
+bool HayCatalogosDesordenados();
+
 } // namespace velquin

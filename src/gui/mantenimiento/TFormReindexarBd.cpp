@@ -24,13 +24,6 @@ const QString kParrafosComunes = QStringLiteral(
     "Este proceso puede durar algunos segundos y no debe ser interrumpido para evitar que la información se "
     "degrade.\r\rAntes de realizar esta operación es recomendable realizar una copia de seguridad de los datos.");
 
-tConexion *ConexionDe(const tCatalogo &c)
-{
-    if (c.agenda)
-        return FormDatos2() ? &FormDatos2()->DbAgenda : nullptr;
-    return FormDatos() ? &FormDatos()->DbVelquin : nullptr;
-}
-
 void ReabrirTablas()
 {
     if (!FormDatos())
@@ -43,41 +36,6 @@ void ReabrirTablas()
 }
 
 } // namespace
-
-bool HayCatalogosDesordenados()
-{
-    for (const tCatalogo &c : CatalogosReordenables()) {
-        tConexion *con = ConexionDe(c);
-        try {
-            if (con && CatalogoDesordenado(*con, c))
-                return true;
-        } catch (const std::exception &) {
-            // Un catálogo que no se puede leer no se reordena.
-        }
-    }
-    return false;
-}
-
-bool ReordenarCatalogosDesordenados(const std::function<void(int, int)> &progreso)
-{
-    bool bien = true;
-    for (const tCatalogo &c : CatalogosReordenables()) {
-        tConexion *con = ConexionDe(c);
-        if (!con)
-            continue;
-        bool desordenado = false;
-        try {
-            desordenado = CatalogoDesordenado(*con, c);
-        } catch (const std::exception &e) {
-            ReportarError(e, QStringLiteral("Error al reindexar tabla auxiliar"));
-            bien = false;
-            continue;
-        }
-        if (desordenado && !ReordenarCatalogo(*con, c, progreso))
-            bien = false;
-    }
-    return bien;
-}
 
 TFormReindexarBd::TFormReindexarBd(QWidget *padre) : tFormBase(padre)
 {

@@ -57,9 +57,4 @@ private:
     QPushButton *m_btnCancelar;
 };
 
-// Reordena, en los catálogos desordenados, identificadores y referencias (sin ventana).
-bool ReordenarCatalogosDesordenados(const std::function<void(int, int)> &progreso = {});
-// true cuando alguno de los cinco catálogos tiene sus identificadores desordenados.
-bool HayCatalogosDesordenados();
-
 } // namespace velquin

@@ -18,6 +18,7 @@
 #include "core/opciones/Opciones.h"
 #include "core/comun/TextosFijos.h"
 #include "core/bd/CrearBaseDatos.h"
+#include "core/comun/ArgumentosPrograma.h"
 #include "core/copias/RecuperacionDatos.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
@@ -246,12 +247,6 @@ tArgumentosVentanas LeerArgumentosVentanas(const QStringList &argumentos)
         r.copia = QFileInfo(copia).absoluteFilePath();
     }
     return r;
-}
-
-bool EsArchivoCopiaVentanas(const QString &argumento)
-{
-    return argumento.endsWith(QLatin1String(".bck"), Qt::CaseInsensitive) ||
-           (argumento.contains(QLatin1Char('/')) && QFileInfo(argumento).isFile());
 }
 
 void OfrecerRecuperacion(TFormPrincipal *principal, const QString &archivo)

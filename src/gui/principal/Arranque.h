@@ -47,9 +47,6 @@ struct tArgumentosVentanas {
     QString error;
 };
 tArgumentosVentanas LeerArgumentosVentanas(const QStringList &argumentos);
-// true cuando el argumento es una copia de seguridad que las ventanas abren para
-// recuperarla: acaba en ".bck", o es la ruta de un fichero (ninguna orden es así).
-bool EsArchivoCopiaVentanas(const QString &argumento);
 
 // Otra copia del programa se abrió con una copia de seguridad: se ofrece su
 // recuperación si no hay ninguna ventana a medias; si la hay, se dice qué hacer.

@@ -34,6 +34,7 @@
 #include "gui/opciones/TFormOpciones.h"
 #include "gui/comun/UtilVentanas.h"
 #include "gui/mantenimiento/TFormEstructuraBd.h"
+#include "core/mantenimiento/Mantenimiento.h"
 #include "gui/mantenimiento/TFormReindexarBd.h"
 #include "gui/copias/TFormCopiasSeg.h"
 #include "gui/principal/VentanasPrograma.h"
