@@ -201,7 +201,9 @@ VELQUIN_CAPTURAS(Catalogos)
         Guardar(&v, QStringLiteral("TFormGrupos"));
     }
     {
-        TFormGrupos v(1);
+        // Filtrada por la clase de los ingresos y gastos (la 1 es la reservada).
+        d.TblClases.Locate(QStringLiteral("Clase"), QStringLiteral("Ingresos y Gastos"));
+        TFormGrupos v(d.TblClases.Entero(QStringLiteral("IndClase")));
         d.TblGrupos.Locate(QStringLiteral("Grupo"), QStringLiteral("Vivienda"));
         Guardar(&v, QStringLiteral("TFormGrupos_filtro"));
     }

@@ -42,7 +42,7 @@ VELQUIN_CAPTURAS(Utilidades)
         TFmCalculadora v(nullptr, pesetas);
         v.FijarEnvioPermitido(true);
         tCalculadora &c = v.Calculadora();
-        for (QChar t : QStringLiteral("1250.75"))
+        for (QChar t : QStringLiteral("1250,75"))
             c.Tecla(t);
         c.MemoriaGuardar();
         c.Tecla(QLatin1Char('*'));
