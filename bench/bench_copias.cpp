@@ -12,7 +12,8 @@
 #include <QStandardPaths>
 
 #include "CarpetaBench.h"
-#include "core/copias/TBackupFile.h"
+#include "core/copias/TBackupFileReader.h"
+#include "core/copias/TBackupFileWriter.h"
 
 using namespace velquin;
 
@@ -126,9 +127,8 @@ void BM_CopiaDemo(benchmark::State &estado)
     const QString archivo = Trabajo(QStringLiteral("copia.bck"));
     double total = 0;
     for (auto _ : estado) {
-        TBackupFile b;
+        TBackupFileWriter b;
         b.Hilos = int(estado.range(0));
-        b.CompressionLevel = clMax;
         b.SaveFileID = true;
         QElapsedTimer t;
         t.start();
@@ -153,8 +153,7 @@ void BM_RecuperarDemo(benchmark::State &estado)
     const double gunzip = SegundosGunzip();
     const QString archivo = Trabajo(QStringLiteral("copia.bck"));
     if (!QFile::exists(archivo)) {
-        TBackupFile b;
-        b.CompressionLevel = clMax;
+        TBackupFileWriter b;
         b.SaveFileID = true;
         b.CreateArchive(Patrones(), archivo);
     }
@@ -162,7 +161,7 @@ void BM_RecuperarDemo(benchmark::State &estado)
     for (auto _ : estado) {
         const QString destino = Trabajo(QStringLiteral("recuperado"));
         QDir(destino).removeRecursively();
-        TBackupFile r;
+        TBackupFileReader r;
         r.Hilos = int(estado.range(0));
         QElapsedTimer t;
         t.start();

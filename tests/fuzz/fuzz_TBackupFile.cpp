@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QString>
 
-#include "core/copias/TBackupFile.h"
+#include "core/copias/TBackupFileReader.h"
 
 using namespace velquin;
 
@@ -67,12 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t tamano)
         f.write(reinterpret_cast<const char *>(datos + 1), qint64(tamano - 1));
     }
 
-    TBackupFile b;
+    // Primer byte: 8, dos hilos; 16, comprobar en vez de restaurar; 1, los
+    // volúmenes se buscan junto al archivo (sin suceso).
+    TBackupFileReader b;
     b.Hilos = (opciones & 8) ? 2 : 1;
-    b.RestoreFullPath = (opciones & 1) != 0;
-    b.RestoreMode = TRestoreMode((opciones >> 1) % 5 == 0 ? rmAll : (opciones >> 1) % 5);
     b.OnError = [](TBackupFile &, qint32, const QString &) {};
-    b.OnNeedDisk = [](TBackupFile &, quint16, bool &seguir) { seguir = false; };
+    if (!(opciones & 1))
+        b.OnNeedDisk = [](TBackupFile &, quint16, bool &seguir) { seguir = false; };
     try {
         if (opciones & 16)
             b.CheckArchive(archivo);

@@ -9,7 +9,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "core/copias/TBackupFile.h"
+#include "core/copias/TBackupFileWriter.h"
 
 using namespace velquin;
 
@@ -64,10 +64,9 @@ int main(int argc, char **argv)
     // Archivos válidos, con y sin lista de ficheros, y en volúmenes.
     QList<QByteArray> validos;
     for (int variante = 0; variante < 3; ++variante) {
-        TBackupFile b;
+        TBackupFileWriter b;
         b.SaveFileID = variante == 1;
         b.MaxSize = variante == 2 ? 40000 : 0;
-        b.OnNeedDisk = [](TBackupFile &, quint16, bool &seguir) { seguir = true; };
         const QString archivo = tmp.filePath(QStringLiteral("v%1.bck").arg(variante));
         if (!b.CreateArchive({datos + QStringLiteral("/*.dat")}, archivo))
             return 2;

@@ -21,7 +21,8 @@
 #include "core/bd/Esquema.h"
 #include "core/copias/ComprobacionCopia.h"
 #include "core/copias/RecuperacionDatos.h"
-#include "core/copias/TBackupFile.h"
+#include "core/copias/TBackupFileReader.h"
+#include "core/copias/TBackupFileWriter.h"
 #include "core/datos/EstructuraBd.h"
 #include "core/mantenimiento/Mantenimiento.h"
 
@@ -89,9 +90,7 @@ tResultadoCopia ExtraerTablas(const QString &archivo, const QString &destino, bo
         r.error = TextoConDetalle(r.codigo, QStringLiteral("No se encuentra el fichero \"%1\".").arg(archivo), true);
         return r;
     }
-    TBackupFile b;
-    b.RestoreMode = rmAll;
-    b.RestoreFullPath = false;
+    TBackupFileReader b;
     QSet<QString> vistas;
     QString repetida, faltaVolumen;
     b.OnRestoreFile = [&](TBackupFile &, QString &fichero, qint32, bool &restaurar) {
@@ -366,10 +365,9 @@ tResultadoCopia RealizarCopia(const QString &carpetaDatos, const QString &destin
                              QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
     // Lo que dejaron copias interrumpidas en esta carpeta.
     LimpiarCopiasInterrumpidas(fi.absolutePath());
-    TBackupFile b;
+    TBackupFileWriter b;
     b.MaxSize = 0;
     b.SetBackupMode(bmAll);
-    b.CompressionLevel = clMax;
     b.SaveFileID = true;
     b.ExcluirFichero = [](const QString &ruta) { return EsDiario(QFileInfo(ruta).fileName()); };
     b.OnProgress = [&](TBackupFile &, const QString &, int porcentaje, bool &seguir) {
@@ -417,7 +415,7 @@ tResultadoCopia ComprobarCopia(const QString &archivo, QList<tFicheroCopia> *fic
         r.error = QStringLiteral("No se encuentra el fichero \"%1\".").arg(archivo);
         return r;
     }
-    TBackupFile b;
+    TBackupFileReader b;
     QString faltaVolumen;
     b.OnError = [&](TBackupFile &, qint32 codigo, const QString &) { r.codigo = codigo; };
     b.OnProgress = [&](TBackupFile &, const QString &, int porcentaje, bool &seguir) {

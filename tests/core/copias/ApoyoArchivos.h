@@ -1,6 +1,8 @@
 #pragma once
 // Apoyo de las pruebas del archivo de copias: ficheros de contenido conocido,
 // un lector independiente del formato y un constructor de archivos a mano.
+#include <csignal>
+#include <sys/resource.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,30 @@ inline void PrintTo(const QStringList &lista, std::ostream *os)
 }
 
 namespace velquin::pruebas {
+
+// Mientras vive, ningún fichero del proceso puede pasar de `bytes` (el intento
+// falla con EFBIG en vez de la señal SIGXFSZ).
+class LimiteTamanoFicheros {
+public:
+    explicit LimiteTamanoFicheros(rlim_t bytes) : m_senal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_antes);
+        rlimit poco = m_antes;
+        poco.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &poco);
+    }
+    ~LimiteTamanoFicheros()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_antes);
+        std::signal(SIGXFSZ, m_senal);
+    }
+    LimiteTamanoFicheros(const LimiteTamanoFicheros &) = delete;
+    LimiteTamanoFicheros &operator=(const LimiteTamanoFicheros &) = delete;
+
+private:
+    rlimit m_antes{};
+    void (*m_senal)(int);
+};
 
 inline QByteArray BytesAleatorios(qint64 n, quint32 semilla)
 {

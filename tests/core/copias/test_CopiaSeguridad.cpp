@@ -21,7 +21,7 @@
 #include "core/bd/Conexion.h"
 #include "core/bd/Esquema.h"
 #include "core/copias/CopiaSeguridad.h"
-#include "core/copias/TBackupFile.h"
+#include "core/copias/TBackupFileWriter.h"
 #include "support/HuellaCarpeta.h"
 #include "support/Respondedor.h"
 
@@ -88,7 +88,7 @@ protected:
         for (auto it = extra.cbegin(); it != extra.cend(); ++it)
             EXPECT_TRUE(EscribirFichero(carpeta + QLatin1Char('/') + it.key(), it.value()));
         const QString archivo = carpeta + QStringLiteral(".bck");
-        TBackupFile b;
+        TBackupFileWriter b;
         b.SaveFileID = true;
         EXPECT_TRUE(b.CreateArchive({carpeta + QStringLiteral("/*")}, archivo));
         return archivo;
@@ -621,15 +621,11 @@ TEST_F(CopiaTest, MensajesConLaCausaVerdadera)
 {
     // Copia que no cabe: se nombra el destino y la causa, no el fichero temporal.
     const QString destinoCopia = tmp.filePath(QStringLiteral("llena.bck"));
-    rlimit antes{};
-    getrlimit(RLIMIT_FSIZE, &antes);
-    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit poco = antes;
-    poco.rlim_cur = 16384;
-    setrlimit(RLIMIT_FSIZE, &poco);
-    const tResultadoCopia llena = RealizarCopia(origen.Carpeta(), destinoCopia);
-    setrlimit(RLIMIT_FSIZE, &antes);
-    std::signal(SIGXFSZ, senal);
+    tResultadoCopia llena;
+    {
+        const LimiteTamanoFicheros poco(16384);
+        llena = RealizarCopia(origen.Carpeta(), destinoCopia);
+    }
     EXPECT_FALSE(llena.bien);
     EXPECT_TRUE(llena.error.contains(QStringLiteral("No se puede escribir \"%1\": El disco está lleno.").arg(destinoCopia)))
         << qPrintable(llena.error);

@@ -1,16 +1,16 @@
 // Archivo de copias: formato byte a byte, varios hilos, volúmenes, secciones
-// antiguas, modos de restauración, nombres peligrosos y códigos de error.
+// antiguas, decisión de restaurar, nombres peligrosos y códigos de error.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "ApoyoArchivos.h"
 #include "core/comun/Excepcion.h"
-#include "core/copias/TBackupFile.h"
+#include "core/copias/TBackupFileReader.h"
+#include "core/copias/TBackupFileWriter.h"
 #include "support/Respondedor.h"
 
 using namespace velquin;
@@ -59,16 +59,14 @@ TEST(TBackupFile, CadaFicheroSeParteEnTrozosDe16384)
         total += c.contenido.size();
     }
 
-    TBackupFile b;
-    b.BackupTitle = QStringLiteral("Copia de prueba");
-    b.CompressionLevel = clMax;
+    TBackupFileWriter b;
     const QString archivo = tmp.filePath(QStringLiteral("copia.bck"));
     ASSERT_TRUE(b.CreateArchive({carpeta + QStringLiteral("/*.*")}, archivo));
     EXPECT_EQ(b.FicherosProcesados(), 4);
 
     const ArchivoLeido a = LeerArchivoCrudo(LeerFichero(archivo));
     ASSERT_TRUE(a.bien);
-    EXPECT_EQ(a.titulo, QByteArray("Copia de prueba"));
+    EXPECT_EQ(a.titulo, QByteArray());
     EXPECT_EQ(a.total, total);
     EXPECT_EQ(a.ficheros, 4);
     EXPECT_TRUE(a.marcaFinal);
@@ -99,7 +97,7 @@ TEST(TBackupFile, CadaFicheroSeParteEnTrozosDe16384)
 
     // Y vuelta: mismos contenidos y fechas.
     const QString destino = tmp.filePath(QStringLiteral("Recuperado"));
-    TBackupFile r;
+    TBackupFileReader r;
     ASSERT_TRUE(r.ExtractArchive(archivo, destino));
     EXPECT_EQ(r.FicherosProcesados(), 4);
     for (const auto &c : casos) {
@@ -123,9 +121,8 @@ TEST(TBackupFile, VariosHilosEscribenElMismoArchivoQueUno)
 
     QByteArray primero;
     for (int hilos : {1, 2, 4}) {
-        TBackupFile b;
+        TBackupFileWriter b;
         b.Hilos = hilos;
-        b.CompressionLevel = clMax;
         b.SaveFileID = true;
         const QString archivo = tmp.filePath(QStringLiteral("copia%1.bck").arg(hilos));
         ASSERT_TRUE(b.CreateArchive({carpeta + QStringLiteral("/*.dat")}, archivo));
@@ -142,7 +139,7 @@ TEST(TBackupFile, VariosHilosEscribenElMismoArchivoQueUno)
             EXPECT_EQ(datos, primero) << hilos << " hilos";
 
         const QString destino = tmp.filePath(QStringLiteral("Recuperado%1").arg(hilos));
-        TBackupFile r;
+        TBackupFileReader r;
         r.Hilos = hilos;
         ASSERT_TRUE(r.ExtractArchive(archivo, destino));
         for (const QString &n : {QStringLiteral("a.dat"), QStringLiteral("b.dat"), QStringLiteral("c.dat"),
@@ -161,15 +158,9 @@ TEST(TBackupFile, VolumenesEnlazadosYRecuperados)
     ASSERT_TRUE(EscribirFichero(carpeta + QStringLiteral("/pequeno.dat"), QByteArray("hola")));
 
     const QString archivo = tmp.filePath(QStringLiteral("copia.bck"));
-    TBackupFile b;
+    TBackupFileWriter b;
     b.MaxSize = 40000;
-    QList<int> pedidos;
-    b.OnNeedDisk = [&](TBackupFile &, quint16 disco, bool &seguir) {
-        pedidos << disco;
-        seguir = true;
-    };
     ASSERT_TRUE(b.CreateArchive({carpeta + QStringLiteral("/*.dat")}, archivo));
-    EXPECT_EQ(pedidos, (QList<int>{2, 3}));
     ASSERT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("copia.002"))));
     ASSERT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("copia.003"))));
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("copia.004"))));
@@ -191,7 +182,7 @@ TEST(TBackupFile, VolumenesEnlazadosYRecuperados)
     EXPECT_TRUE(v3.entradas[0].nombre.endsWith("pequeno.dat"));
 
     const QString destino = tmp.filePath(QStringLiteral("Recuperado"));
-    TBackupFile r;
+    TBackupFileReader r;
     QList<int> pedidosLectura;
     r.OnNeedDisk = [&](TBackupFile &, quint16 disco, bool &seguir) {
         pedidosLectura << disco;
@@ -203,12 +194,25 @@ TEST(TBackupFile, VolumenesEnlazadosYRecuperados)
     EXPECT_EQ(LeerFichero(destino + QStringLiteral("/pequeno.dat")), QByteArray("hola"));
 
     // Sin el disco pedido, la restauración se cancela.
-    TBackupFile cancelada;
+    TBackupFileReader cancelada;
     cancelada.OnNeedDisk = [](TBackupFile &, quint16, bool &seguir) { seguir = false; };
     EXPECT_FALSE(cancelada.ExtractArchive(archivo, tmp.filePath(QStringLiteral("Otra"))));
+    EXPECT_EQ(cancelada.ErrorCode(), 0);
+
+    // Sin suceso, los volúmenes se buscan junto al primero; si falta uno, es un error con su nombre.
+    TBackupFileReader sinSuceso;
+    ASSERT_TRUE(sinSuceso.ExtractArchive(archivo, tmp.filePath(QStringLiteral("Junto"))));
+    EXPECT_EQ(LeerFichero(tmp.filePath(QStringLiteral("Junto/grande.dat"))), grande);
+    ASSERT_TRUE(QFile::remove(tmp.filePath(QStringLiteral("copia.003"))));
+    Errores e;
+    e.Conectar(sinSuceso);
+    EXPECT_FALSE(sinSuceso.ExtractArchive(archivo, tmp.filePath(QStringLiteral("Falta"))));
+    EXPECT_EQ(sinSuceso.ErrorCode(), 1);
+    EXPECT_EQ(sinSuceso.DetalleError(), tmp.filePath(QStringLiteral("copia.003")));
+    EXPECT_EQ(e.recibidos.size(), 1);
 
     // Sin límite, un solo volumen sin enlaces.
-    TBackupFile unico;
+    TBackupFileWriter unico;
     const QString archivoUnico = tmp.filePath(QStringLiteral("unico.bck"));
     ASSERT_TRUE(unico.CreateArchive({carpeta + QStringLiteral("/*.dat")}, archivoUnico));
     EXPECT_FALSE(LeerFichero(archivoUnico).contains("NEXT:DISK"));
@@ -245,12 +249,12 @@ TEST(TBackupFile, SeccionAntiguaLzrw1kh)
     QTemporaryDir tmp;
     const QString archivo = tmp.filePath(QStringLiteral("viejo.bck"));
     ASSERT_TRUE(EscribirFichero(archivo, a.Datos()));
-    TBackupFile r;
+    TBackupFileReader r;
     ASSERT_TRUE(r.ExtractArchive(archivo, tmp.filePath(QStringLiteral("Datos"))));
     EXPECT_EQ(LeerFichero(tmp.filePath(QStringLiteral("Datos/viejo.dat"))), QByteArray("Hola, mundo. ") + esperado);
 }
 
-TEST(TBackupFile, ModosDeRestauracion)
+TEST(TBackupFile, DecisionDeRestaurar)
 {
     QTemporaryDir tmp;
     const QDateTime fechaArchivo(QDate(2024, 5, 10), QTime(12, 0));
@@ -258,47 +262,47 @@ TEST(TBackupFile, ModosDeRestauracion)
     ASSERT_TRUE(EscribirFichero(origen, QByteArray("nuevo")));
     FijarFechaFichero(origen, fechaArchivo);
     const QString archivo = tmp.filePath(QStringLiteral("copia.bck"));
-    ASSERT_TRUE(TBackupFile().CreateArchive({origen}, archivo));
+    ASSERT_TRUE(TBackupFileWriter().CreateArchive({origen}, archivo));
 
-    enum Destino { Falta, MasViejo, MasNuevo };
+    // Todo se restaura (también sobre uno más nuevo) salvo que el suceso diga que no.
     const struct {
-        TRestoreMode modo;
-        Destino destino;
-        bool restaura;
+        bool existe;
+        bool decision;
+        QByteArray queda;
     } casos[] = {
-        {rmAll, Falta, true},           {rmAll, MasNuevo, true},
-        {rmNoOverwrite, Falta, true},   {rmNoOverwrite, MasViejo, false},
-        {rmNewer, Falta, true},         {rmNewer, MasViejo, true},          {rmNewer, MasNuevo, false},
-        {rmExisting, Falta, false},     {rmExisting, MasNuevo, true},
-        {rmExistingNewer, Falta, false}, {rmExistingNewer, MasViejo, true}, {rmExistingNewer, MasNuevo, false},
+        {false, true, "nuevo"},
+        {true, true, "nuevo"},
+        {true, false, "antiguo"},
+        {false, false, ""},
     };
     int n = 0;
     for (const auto &c : casos) {
+        SCOPED_TRACE(n);
         const QString carpeta = tmp.filePath(QStringLiteral("d%1").arg(n++));
         const QString destino = carpeta + QStringLiteral("/f.dat");
         QDir().mkpath(carpeta);
-        if (c.destino != Falta) {
+        if (c.existe) {
             ASSERT_TRUE(EscribirFichero(destino, QByteArray("antiguo")));
-            FijarFechaFichero(destino, fechaArchivo.addDays(c.destino == MasViejo ? -1 : 1));
+            FijarFechaFichero(destino, fechaArchivo.addDays(1));
         }
-        TBackupFile r;
-        r.RestoreMode = c.modo;
+        TBackupFileReader r;
         qint32 faVisto = 0;
         bool preparado = false;
         r.OnRestoreFile = [&](TBackupFile &, QString &fichero, qint32 fa, bool &restaurar) {
             EXPECT_EQ(fichero, destino);
             faVisto = fa;
             preparado = restaurar;
+            restaurar = c.decision;
         };
         ASSERT_TRUE(r.ExtractArchive(archivo, carpeta));
-        EXPECT_EQ(preparado, c.restaura) << int(c.modo) << " " << int(c.destino);
+        EXPECT_TRUE(preparado);
         EXPECT_EQ(faVisto, TBackupFile::FechaDos(fechaArchivo));
-        const QByteArray esperado = c.restaura ? QByteArray("nuevo") : (c.destino == Falta ? QByteArray() : "antiguo");
-        EXPECT_EQ(LeerFichero(destino), esperado) << int(c.modo) << " " << int(c.destino);
+        EXPECT_EQ(LeerFichero(destino), c.queda);
+        EXPECT_EQ(r.FicherosProcesados(), c.decision ? 1 : 0);
     }
 
-    // El suceso puede cambiar el destino (dentro de la carpeta) y la decisión.
-    TBackupFile r;
+    // El suceso puede cambiar el destino (dentro de la carpeta).
+    TBackupFileReader r;
     r.OnRestoreFile = [&](TBackupFile &, QString &fichero, qint32, bool &) {
         fichero = QFileInfo(fichero).absolutePath() + QStringLiteral("/F.DAT");
     };
@@ -310,20 +314,18 @@ TEST(TBackupFile, SoloSeEscribeDentroDelDestino)
 {
     const struct {
         QByteArray nombre;
-        bool rutaCompleta;
         const char *queda; // vacío: rechazado
     } casos[] = {
-        {"c:\\otra\\carpeta\\bueno.dat", false, "bueno.dat"},
-        {"/home/ana/datos/bdapuntes.dat", false, "bdapuntes.dat"},
-        {"c:\\sub\\dir\\f.dat", true, "sub/dir/f.dat"},
-        {"../fuera.dat", false, ""},
-        {"c:\\datos\\..\\..\\fuera.dat", false, ""},
-        {"c:\\..\\fuera.dat", true, ""},
-        {"datos/mal\x01.dat", false, ""},
-        {"datos/mal\x7f.dat", false, ""},
-        {"c:\\datos\\", false, ""},
-        {"c:\\datos\\.", false, ""},
-        {"c:\\", true, ""},
+        {"c:\\otra\\carpeta\\bueno.dat", "bueno.dat"},
+        {"/home/ana/datos/bdapuntes.dat", "bdapuntes.dat"},
+        {"../fuera.dat", ""},
+        {"c:\\datos\\..\\..\\fuera.dat", ""},
+        {"c:\\..\\fuera.dat", ""},
+        {"datos/mal\x01.dat", ""},
+        {"datos/mal\x7f.dat", ""},
+        {"c:\\datos\\", ""},
+        {"c:\\datos\\.", ""},
+        {"c:\\", ""},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre.constData());
@@ -332,8 +334,7 @@ TEST(TBackupFile, SoloSeEscribeDentroDelDestino)
         a.Nombre(c.nombre).Ec2({QByteArray("contenido")}).Fin();
         const QString archivo = tmp.filePath(QStringLiteral("copia.bck"));
         ASSERT_TRUE(EscribirFichero(archivo, a.Datos()));
-        TBackupFile r;
-        r.RestoreFullPath = c.rutaCompleta;
+        TBackupFileReader r;
         Errores e;
         e.Conectar(r);
         const QString destino = tmp.filePath(QStringLiteral("destino/interior"));
@@ -364,7 +365,7 @@ TEST(TBackupFile, EspecificacionesListaDeFicherosYElPropioArchivo)
     const QString archivo = carpeta + QStringLiteral("/Copia.bck");
     ASSERT_TRUE(EscribirFichero(archivo, QByteArray("archivo anterior")));
 
-    TBackupFile b;
+    TBackupFileWriter b;
     b.SaveFileID = true;
     // La marca " /s" en cualquier caja; la especificación repetida no duplica nada.
     ASSERT_TRUE(b.CreateArchive({carpeta + QStringLiteral("/*.* /S"), carpeta + QStringLiteral("/*.dat")}, archivo));
@@ -390,29 +391,15 @@ TEST(TBackupFile, EspecificacionesListaDeFicherosYElPropioArchivo)
     EXPECT_EQ(a.total, 3 + 2 + 1 + 4 + lista.size());
 }
 
-TEST(TBackupFile, SecuenciaCancelacionYFechas)
+TEST(TBackupFile, CancelacionYFechas)
 {
     QTemporaryDir tmp;
     const QString carpeta = tmp.filePath(QStringLiteral("Datos"));
     const QByteArray contenido = TextoComprimible(100000, 9);
     ASSERT_TRUE(EscribirFichero(carpeta + QStringLiteral("/a.dat"), contenido));
 
-    // ":STREAM": las secuencias que da quien llama, en vez de ficheros.
-    QBuffer escrito;
-    escrito.open(QIODevice::WriteOnly);
-    TBackupFile b;
-    b.StreamEscritura = &escrito;
-    ASSERT_TRUE(b.CreateArchive({carpeta + QStringLiteral("/*.dat")}, QStringLiteral(":STREAM")));
-    EXPECT_TRUE(escrito.isOpen());
-    QBuffer leido(&escrito.buffer());
-    leido.open(QIODevice::ReadOnly);
-    TBackupFile r;
-    r.StreamLectura = &leido;
-    ASSERT_TRUE(r.ExtractArchive(QStringLiteral(":STREAM"), tmp.filePath(QStringLiteral("Rec"))));
-    EXPECT_EQ(LeerFichero(tmp.filePath(QStringLiteral("Rec/a.dat"))), contenido);
-
     // Progreso: 0 al empezar, el fichero en curso, 100 al acabar; cancelar deja el archivo a medias.
-    TBackupFile c;
+    TBackupFileWriter c;
     QList<int> porcentajes;
     c.OnProgress = [&](TBackupFile &, const QString &fichero, int porcentaje, bool &seguir) {
         porcentajes << porcentaje;
@@ -453,7 +440,7 @@ TEST(TBackupFile, CodigosDeError)
     const QString carpeta = tmp.filePath(QStringLiteral("Datos"));
     ASSERT_TRUE(EscribirFichero(carpeta + QStringLiteral("/a.dat"), TextoComprimible(50000, 10)));
     const QString bueno = tmp.filePath(QStringLiteral("bueno.bck"));
-    ASSERT_TRUE(TBackupFile().CreateArchive({carpeta + QStringLiteral("/*.dat")}, bueno));
+    ASSERT_TRUE(TBackupFileWriter().CreateArchive({carpeta + QStringLiteral("/*.dat")}, bueno));
 
     // 6: un bloque comprimido dañado.
     QByteArray danado = LeerFichero(bueno);
@@ -471,28 +458,33 @@ TEST(TBackupFile, CodigosDeError)
 
     const struct {
         const char *caso;
-        std::function<bool(TBackupFile &)> operacion;
+        std::function<bool(TBackupFileWriter &, TBackupFileReader &)> operacion;
         qint32 codigo;
         const char *texto;
     } casos[] = {
         {"no se puede leer un fichero",
-         [&](TBackupFile &b) {
+         [&](TBackupFileWriter &b, TBackupFileReader &) {
              b.AbrirEntrada = [](const QString &) { return -1; };
              return b.CreateArchive({carpeta + QStringLiteral("/*.dat")}, tmp.filePath(QStringLiteral("x.bck")));
          },
          1, "No se puede leer el fichero"},
         {"no se puede crear el fichero restaurado",
-         [&](TBackupFile &b) { return b.ExtractArchive(bueno, destinoOcupado); }, 1, "No se puede leer el fichero"},
+         [&](TBackupFileWriter &, TBackupFileReader &r) { return r.ExtractArchive(bueno, destinoOcupado); }, 1,
+         "No se puede leer el fichero"},
         {"no se puede crear el archivo",
-         [&](TBackupFile &b) {
+         [&](TBackupFileWriter &b, TBackupFileReader &) {
              return b.CreateArchive({carpeta + QStringLiteral("/*.dat")}, tmp.filePath(QStringLiteral("no/hay/x.bck")));
          },
          4, "No se puede escribir en el archivo"},
-        {"bloque dañado", [&](TBackupFile &b) { return b.ExtractArchive(archivoDanado, tmp.filePath(QStringLiteral("d6"))); },
+        {"bloque dañado",
+         [&](TBackupFileWriter &, TBackupFileReader &r) {
+             return r.ExtractArchive(archivoDanado, tmp.filePath(QStringLiteral("d6")));
+         },
          6, "Error de compresión"},
         {"sin carpeta temporal para la lista",
-         [&](TBackupFile &b) {
-             b.CarpetaTemporal = tmp.filePath(QStringLiteral("no-existe"));
+         [&](TBackupFileWriter &b, TBackupFileReader &) {
+             // Ningún fichero puede crecer: la lista no llega al fichero temporal.
+             const LimiteTamanoFicheros nada(0);
              b.SaveFileID = true;
              return b.CreateArchive({carpeta + QStringLiteral("/*.dat")}, tmp.filePath(QStringLiteral("y.bck")));
          },
@@ -500,26 +492,30 @@ TEST(TBackupFile, CodigosDeError)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        TBackupFile b;
+        TBackupFileWriter w;
+        TBackupFileReader l;
         Errores e;
-        e.Conectar(b);
-        EXPECT_FALSE(c.operacion(b));
-        EXPECT_FALSE(b.Busy());
+        e.Conectar(w);
+        e.Conectar(l);
+        EXPECT_FALSE(c.operacion(w, l));
+        EXPECT_FALSE(w.Busy());
+        EXPECT_FALSE(l.Busy());
         ASSERT_EQ(e.recibidos.size(), 1);
         EXPECT_EQ(e.recibidos[0].first, c.codigo);
         EXPECT_EQ(e.recibidos[0].second, QString::fromUtf8(c.texto));
         // Sin manejador, el error sale en una caja con Aceptar.
-        TBackupFile sinManejador;
+        TBackupFileWriter wSinManejador;
+        TBackupFileReader lSinManejador;
         Respondedor r;
         r.Responder();
-        EXPECT_FALSE(c.operacion(sinManejador));
+        EXPECT_FALSE(c.operacion(wSinManejador, lSinManejador));
         EXPECT_EQ(r.Ultimo().texto, QString::fromUtf8(c.texto));
         EXPECT_EQ(r.Ultimo().tipo, int(AvisoError));
         EXPECT_TRUE(r.Completo()) << qPrintable(r.Informe());
     }
 
     // Un archivo que no existe: false sin ningún suceso.
-    TBackupFile b;
+    TBackupFileReader b;
     int sucesos = 0;
     b.OnError = [&](TBackupFile &, qint32, const QString &) { ++sucesos; };
     b.OnProgress = [&](TBackupFile &, const QString &, int, bool &) { ++sucesos; };
@@ -540,7 +536,7 @@ TEST(TBackupFile, CodigosDeError)
     raro.Nombre("c:\\a.dat").Bytes(QByteArray("XYZ\0", 4)).Entero(0).Fin();
     const QString archivoRaro = tmp.filePath(QStringLiteral("raro.bck"));
     ASSERT_TRUE(EscribirFichero(archivoRaro, raro.Datos()));
-    TBackupFile saltar;
+    TBackupFileReader saltar;
     saltar.OnRestoreFile = [](TBackupFile &, QString &, qint32, bool &restaurar) { restaurar = false; };
     try {
         saltar.ExtractArchive(archivoRaro, tmp.filePath(QStringLiteral("z")));
@@ -549,7 +545,7 @@ TEST(TBackupFile, CodigosDeError)
         EXPECT_EQ(e.Mensaje(), QStringLiteral("Tipo de archivo no válido"));
     }
     // Si se restaura, la misma firma es el error 1.
-    TBackupFile restaurar;
+    TBackupFileReader restaurar;
     Errores e;
     e.Conectar(restaurar);
     EXPECT_FALSE(restaurar.ExtractArchive(archivoRaro, tmp.filePath(QStringLiteral("z"))));
@@ -571,7 +567,7 @@ TEST(TBackupFile, CopiaIncrementalConElAtributoDeArchivo)
             r << QFileInfo(QString::fromLatin1(e.nombre)).fileName();
         return r;
     };
-    TBackupFile b;
+    TBackupFileWriter b;
     b.SetBackupMode(bmIncremental);
     EXPECT_TRUE(b.SetArchiveFlag);
     ASSERT_TRUE(b.CreateArchive({carpeta + QStringLiteral("/*.dat")}, tmp.filePath(QStringLiteral("1.bck"))));
@@ -582,7 +578,7 @@ TEST(TBackupFile, CopiaIncrementalConElAtributoDeArchivo)
     ASSERT_TRUE(b.CreateArchive({carpeta + QStringLiteral("/*.dat")}, tmp.filePath(QStringLiteral("2.bck"))));
     EXPECT_EQ(nombres(tmp.filePath(QStringLiteral("2.bck"))), QStringList{QStringLiteral("b.dat")});
     // En modo completo se archiva todo.
-    TBackupFile completo;
+    TBackupFileWriter completo;
     ASSERT_TRUE(completo.CreateArchive({carpeta + QStringLiteral("/*.dat")}, tmp.filePath(QStringLiteral("3.bck"))));
     EXPECT_EQ(nombres(tmp.filePath(QStringLiteral("3.bck"))).size(), 2);
 }

@@ -22,7 +22,7 @@
 #include "core/comun/TextosFijos.h"
 #include "core/bd/ApoyoBd.h"
 #include "core/copias/CopiaSeguridad.h"
-#include "core/copias/TBackupFile.h"
+#include "core/copias/TBackupFileWriter.h"
 #include "core/datos/EstructuraBd.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
@@ -352,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(extra.open(QIODevice::WriteOnly) && extra.write("#!/bin/sh\n") > 0);
         extra.close();
         const QString archivo = m_copias->filePath(QStringLiteral("ajena.bck"));
-        TBackupFile b;
+        TBackupFileWriter b;
         QVERIFY(b.CreateArchive({m_otros->Carpeta() + QStringLiteral("/*")}, archivo));
 
         TFormCopiasSeg v(TFormCopiasSeg::ModoRecuperar);
