@@ -85,15 +85,17 @@ tApunte GastoDeLaCuenta(TFormDatos &d, qint64 cuenta)
 
 // Alta de un apunte como el editor, por el servicio de apuntes: transacción, grabación,
 // saldos y estadísticas; la transacción vuelve abierta para confirmarla (o deshacerla
-// fuera de la medida).
-std::unique_ptr<tTransaccion> AnadirApunte(TFormDatos &d, qint64 cuenta, const QDate &fecha)
+// fuera de la medida). En `id`, el apunte nuevo.
+std::unique_ptr<tTransaccion> AnadirApunte(TFormDatos &d, qint64 cuenta, const QDate &fecha, qint64 *id = nullptr)
 {
     auto t = std::make_unique<tTransaccion>(d.DbVelquin);
     tApunte a = GastoDeLaCuenta(d, cuenta);
     a.fecha = fecha;
     a.concepto = QStringLiteral("Compra en el supermercado");
     a.importe = Dinero::DesdeCentimos(4250);
-    d.IdApunteActual = tServicioApuntes(d).Anadir(a);
+    const qint64 nuevo = tServicioApuntes(d).Anadir(a);
+    if (id)
+        *id = nuevo;
     return t;
 }
 
@@ -181,9 +183,10 @@ void BM_AnadirAlFinalDeLaCuenta(benchmark::State &estado)
     const bool diario = estado.range(1) != 0;
     const QDate fecha = Hoy().addDays(30);
     for (auto _ : estado) {
-        Terminar(estado, AnadirApunte(*d, cuenta, fecha), confirmar);
+        qint64 id = 0;
+        Terminar(estado, AnadirApunte(*d, cuenta, fecha, &id), confirmar);
         if (diario) // el diario se coloca en el apunte nuevo al cerrar el editor
-            d->TblApuntes.IrAMarcador(d->IdApunteActual);
+            d->TblApuntes.IrAMarcador(id);
     }
     estado.counters["apuntes_cuenta"] = double(apuntes);
 }
@@ -270,6 +273,7 @@ void BM_DiarioTrasAlta(benchmark::State &estado)
     const QDate fecha = Hoy().addYears(-3);
     for (auto _ : estado) {
         estado.PauseTiming();
+        qint64 id = 0;
         {
             tTransaccion t(d->DbVelquin);
             tServicioApuntes s(*d);
@@ -277,12 +281,12 @@ void BM_DiarioTrasAlta(benchmark::State &estado)
             a.tipo = 0;
             a.fecha = fecha;
             a.importe = Dinero::DesdeUnidades(1);
-            d->IdApunteActual = s.Anadir(a);
+            id = s.Anadir(a);
             t.Confirmar();
         }
         estado.ResumeTiming();
         // Lo que hace el diario al cerrarse el editor: colocarse, mostrar la fila y sumar.
-        d->TblApuntes.IrAMarcador(d->IdApunteActual);
+        d->TblApuntes.IrAMarcador(id);
         benchmark::DoNotOptimize(d->TblApuntes.Importe(QStringLiteral("Saldo")));
         benchmark::DoNotOptimize(d->SumarApuntes(QString()));
         estado.counters["apuntes"] = double(d->TblApuntes.RecordCount());

@@ -17,17 +17,10 @@ const QString kParejas = QStringLiteral("AuxParejasTraspaso");
 const QString kGruposEspeciales = QStringLiteral("Grupos Especiales");
 const QString kTraspasos = QStringLiteral("Traspasos");
 
-// Ejecuta un paso de recálculo; un fallo sale como EErrorRecalculo con su mensaje.
 template <class F>
 void Recalculo(const QString &mensaje, F &&paso)
 {
-    try {
-        paso();
-    } catch (const EErrorRecalculo &) {
-        throw;
-    } catch (const std::exception &e) {
-        throw EErrorRecalculo(mensaje, std::current_exception(), QString::fromUtf8(e.what()));
-    }
+    EErrorRecalculo::Ejecutar(mensaje, std::forward<F>(paso));
 }
 
 const QString kSaldos = QStringLiteral("Error al actualizar saldos.");

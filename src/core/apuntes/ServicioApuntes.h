@@ -10,7 +10,7 @@
 //   tTransaccion t(FormDatos()->DbVelquin);
 //   try {
 //       tServicioApuntes servicio(*FormDatos());
-//       FormDatos()->IdApunteActual = servicio.Anadir(apunte);
+//       const qint64 id = servicio.Anadir(apunte);
 //       t.Confirmar();
 //   } catch (const std::exception &e) {
 //       t.Deshacer();
@@ -66,6 +66,20 @@ public:
         : ErrorVelquin(detalle), m_mensajeUsuario(mensajeUsuario), m_original(std::move(original)) {}
     const QString &MensajeUsuario() const { return m_mensajeUsuario; }
     const std::exception_ptr &Original() const { return m_original; }
+
+    // Ejecuta un paso de recálculo; un fallo sale como EErrorRecalculo con `mensaje`
+    // (uno que ya lo es sale como está).
+    template <class F>
+    static void Ejecutar(const QString &mensaje, F &&paso)
+    {
+        try {
+            paso();
+        } catch (const EErrorRecalculo &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw EErrorRecalculo(mensaje, std::current_exception(), QString::fromUtf8(e.what()));
+        }
+    }
 
 private:
     QString m_mensajeUsuario;

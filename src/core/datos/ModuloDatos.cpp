@@ -7,6 +7,7 @@
 
 #include "core/comun/Avisos.h"
 #include "core/acceso/Cifrado.h"
+#include "core/apuntes/ServicioApuntes.h"
 #include "core/comun/Entorno.h"
 #include "core/comun/Excepcion.h"
 #include "core/comun/Reloj.h"
@@ -385,13 +386,10 @@ void TFormDatos::ExigirTransaccion()
 
 void TFormDatos::RecalcularSaldos(qint64 cuenta, qint64 idRegistro)
 {
-    try {
+    EErrorRecalculo::Ejecutar(QStringLiteral("Error al actualizar saldos."), [&] {
         ExigirTransaccion();
         CalcularSaldos(cuenta, idRegistro);
-    } catch (const std::exception &e) {
-        ReportarError(e, QStringLiteral("Error al actualizar saldos."));
-        FalloRecalculo = true;
-    }
+    });
 }
 
 void TFormDatos::CalcularSaldos(qint64 cuenta, qint64 idRegistro)
@@ -482,13 +480,10 @@ void TFormDatos::CalcularSaldos(qint64 cuenta, qint64 idRegistro)
 
 void TFormDatos::ActualizarConta(qint64 conta)
 {
-    try {
+    EErrorRecalculo::Ejecutar(QStringLiteral("Error al actualizar contabilidad."), [&] {
         ExigirTransaccion();
         CalcularConta(conta);
-    } catch (const std::exception &e) {
-        ReportarError(e, QStringLiteral("Error al actualizar contabilidad."));
-        FalloRecalculo = true;
-    }
+    });
 }
 
 void TFormDatos::CalcularConta(qint64 conta)
@@ -513,13 +508,10 @@ void TFormDatos::CalcularConta(qint64 conta)
 
 void TFormDatos::ActualizarCuenta(qint64 cuenta)
 {
-    try {
+    EErrorRecalculo::Ejecutar(QStringLiteral("Error al actualizar cuentas."), [&] {
         ExigirTransaccion();
         CalcularCuenta(cuenta);
-    } catch (const std::exception &e) {
-        ReportarError(e, QStringLiteral("Error al actualizar cuentas."));
-        FalloRecalculo = true;
-    }
+    });
 }
 
 void TFormDatos::CalcularCuenta(qint64 cuenta)

@@ -3,14 +3,9 @@
 // la fila de configuración (clave de acceso) y los servicios que mantienen los
 // saldos acumulados y las estadísticas de contabilidades y cuentas.
 //
-// Uso típico desde una ventana (un cambio aceptado = una transacción):
-//   tTransaccion t(FormDatos()->DbVelquin);
-//   FormDatos()->FalloRecalculo = false;
-//   tabla.Post();
-//   FormDatos()->RecalcularSaldos(cuenta, id);
-//   if (!FormDatos()->FalloRecalculo) FormDatos()->ActualizarConta(conta);
-//   if (!FormDatos()->FalloRecalculo) FormDatos()->ActualizarCuenta(cuenta);
-//   if (FormDatos()->FalloRecalculo) t.Deshacer(); else t.Confirmar();
+// Los recálculos trabajan dentro de la transacción de quien llama y lanzan la
+// excepción si algo falla: quien llama deshace la transacción e informa. Los
+// apuntes se graban por el servicio de apuntes, que los llama.
 #include <functional>
 #include <QObject>
 #include <QString>
@@ -80,16 +75,18 @@ public:
     void ComprobarRegistrosEspeciales();
     void LeerConfiguracion();
     void GuardarClaveAcceso();
+    // Recálculos, dentro de una transacción: un fallo sale como EErrorRecalculo
+    // con su mensaje ("Error al actualizar saldos.", "... contabilidad.", "... cuentas.").
+    // Saldos acumulados de la cuenta desde el apunte dado (todos si no es de la cuenta).
     void RecalcularSaldos(qint64 cuenta, qint64 idRegistro);
+    // Número de apuntes y última fecha de una contabilidad.
     void ActualizarConta(qint64 conta);
+    // Saldo, número de apuntes y última fecha de una cuenta.
     void ActualizarCuenta(qint64 cuenta);
     qint64 IdGrupoTraspasos();
     bool CampoExcluidoBusqueda(const tConjuntoDatos &tabla, const QString &campo) const;
     // Totales de ingresos y gastos de los apuntes que pasan el filtro (una consulta).
     SumasApuntes SumarApuntes(const QString &filtro);
-
-    bool FalloRecalculo = false;
-    qint64 IdApunteActual = 0;
 
     // --- Clave de acceso (se guarda solo su resumen) ---
     QString ClaveAcceso() const { return m_claveAcceso; } // resumen; vacío = sin clave
@@ -107,7 +104,7 @@ public:
 private:
     friend class tServicioApuntes;
     friend class tLoteApuntes;
-    // Núcleo de los tres servicios de recálculo: lanzan el error en vez de informar.
+    // Núcleo de los tres recálculos, sin la comprobación de la transacción ni el mensaje.
     void CalcularSaldos(qint64 cuenta, qint64 idRegistro);
     void CalcularConta(qint64 conta);
     void CalcularCuenta(qint64 cuenta);

@@ -298,7 +298,7 @@ bool tServicioPeriodicos::BuscarClaseGrupoTraspasos(qint64 &clase, qint64 &grupo
     return true;
 }
 
-void tServicioPeriodicos::Anotar(qint64 idFila, qint64 claseTraspasos, qint64 grupoTraspasos, int diasRecepcion)
+qint64 tServicioPeriodicos::Anotar(qint64 idFila, qint64 claseTraspasos, qint64 grupoTraspasos, int diasRecepcion)
 {
     ExigirTransaccion();
     tUsoConexion uso(m_db);
@@ -321,6 +321,7 @@ void tServicioPeriodicos::Anotar(qint64 idFila, qint64 claseTraspasos, qint64 gr
     if (!Leer(id, p))
         throw ErrorVelquin(QStringLiteral("La operación periódica %1 ya no existe.").arg(id));
     tServicioApuntes servicio(m_datos);
+    qint64 anotado = 0;
     tApunte a;
     a.fecha = fecha;
     a.conta = p.conta;
@@ -332,7 +333,7 @@ void tServicioPeriodicos::Anotar(qint64 idFila, qint64 claseTraspasos, qint64 gr
         a.clase = p.clase;
         a.grupo = p.grupo;
         a.tipo = p.tipoOperacion;
-        m_datos.IdApunteActual = servicio.Anadir(a);
+        anotado = servicio.Anadir(a);
     } else {
         a.clase = claseTraspasos;
         a.grupo = grupoTraspasos;
@@ -342,25 +343,24 @@ void tServicioPeriodicos::Anotar(qint64 idFila, qint64 claseTraspasos, qint64 gr
         recepcion.cuenta = p.cuentaRecepcion;
         recepcion.fecha = fecha.addDays(diasRecepcion);
         recepcion.tipo = 0;
-        m_datos.IdApunteActual = servicio.AnadirTraspaso(a, recepcion).recepcion;
+        anotado = servicio.AnadirTraspaso(a, recepcion).recepcion;
     }
     m_db.Ejecutar(QStringLiteral("UPDATE %1 SET fAnotado = 1 WHERE IdRegistro = ?1").arg(TablaCalendario()), {idFila});
     m_db.AnotarEscritura();
     m_db.NotificarCambio(TablaCalendario(), {QStringLiteral("fAnotado")}, false);
     RecontarActividad(id);
+    return anotado;
 }
 
 bool tServicioPeriodicos::AnotarVencida(qint64 idFila, qint64 claseTraspasos, qint64 grupoTraspasos,
                                         int diasRecepcion)
 {
-    m_datos.FalloRecalculo = false;
     try {
         tTransaccion t(m_db);
         Anotar(idFila, claseTraspasos, grupoTraspasos, diasRecepcion);
         t.Confirmar();
         return true;
     } catch (const std::exception &e) {
-        m_datos.FalloRecalculo = true;
         tServicioApuntes::InformarError(e, QStringLiteral("Error al AÑADIR registro."));
         return false;
     }

@@ -95,15 +95,15 @@ public:
     // (o los dos del traspaso) por el servicio de apuntes, la marca de procesado y
     // el recuento de actividad. Para los traspasos hacen falta la clase y el grupo
     // de traspasos (BuscarClaseGrupoTraspasos) y los días hasta la recepción.
-    void Anotar(qint64 idFila, qint64 claseTraspasos = 0, qint64 grupoTraspasos = 0, int diasRecepcion = 0);
+    // Devuelve el IdRegistro del apunte anotado (el de recepción en un traspaso).
+    qint64 Anotar(qint64 idFila, qint64 claseTraspasos = 0, qint64 grupoTraspasos = 0, int diasRecepcion = 0);
 
     // Clase "Grupos Especiales" y grupo "Traspasos", buscados por su nombre. Si falta
     // alguno devuelve false con el mensaje para el usuario.
     bool BuscarClaseGrupoTraspasos(qint64 &clase, qint64 &grupo, QString &mensaje) const;
 
     // Anota una fila en su propia transacción; si falla la deshace, informa con
-    // "Error al AÑADIR registro." (o el mensaje del recálculo), fija FalloRecalculo
-    // y devuelve false.
+    // "Error al AÑADIR registro." (o el mensaje del recálculo) y devuelve false.
     bool AnotarVencida(qint64 idFila, qint64 claseTraspasos = 0, qint64 grupoTraspasos = 0, int diasRecepcion = 0);
     // Anota las filas vencidas hasta `hoy`, la más antigua primero, cada una en su
     // transacción; se para en la primera que falla (esa y las siguientes siguen

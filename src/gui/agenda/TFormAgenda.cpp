@@ -192,9 +192,9 @@ void TFormAgenda::done(int resultado)
     tFormCatalogo::done(resultado);
 }
 
-std::unique_ptr<tFormEdCatalogo> TFormAgenda::CrearEditor()
+std::unique_ptr<tFormEdCatalogo> TFormAgenda::CrearEditor(ModoEdicion modo)
 {
-    return std::make_unique<TFormEdAgenda>(GrupoFiltro(), this);
+    return std::make_unique<TFormEdAgenda>(modo, GrupoFiltro(), this);
 }
 
 void TFormAgenda::AccEditarGruposExecute()

@@ -35,7 +35,7 @@ public Q_SLOTS:
     void AccImportarVCardExecute();
 
 protected:
-    std::unique_ptr<tFormEdCatalogo> CrearEditor() override;
+    std::unique_ptr<tFormEdCatalogo> CrearEditor(ModoEdicion modo) override;
 
 private:
     void CargarGrupos();

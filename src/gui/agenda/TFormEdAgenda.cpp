@@ -25,8 +25,8 @@ tDefEdicion DefEdAgenda()
 
 } // namespace
 
-TFormEdAgenda::TFormEdAgenda(qint64 grupoFiltro, QWidget *padre)
-    : tFormEdCatalogo(FormDatos2()->TblAgenda, DefEdAgenda(), padre), m_grupoFiltro(grupoFiltro)
+TFormEdAgenda::TFormEdAgenda(ModoEdicion modo, qint64 grupoFiltro, QWidget *padre)
+    : tFormEdCatalogo(FormDatos2()->TblAgenda, DefEdAgenda(), modo, padre), m_grupoFiltro(grupoFiltro)
 {
     m_qryGrupos = new tConsulta(FormDatos2()->DbAgenda, QStringLiteral("QryGruposEdAgenda"), this);
     m_qryGrupos->FijarSql(QStringList{QStringLiteral("select grupo, indgrupo from bdgruposagenda"),
@@ -77,10 +77,10 @@ QWidget *TFormEdAgenda::ControlInicial() const
     return m_editNombre;
 }
 
-void TFormEdAgenda::PrepararModo(int modo)
+void TFormEdAgenda::PrepararModo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
-    if (modo == ModoAnadir) {
+    if (modo == ModoEdicion::Anadir) {
         m_idAnterior = t.IdActual();
         t.Append();
         // Sin filtro, el único grupo que haya (la agenda nace con "General") ya queda elegido.
@@ -93,15 +93,15 @@ void TFormEdAgenda::PrepararModo(int modo)
     m_luGrupo->FijarClave(t.EsNulo(QStringLiteral("pGrupo")) ? -1 : t.Entero(QStringLiteral("pGrupo")));
 }
 
-bool TFormEdAgenda::AntesDeAceptar(int modo)
+bool TFormEdAgenda::AntesDeAceptar(ModoEdicion modo)
 {
-    return modo != ModoEliminar || ConfirmarEliminar();
+    return modo != ModoEdicion::Eliminar || ConfirmarEliminar();
 }
 
-void TFormEdAgenda::Trabajo(int modo)
+void TFormEdAgenda::Trabajo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
-    if (modo == ModoEliminar) {
+    if (modo == ModoEdicion::Eliminar) {
         t.Cancel();
         t.Delete();
         return;
@@ -115,7 +115,7 @@ void TFormEdAgenda::Trabajo(int modo)
 void TFormEdAgenda::AlCerrar(bool aceptada)
 {
     // Un alta cancelada devuelve la tabla a la fila en que estaba.
-    if (Modo() == ModoAnadir && !aceptada && m_idAnterior != 0 && Tabla().Activa())
+    if (Modo() == ModoEdicion::Anadir && !aceptada && m_idAnterior != 0 && Tabla().Activa())
         Tabla().IrAMarcador(m_idAnterior);
 }
 

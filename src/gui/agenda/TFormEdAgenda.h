@@ -16,7 +16,7 @@ class TFormEdAgenda : public tFormEdCatalogo {
     Q_OBJECT
 public:
     // grupoFiltro: grupo con que empieza un contacto nuevo (-1: ninguno).
-    explicit TFormEdAgenda(qint64 grupoFiltro = -1, QWidget *padre = nullptr);
+    explicit TFormEdAgenda(ModoEdicion modo, qint64 grupoFiltro = -1, QWidget *padre = nullptr);
 
     static constexpr int kAyuda = 7020;
 
@@ -25,9 +25,9 @@ public:
 
 protected:
     QWidget *ControlInicial() const override;
-    void PrepararModo(int modo) override;
-    bool AntesDeAceptar(int modo) override;
-    void Trabajo(int modo) override;
+    void PrepararModo(ModoEdicion modo) override;
+    bool AntesDeAceptar(ModoEdicion modo) override;
+    void Trabajo(ModoEdicion modo) override;
     void AlCerrar(bool aceptada) override;
 
 private:

@@ -24,8 +24,8 @@ tDefEdicion DefEdGruposAgenda()
 
 } // namespace
 
-TFormEdGruposAgenda::TFormEdGruposAgenda(QWidget *padre)
-    : tFormEdCatalogo(FormDatos2()->TblGruposAgenda, DefEdGruposAgenda(), padre)
+TFormEdGruposAgenda::TFormEdGruposAgenda(ModoEdicion modo, QWidget *padre)
+    : tFormEdCatalogo(FormDatos2()->TblGruposAgenda, DefEdGruposAgenda(), modo, padre)
 {
     m_editGrupo = Caja(PnlDatos1(), "EditGrupo", QStringLiteral("&Grupo"), QStringLiteral("Grupo"), true);
     m_editGrupo->setToolTip(QStringLiteral("Nombre del grupo"));
@@ -39,23 +39,23 @@ QWidget *TFormEdGruposAgenda::ControlInicial() const
     return m_editGrupo;
 }
 
-bool TFormEdGruposAgenda::AntesDeAceptar(int modo)
+bool TFormEdGruposAgenda::AntesDeAceptar(ModoEdicion modo)
 {
-    if (modo != ModoEliminar)
+    if (modo != ModoEdicion::Eliminar)
         return NombreSinRepetir(tCatalogoNombres::GruposAgenda, m_editGrupo);
     return ConfirmarEliminar();
 }
 
-void TFormEdGruposAgenda::Trabajo(int modo)
+void TFormEdGruposAgenda::Trabajo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
     switch (modo) {
-    case ModoAnadir:
+    case ModoEdicion::Anadir:
         // Nunca la clave de un grupo borrado que aún guardan sus contactos.
         t.FijarEntero(QStringLiteral("IndGrupo"), IndiceNuevoGrupoAgenda(t.Conexion()));
         t.Post();
         break;
-    case ModoEditar:
+    case ModoEdicion::Editar:
         if (!t.EnEdicion())
             t.Edit();
         t.Post();

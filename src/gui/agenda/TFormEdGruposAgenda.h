@@ -11,15 +11,15 @@ namespace velquin {
 class TFormEdGruposAgenda : public tFormEdCatalogo {
     Q_OBJECT
 public:
-    explicit TFormEdGruposAgenda(QWidget *padre = nullptr);
+    explicit TFormEdGruposAgenda(ModoEdicion modo, QWidget *padre = nullptr);
 
     QLineEdit *EditGrupo() const { return m_editGrupo; }
     QPlainTextEdit *MemoNotas() const { return m_memoNotas; }
 
 protected:
     QWidget *ControlInicial() const override;
-    bool AntesDeAceptar(int modo) override;
-    void Trabajo(int modo) override;
+    bool AntesDeAceptar(ModoEdicion modo) override;
+    void Trabajo(ModoEdicion modo) override;
 
 private:
     QLineEdit *m_editGrupo = nullptr;

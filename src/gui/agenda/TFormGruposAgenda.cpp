@@ -45,9 +45,9 @@ TFormGruposAgenda::TFormGruposAgenda(QWidget *padre)
     };
 }
 
-std::unique_ptr<tFormEdCatalogo> TFormGruposAgenda::CrearEditor()
+std::unique_ptr<tFormEdCatalogo> TFormGruposAgenda::CrearEditor(ModoEdicion modo)
 {
-    return std::make_unique<TFormEdGruposAgenda>(this);
+    return std::make_unique<TFormEdGruposAgenda>(modo, this);
 }
 
 } // namespace velquin

@@ -12,7 +12,7 @@ public:
     static constexpr int kAyuda = 7080;
 
 protected:
-    std::unique_ptr<tFormEdCatalogo> CrearEditor() override;
+    std::unique_ptr<tFormEdCatalogo> CrearEditor(ModoEdicion modo) override;
 };
 
 } // namespace velquin

@@ -1,9 +1,7 @@
 #pragma once
-// Modo en que se abre el editor de apuntes; lo fija quien lo abre justo antes.
+// Para qué se abre el editor de apuntes: el diario se lo da al crearlo.
 namespace velquin {
 
-enum : int { ApunteAnadir = 0, ApunteEditar = 1, ApunteEliminar = 2, ApunteCopiar = 4 };
-
-extern int ModoApunte;
+enum class ModoApunte { Anadir = 0, Editar = 1, Eliminar = 2, Copiar = 4 };
 
 } // namespace velquin

@@ -928,11 +928,10 @@ bool TFormApuntes::ElegirEnListaAbierta()
     return false;
 }
 
-void TFormApuntes::EjecutarEditor(int modo)
+void TFormApuntes::EjecutarEditor(ModoApunte modo)
 {
-    ModoApunte = modo;
     {
-        TFormEdApuntes editor(this);
+        TFormEdApuntes editor(this, modo);
         editor.exec();
     }
     repaint();
@@ -944,7 +943,7 @@ void TFormApuntes::EjecutarEditor(int modo)
 
 void TFormApuntes::AccAnadirExecute()
 {
-    EjecutarEditor(ApunteAnadir);
+    EjecutarEditor(ModoApunte::Anadir);
 }
 
 void TFormApuntes::AccCopiarExecute()
@@ -955,7 +954,7 @@ void TFormApuntes::AccCopiarExecute()
                      AvisoError);
         return;
     }
-    EjecutarEditor(ApunteCopiar);
+    EjecutarEditor(ModoApunte::Copiar);
 }
 
 void TFormApuntes::AccEditarExecute()
@@ -968,7 +967,7 @@ void TFormApuntes::AccEditarExecute()
                      AvisoError);
         return;
     }
-    EjecutarEditor(ApunteEditar);
+    EjecutarEditor(ModoApunte::Editar);
 }
 
 void TFormApuntes::AccEliminarExecute()
@@ -978,7 +977,7 @@ void TFormApuntes::AccEliminarExecute()
                      AvisoError);
         return;
     }
-    EjecutarEditor(ApunteEliminar);
+    EjecutarEditor(ModoApunte::Eliminar);
 }
 
 void TFormApuntes::AccRealizarTraspasoExecute()

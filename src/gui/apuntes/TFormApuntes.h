@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "core/apuntes/FiltroApuntes.h"
+#include "gui/apuntes/ModoApunte.h"
 
 class QAction;
 class QFrame;
@@ -161,7 +162,7 @@ private:
     void ElegirFiltro(tComboBusqueda *lista, const char *accionQuitar);
     void LuCuentaClick();
     bool ElegirEnListaAbierta();
-    void EjecutarEditor(int modo);
+    void EjecutarEditor(ModoApunte modo);
     void Buscar(bool repetir);
     void PonerFechas(const QString &inicio, const QString &fin);
     void RestaurarDisposicion();

@@ -31,9 +31,17 @@
 
 namespace velquin {
 
-int ModoApunte = ApunteAnadir;
-
 namespace {
+
+// La copia se graba como un alta.
+ModoEdicion ModoDeEdicion(ModoApunte modo)
+{
+    switch (modo) {
+    case ModoApunte::Editar: return ModoEdicion::Editar;
+    case ModoApunte::Eliminar: return ModoEdicion::Eliminar;
+    default: return ModoEdicion::Anadir;
+    }
+}
 
 tDefEdicion DefEdApuntes()
 {
@@ -125,14 +133,15 @@ bool ConvertirAMonedaPrincipal(QLineEdit *caja, Dinero *resultado)
     return true;
 }
 
-TFormEdApuntes::TFormEdApuntes(TFormApuntes *diario, QWidget *padre)
-    : tFormEdCatalogo(FormDatos()->TblEdApuntes, DefEdApuntes(), padre ? padre : diario), m_diario(diario)
+TFormEdApuntes::TFormEdApuntes(TFormApuntes *diario, ModoApunte modo, QWidget *padre)
+    : tFormEdCatalogo(FormDatos()->TblEdApuntes, DefEdApuntes(), ModoDeEdicion(modo), padre ? padre : diario,
+                      modo == ModoApunte::Copiar),
+      m_diario(diario), m_modoApunte(modo)
 {
     TFormDatos *d = FormDatos();
     // La tabla del editor solo ve el apunte del diario: así no lee la lista de todos.
-    const qint64 actual = diario && diario->Tabla().Activa() ? diario->Tabla().IdActual() : d->IdApunteActual;
-    d->IdApunteActual = actual;
-    LimitarTablaEditor(Tabla(), actual);
+    m_idActual = diario && diario->Tabla().Activa() ? diario->Tabla().IdActual() : 0;
+    LimitarTablaEditor(Tabla(), m_idActual);
 
     QAction *convertir = CrearAccionConvertirMoneda(this);
     connect(convertir, &QAction::triggered, this, &TFormEdApuntes::AccConvertirMonedaPpalExecute);
@@ -213,11 +222,6 @@ QAction *TFormEdApuntes::Accion(const QString &nombre) const
     return findChild<QAction *>(nombre, Qt::FindDirectChildrenOnly);
 }
 
-int TFormEdApuntes::LeerModo() const
-{
-    return ModoApunte;
-}
-
 QWidget *TFormEdApuntes::ControlInicial() const
 {
     return m_editFecha;
@@ -239,11 +243,12 @@ void TFormEdApuntes::CargarGrupos(qint64 clase)
     m_luGrupo->Cargar(*m_qryGrupos, QStringLiteral("Grupo"), QStringLiteral("IndGrupo"));
 }
 
-void TFormEdApuntes::PrepararModo(int modo)
+void TFormEdApuntes::PrepararModo(ModoEdicion)
 {
+    const ModoApunte modo = m_modoApunte;
     tTabla &t = Tabla();
     const tOpciones &o = Opciones();
-    if (modo == ApunteAnadir) {
+    if (modo == ModoApunte::Anadir) {
         t.Append();
         if (o.FechaHoyApuntes())
             t.FijarFecha(QStringLiteral("Fecha"), Hoy());
@@ -262,11 +267,11 @@ void TFormEdApuntes::PrepararModo(int modo)
     }
     // Los demás modos parten del apunte actual del diario.
     if (t.RecordCount() == 0)
-        throw ErrorVelquin(QStringLiteral("El apunte %1 no existe.").arg(FormDatos()->IdApunteActual));
+        throw ErrorVelquin(QStringLiteral("El apunte %1 no existe.").arg(m_idActual));
     t.First();
     const qint64 clase = t.EsNulo(QStringLiteral("pClase")) ? -1 : t.Entero(QStringLiteral("pClase"));
     const qint64 grupo = t.EsNulo(QStringLiteral("pGrupo")) ? -1 : t.Entero(QStringLiteral("pGrupo"));
-    if (modo == ApunteCopiar) {
+    if (modo == ModoApunte::Copiar) {
         const QStringList copiados{QStringLiteral("pTipoOperacion"), QStringLiteral("pConta"),
                                    QStringLiteral("pCuenta"),        QStringLiteral("pClase"),
                                    QStringLiteral("pGrupo"),         QStringLiteral("Fecha"),
@@ -290,7 +295,7 @@ void TFormEdApuntes::PrepararModo(int modo)
     m_luGrupo->FijarClave(grupo);
     m_luGrupo->setEnabled(clase >= 0);
     m_claseRecordada = clase;
-    if (modo == ApunteEliminar) {
+    if (modo == ModoApunte::Eliminar) {
         for (const char *a : {"AccConvertirMonedaPpal", "AccEditarClases", "AccEditarGrupos"})
             Accion(QString::fromLatin1(a))->setEnabled(false);
         m_btnFecha->FijarEditComp(nullptr);
@@ -322,7 +327,7 @@ void TFormEdApuntes::LuClaseClick()
 
 void TFormEdApuntes::AccEditarClasesExecute()
 {
-    if (Modo() == ApunteEliminar)
+    if (m_modoApunte == ModoApunte::Eliminar)
         return;
     m_luClase->setFocus(Qt::OtherFocusReason);
     const QString nombre = m_luClase->HayClave() ? m_luClase->currentText() : QString();
@@ -345,7 +350,7 @@ void TFormEdApuntes::AccEditarClasesExecute()
 
 void TFormEdApuntes::AccEditarGruposExecute()
 {
-    if (Modo() == ApunteEliminar)
+    if (m_modoApunte == ModoApunte::Eliminar)
         return;
     QString nombre;
     if (m_luGrupo->isEnabled()) {
@@ -374,23 +379,25 @@ void TFormEdApuntes::AccConvertirMonedaPpalExecute()
         Tabla().FijarImporte(QStringLiteral("Importe"), importe);
 }
 
-bool TFormEdApuntes::AntesDeAceptar(int modo)
+bool TFormEdApuntes::AntesDeAceptar(ModoEdicion)
 {
-    if (modo == ApunteEliminar)
+    const ModoApunte modo = m_modoApunte;
+    if (modo == ModoApunte::Eliminar)
         return ConfirmarEliminarApunte();
     const QVariant importe = Tabla().Valor(QStringLiteral("Importe"));
     if (!importe.isValid() || importe.isNull() || importe.value<Dinero>() <= Dinero()) {
-        MostrarAviso(modo == ApunteEditar ? QStringLiteral("Editar Apunte") : QStringLiteral("Añadir Apunte"),
+        MostrarAviso(modo == ModoApunte::Editar ? QStringLiteral("Editar Apunte") : QStringLiteral("Añadir Apunte"),
                      QStringLiteral("El importe debe ser mayor que cero."), AvisoError);
         m_editImporte->setFocus(Qt::OtherFocusReason);
         return false;
     }
     // Una fecha poco probable (¿2100 por 2010?) se pregunta al escribirla, no al volver a guardar.
     const QDate fecha = Tabla().Fecha(QStringLiteral("Fecha"));
-    if ((modo != ApunteEditar || Tabla().ValorEnFila(Tabla().RecNo(), QStringLiteral("Fecha")).toDate() != fecha) &&
-        !ConfirmarFechaPocoProbable(fecha, m_editFecha, windowTitle()))
+    const bool nueva = modo != ModoApunte::Editar ||
+                       Tabla().ValorEnFila(Tabla().RecNo(), QStringLiteral("Fecha")).toDate() != fecha;
+    if (nueva && !ConfirmarFechaPocoProbable(fecha, m_editFecha, windowTitle()))
         return false;
-    return modo != ApunteEditar || ConfirmarCambioTraspaso();
+    return modo != ModoApunte::Editar || ConfirmarCambioTraspaso();
 }
 
 namespace {
@@ -486,35 +493,34 @@ tApunte TFormEdApuntes::ApunteEscrito() const
     a.grupo = m_luGrupo->Clave();
     a.concepto = t.Texto(QStringLiteral("Concepto"));
     a.importe = t.Importe(QStringLiteral("Importe"));
-    a.conciliado = Modo() == ApunteEditar ? m_conciliado : false;
+    a.conciliado = m_modoApunte == ModoApunte::Editar ? m_conciliado : false;
     a.notas = t.Texto(QStringLiteral("mNotas"));
     return a;
 }
 
-void TFormEdApuntes::Trabajo(int modo)
+void TFormEdApuntes::Trabajo(ModoEdicion)
 {
-    TFormDatos *d = FormDatos();
-    tServicioApuntes servicio(*d);
-    switch (modo) {
-    case ApunteAnadir:
-    case ApunteCopiar:
-        d->IdApunteActual = servicio.Anadir(ApunteEscrito());
+    tServicioApuntes servicio(*FormDatos());
+    switch (m_modoApunte) {
+    case ModoApunte::Anadir:
+    case ModoApunte::Copiar:
+        m_idActual = servicio.Anadir(ApunteEscrito());
         break;
-    case ApunteEditar:
+    case ModoApunte::Editar:
         if (m_separarTraspaso)
             servicio.Separar(m_id);
         servicio.Cambiar(ApunteEscrito());
-        d->IdApunteActual = m_id;
+        m_idActual = m_id;
         break;
-    default:
+    case ModoApunte::Eliminar:
         servicio.Eliminar(m_id);
         break;
     }
 }
 
-void TFormEdApuntes::TrasFallo(int modo)
+void TFormEdApuntes::TrasFallo(ModoEdicion)
 {
-    if (modo == ApunteEliminar)
+    if (m_modoApunte == ModoApunte::Eliminar)
         BtnCancelar()->setFocus(Qt::OtherFocusReason);
     else
         m_editFecha->setFocus(Qt::OtherFocusReason);
@@ -525,10 +531,10 @@ void TFormEdApuntes::AlCerrar(bool aceptada)
     Q_UNUSED(aceptada);
     SoltarTablaEditor(Tabla());
     // El diario queda en el apunte trabajado (el nuevo, el copiado o el editado).
-    if (m_diario && Modo() != ApunteEliminar) {
+    if (m_diario && m_modoApunte != ModoApunte::Eliminar) {
         tTabla &diario = m_diario->Tabla();
-        if (diario.Activa() && FormDatos()->IdApunteActual > 0)
-            diario.IrAMarcador(FormDatos()->IdApunteActual);
+        if (diario.Activa() && m_idActual > 0)
+            diario.IrAMarcador(m_idActual);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "core/comun/Dinero.h"
+#include "gui/apuntes/ModoApunte.h"
 #include "gui/catalogos/tFormEdCatalogo.h"
 
 class QAction;
@@ -47,7 +48,7 @@ public:
 
     // El diario da los filtros de partida, el apunte actual y recibe las marcas
     // de clases y grupos cambiados; puede faltar (se usan solo las opciones).
-    explicit TFormEdApuntes(TFormApuntes *diario, QWidget *padre = nullptr);
+    TFormEdApuntes(TFormApuntes *diario, ModoApunte modo, QWidget *padre = nullptr);
     ~TFormEdApuntes() override;
 
     tComboBusqueda *LuTipoOperacion() const { return m_luTipoOperacion; }
@@ -65,6 +66,10 @@ public:
     QToolButton *BtnEdGrupos() const { return m_btnEdGrupos; }
     QToolButton *BtnConvertirMonedaPpal() const { return m_btnConvertir; }
     QAction *Accion(const QString &nombre) const;
+    ModoApunte ModoDeApunte() const { return m_modoApunte; }
+    // Tras exec(): IdRegistro del apunte grabado (el nuevo, el copiado o el
+    // editado); 0 si no se aceptó o se eliminó.
+    qint64 IdApunte() const { return Aceptada() && m_modoApunte != ModoApunte::Eliminar ? m_idActual : 0; }
 
 public Q_SLOTS:
     void LuClaseClick();
@@ -73,12 +78,11 @@ public Q_SLOTS:
     void AccConvertirMonedaPpalExecute();
 
 protected:
-    int LeerModo() const override;
-    void PrepararModo(int modo) override;
+    void PrepararModo(ModoEdicion modo) override;
     QWidget *ControlInicial() const override;
-    bool AntesDeAceptar(int modo) override;
-    void Trabajo(int modo) override;
-    void TrasFallo(int modo) override;
+    bool AntesDeAceptar(ModoEdicion modo) override;
+    void Trabajo(ModoEdicion modo) override;
+    void TrasFallo(ModoEdicion modo) override;
     void AlCerrar(bool aceptada) override;
 
 private:
@@ -107,6 +111,8 @@ private:
     QToolButton *m_btnEdGrupos = nullptr;
     QToolButton *m_btnConvertir = nullptr;
 
+    ModoApunte m_modoApunte;
+    qint64 m_idActual = 0;    // apunte del diario al abrir; el grabado tras aceptar
     qint64 m_claseRecordada = -1;
     qint64 m_id = 0;          // apunte editado o eliminado
     bool m_conciliado = false; // el de un apunte editado se conserva

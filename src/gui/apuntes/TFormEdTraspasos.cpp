@@ -44,10 +44,11 @@ tDefEdicion DefEdTraspasos()
 } // namespace
 
 TFormEdTraspasos::TFormEdTraspasos(TFormApuntes *diario, QWidget *padre)
-    : tFormEdCatalogo(FormDatos()->TblEdApuntes, DefEdTraspasos(), padre ? padre : diario), m_diario(diario)
+    : tFormEdCatalogo(FormDatos()->TblEdApuntes, DefEdTraspasos(), ModoEdicion::Anadir, padre ? padre : diario),
+      m_diario(diario)
 {
     TFormDatos *d = FormDatos();
-    d->IdApunteActual = diario && diario->Tabla().Activa() ? diario->Tabla().IdActual() : d->IdApunteActual;
+    m_idAnterior = diario && diario->Tabla().Activa() ? diario->Tabla().IdActual() : 0;
     LimitarTablaEditor(Tabla(), 0);
 
     QAction *convertir = CrearAccionConvertirMoneda(this);
@@ -183,17 +184,12 @@ TFormEdTraspasos::~TFormEdTraspasos()
     SoltarTablaEditor(Tabla());
 }
 
-int TFormEdTraspasos::LeerModo() const
-{
-    return ModoAnadir;
-}
-
 QWidget *TFormEdTraspasos::ControlInicial() const
 {
     return m_editFechaEnv;
 }
 
-void TFormEdTraspasos::PrepararModo(int)
+void TFormEdTraspasos::PrepararModo(ModoEdicion)
 {
     Tabla().Append();
     const tOpciones &o = Opciones();
@@ -228,7 +224,7 @@ void TFormEdTraspasos::AccConvertirMonedaPpalExecute()
         Tabla().FijarImporte(QStringLiteral("Importe"), importe);
 }
 
-bool TFormEdTraspasos::AntesDeAceptar(int)
+bool TFormEdTraspasos::AntesDeAceptar(ModoEdicion)
 {
     const QVariant importe = Tabla().Valor(QStringLiteral("Importe"));
     if (!importe.isValid() || importe.isNull() || importe.value<Dinero>() <= Dinero()) {
@@ -255,7 +251,7 @@ bool TFormEdTraspasos::AntesDeAceptar(int)
     return recepcion == envio || ConfirmarFechaPocoProbable(recepcion, m_editFechaRec, kTitulo);
 }
 
-void TFormEdTraspasos::Trabajo(int)
+void TFormEdTraspasos::Trabajo(ModoEdicion)
 {
     m_idEnvio = m_idRecepcion = 0;
     tServicioApuntes servicio(*FormDatos());
@@ -266,7 +262,7 @@ void TFormEdTraspasos::Trabajo(int)
     m_idRecepcion = ids.recepcion;
 }
 
-void TFormEdTraspasos::TrasFallo(int)
+void TFormEdTraspasos::TrasFallo(ModoEdicion)
 {
     m_editFechaEnv->setFocus(Qt::OtherFocusReason);
 }
@@ -278,7 +274,7 @@ void TFormEdTraspasos::AlCerrar(bool aceptada)
         return;
     // El diario queda en el apunte recibido, si no en el enviado, si no donde estaba.
     tTabla &diario = m_diario->Tabla();
-    for (qint64 id : {aceptada ? m_idRecepcion : 0, aceptada ? m_idEnvio : 0, FormDatos()->IdApunteActual})
+    for (qint64 id : {aceptada ? m_idRecepcion : 0, aceptada ? m_idEnvio : 0, m_idAnterior})
         if (id > 0 && diario.IrAMarcador(id))
             return;
 }

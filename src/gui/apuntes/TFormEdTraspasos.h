@@ -46,12 +46,11 @@ public Q_SLOTS:
     void AccConvertirMonedaPpalExecute();
 
 protected:
-    int LeerModo() const override;
-    void PrepararModo(int modo) override;
+    void PrepararModo(ModoEdicion modo) override;
     QWidget *ControlInicial() const override;
-    bool AntesDeAceptar(int modo) override;
-    void Trabajo(int modo) override;
-    void TrasFallo(int modo) override;
+    bool AntesDeAceptar(ModoEdicion modo) override;
+    void Trabajo(ModoEdicion modo) override;
+    void TrasFallo(ModoEdicion modo) override;
     void AlCerrar(bool aceptada) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
@@ -77,6 +76,7 @@ private:
     tBotonFecha *m_btnFechaRec = nullptr;
     tBotonCalculadora *m_btnCalcImporte = nullptr;
     QToolButton *m_btnConvertir = nullptr;
+    qint64 m_idAnterior = 0; // apunte del diario al abrir
     qint64 m_idEnvio = 0;
     qint64 m_idRecepcion = 0;
 };

@@ -1,10 +1,9 @@
 #pragma once
-// Para qué se abre una ventana de edición de catálogo o de agenda: la fija la
-// ventana de consulta justo antes de crearla y la ventana de edición la lee.
+// Para qué se abre una ventana de edición de catálogo, de agenda o de
+// operaciones periódicas: la ventana de consulta se lo da al crearla.
 
 namespace velquin {
 
-extern int ModoEdicion;
-enum : int { ModoAnadir = 0, ModoEditar = 1, ModoEliminar = 2 };
+enum class ModoEdicion { Anadir = 0, Editar = 1, Eliminar = 2 };
 
 } // namespace velquin

@@ -38,9 +38,9 @@ TFormClases::TFormClases(QWidget *padre) : tFormCatalogo(FormDatos()->TblClases,
     resize(520, 440);
 }
 
-std::unique_ptr<tFormEdCatalogo> TFormClases::CrearEditor()
+std::unique_ptr<tFormEdCatalogo> TFormClases::CrearEditor(ModoEdicion modo)
 {
-    return std::make_unique<TFormEdClases>(this);
+    return std::make_unique<TFormEdClases>(modo, this);
 }
 
 bool TFormClases::PermitirEditar()

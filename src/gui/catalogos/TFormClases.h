@@ -17,7 +17,7 @@ public:
     static constexpr int kAyudaBusqueda = 3136;
 
 protected:
-    std::unique_ptr<tFormEdCatalogo> CrearEditor() override;
+    std::unique_ptr<tFormEdCatalogo> CrearEditor(ModoEdicion modo) override;
     bool PermitirEditar() override;
     bool PermitirEliminar() override;
 };

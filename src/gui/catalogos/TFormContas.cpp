@@ -36,9 +36,9 @@ tDefCatalogo DefContas()
 
 TFormContas::TFormContas(QWidget *padre) : tFormCatalogo(FormDatos()->TblContas, DefContas(), padre) {}
 
-std::unique_ptr<tFormEdCatalogo> TFormContas::CrearEditor()
+std::unique_ptr<tFormEdCatalogo> TFormContas::CrearEditor(ModoEdicion modo)
 {
-    return std::make_unique<TFormEdContas>(this);
+    return std::make_unique<TFormEdContas>(modo, this);
 }
 
 bool TFormContas::PermitirEliminar()

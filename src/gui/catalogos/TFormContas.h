@@ -13,7 +13,7 @@ public:
     static constexpr int kAyudaBusqueda = 3070;
 
 protected:
-    std::unique_ptr<tFormEdCatalogo> CrearEditor() override;
+    std::unique_ptr<tFormEdCatalogo> CrearEditor(ModoEdicion modo) override;
     bool PermitirEliminar() override;
 };
 

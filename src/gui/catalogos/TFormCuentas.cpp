@@ -58,9 +58,9 @@ TFormCuentas::TFormCuentas(QWidget *padre) : tFormCatalogo(FormDatos()->TblCuent
         DBGrid()->setColumnHidden(Modelo()->ColumnaDeCampo(QString::fromLatin1(campo)), !visibles);
 }
 
-std::unique_ptr<tFormEdCatalogo> TFormCuentas::CrearEditor()
+std::unique_ptr<tFormEdCatalogo> TFormCuentas::CrearEditor(ModoEdicion modo)
 {
-    return std::make_unique<TFormEdCuentas>(this);
+    return std::make_unique<TFormEdCuentas>(modo, this);
 }
 
 bool TFormCuentas::CeldaNegativa(int fila, const QString &campo) const

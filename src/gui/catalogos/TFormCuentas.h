@@ -17,7 +17,7 @@ public:
     bool CeldaNegativa(int fila, const QString &campo) const override;
 
 protected:
-    std::unique_ptr<tFormEdCatalogo> CrearEditor() override;
+    std::unique_ptr<tFormEdCatalogo> CrearEditor(ModoEdicion modo) override;
 };
 
 } // namespace velquin

@@ -26,7 +26,8 @@ tDefEdicion DefEdClases()
 
 } // namespace
 
-TFormEdClases::TFormEdClases(QWidget *padre) : tFormEdCatalogo(FormDatos()->TblClases, DefEdClases(), padre)
+TFormEdClases::TFormEdClases(ModoEdicion modo, QWidget *padre)
+    : tFormEdCatalogo(FormDatos()->TblClases, DefEdClases(), modo, padre)
 {
     m_editClase = Caja(PnlDatos1(), "EditClase", QStringLiteral("C&lase"), QStringLiteral("Clase"), true);
     m_editClaseAbrev = Caja(PnlDatos1(), "EditClaseAbrev", QStringLiteral("Clase Ab&reviada"),
@@ -40,10 +41,10 @@ QWidget *TFormEdClases::ControlInicial() const
     return m_editClase;
 }
 
-bool TFormEdClases::AntesDeAceptar(int modo)
+bool TFormEdClases::AntesDeAceptar(ModoEdicion modo)
 {
     // Dos clases pueden llamarse igual, pero se avisa: los filtros no las distinguirían.
-    if (modo != ModoEliminar)
+    if (modo != ModoEdicion::Eliminar)
         return NombreSinRepetir(tCatalogoNombres::Clases, m_editClase, 0, true);
     if (!ConfirmarEliminar())
         return false;
@@ -63,15 +64,15 @@ bool TFormEdClases::AntesDeAceptar(int modo)
                              true, BotonesSiNo, AvisoAtencion);
 }
 
-void TFormEdClases::Trabajo(int modo)
+void TFormEdClases::Trabajo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
     switch (modo) {
-    case ModoAnadir:
+    case ModoEdicion::Anadir:
         t.FijarEntero(QStringLiteral("IndClase"), Obtener_Valor_Maximo(t, QStringLiteral("IndClase")) + 1);
         t.Post();
         break;
-    case ModoEditar:
+    case ModoEdicion::Editar:
         t.Post();
         break;
     default: {

@@ -11,7 +11,7 @@ namespace velquin {
 class TFormEdClases : public tFormEdCatalogo {
     Q_OBJECT
 public:
-    explicit TFormEdClases(QWidget *padre = nullptr);
+    explicit TFormEdClases(ModoEdicion modo, QWidget *padre = nullptr);
 
     static constexpr int kAyuda = 3132;
 
@@ -21,8 +21,8 @@ public:
 
 protected:
     QWidget *ControlInicial() const override;
-    bool AntesDeAceptar(int modo) override;
-    void Trabajo(int modo) override;
+    bool AntesDeAceptar(ModoEdicion modo) override;
+    void Trabajo(ModoEdicion modo) override;
 
 private:
     QLineEdit *m_editClase;

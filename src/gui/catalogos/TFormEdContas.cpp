@@ -26,7 +26,8 @@ tDefEdicion DefEdContas()
 
 } // namespace
 
-TFormEdContas::TFormEdContas(QWidget *padre) : tFormEdCatalogo(FormDatos()->TblContas, DefEdContas(), padre)
+TFormEdContas::TFormEdContas(ModoEdicion modo, QWidget *padre)
+    : tFormEdCatalogo(FormDatos()->TblContas, DefEdContas(), modo, padre)
 {
     m_editConta = Caja(PnlDatos1(), "EditConta", QStringLiteral("Con&tabilidad"), QStringLiteral("Conta"), true);
     m_editContaAbrev = Caja(PnlDatos1(), "EditContaAbrev", QStringLiteral("Conta&b. Abrev."),
@@ -45,18 +46,18 @@ QWidget *TFormEdContas::ControlInicial() const
     return m_editConta;
 }
 
-void TFormEdContas::PrepararModo(int modo)
+void TFormEdContas::PrepararModo(ModoEdicion modo)
 {
     tFormEdCatalogo::PrepararModo(modo);
-    if (modo == ModoAnadir) {
+    if (modo == ModoEdicion::Anadir) {
         Tabla().FijarFecha(QStringLiteral("UltFecha"), Hoy());
         Tabla().FijarEntero(QStringLiteral("NumApuntes"), 0);
     }
 }
 
-bool TFormEdContas::AntesDeAceptar(int modo)
+bool TFormEdContas::AntesDeAceptar(ModoEdicion modo)
 {
-    if (modo != ModoEliminar)
+    if (modo != ModoEdicion::Eliminar)
         return NombreSinRepetir(tCatalogoNombres::Contabilidades, m_editConta);
     if (!ConfirmarEliminar())
         return false;
@@ -75,15 +76,15 @@ bool TFormEdContas::AntesDeAceptar(int modo)
         true, BotonesSiNo, AvisoAtencion);
 }
 
-void TFormEdContas::Trabajo(int modo)
+void TFormEdContas::Trabajo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
     switch (modo) {
-    case ModoAnadir:
+    case ModoEdicion::Anadir:
         t.FijarEntero(QStringLiteral("IndConta"), Obtener_Valor_Maximo(t, QStringLiteral("IndConta")) + 1);
         t.Post();
         break;
-    case ModoEditar:
+    case ModoEdicion::Editar:
         t.Post();
         break;
     default: {

@@ -10,7 +10,7 @@ namespace velquin {
 class TFormEdContas : public tFormEdCatalogo {
     Q_OBJECT
 public:
-    explicit TFormEdContas(QWidget *padre = nullptr);
+    explicit TFormEdContas(ModoEdicion modo, QWidget *padre = nullptr);
 
     static constexpr int kAyuda = 3040;
 
@@ -21,10 +21,10 @@ public:
     QLineEdit *EditUltFecha() const { return m_editUltFecha; }
 
 protected:
-    void PrepararModo(int modo) override;
+    void PrepararModo(ModoEdicion modo) override;
     QWidget *ControlInicial() const override;
-    bool AntesDeAceptar(int modo) override;
-    void Trabajo(int modo) override;
+    bool AntesDeAceptar(ModoEdicion modo) override;
+    void Trabajo(ModoEdicion modo) override;
 
 private:
     QLineEdit *m_editConta;

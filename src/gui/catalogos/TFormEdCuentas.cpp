@@ -28,7 +28,8 @@ tDefEdicion DefEdCuentas()
 
 } // namespace
 
-TFormEdCuentas::TFormEdCuentas(QWidget *padre) : tFormEdCatalogo(FormDatos()->TblCuentas, DefEdCuentas(), padre)
+TFormEdCuentas::TFormEdCuentas(ModoEdicion modo, QWidget *padre)
+    : tFormEdCatalogo(FormDatos()->TblCuentas, DefEdCuentas(), modo, padre)
 {
     m_editCuenta = Caja(PnlDatos1(), "EditCuenta", QStringLiteral("C&uenta"), QStringLiteral("Cuenta"), true);
     m_editCuentaAbrev = Caja(PnlDatos1(), "EditCuentaAbrev", QStringLiteral("Cuen&ta Abrev."),
@@ -52,21 +53,21 @@ QWidget *TFormEdCuentas::ControlInicial() const
     return m_editCuenta;
 }
 
-void TFormEdCuentas::PrepararModo(int modo)
+void TFormEdCuentas::PrepararModo(ModoEdicion modo)
 {
     tFormEdCatalogo::PrepararModo(modo);
-    if (modo == ModoAnadir) {
+    if (modo == ModoEdicion::Anadir) {
         Tabla().FijarFecha(QStringLiteral("UltFecha"), Hoy());
         Tabla().FijarEntero(QStringLiteral("NumApuntes"), 0);
         Tabla().FijarImporte(QStringLiteral("Saldo"), Dinero());
-    } else if (modo == ModoEditar) {
+    } else if (modo == ModoEdicion::Editar) {
         m_saldoInicialAnterior = Tabla().Importe(QStringLiteral("SaldoInicial"));
     }
 }
 
-bool TFormEdCuentas::AntesDeAceptar(int modo)
+bool TFormEdCuentas::AntesDeAceptar(ModoEdicion modo)
 {
-    if (modo != ModoEliminar)
+    if (modo != ModoEdicion::Eliminar)
         return NombreSinRepetir(tCatalogoNombres::Cuentas, m_editCuenta);
     if (!ConfirmarEliminar())
         return false;
@@ -84,12 +85,12 @@ bool TFormEdCuentas::AntesDeAceptar(int modo)
                              true, BotonesSiNo, AvisoAtencion);
 }
 
-void TFormEdCuentas::Trabajo(int modo)
+void TFormEdCuentas::Trabajo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
     TFormDatos *d = FormDatos();
     switch (modo) {
-    case ModoAnadir: {
+    case ModoEdicion::Anadir: {
         const qint64 cuenta = Obtener_Valor_Maximo(t, QStringLiteral("IndCuenta")) + 1;
         t.FijarEntero(QStringLiteral("IndCuenta"), cuenta);
         t.Post();
@@ -97,7 +98,7 @@ void TFormEdCuentas::Trabajo(int modo)
         tServicioApuntes(*d).RecalcularCuenta(cuenta);
         break;
     }
-    case ModoEditar: {
+    case ModoEdicion::Editar: {
         const qint64 cuenta = t.Entero(QStringLiteral("IndCuenta"));
         const bool otroInicial = t.Importe(QStringLiteral("SaldoInicial")) != m_saldoInicialAnterior;
         t.Post();

@@ -12,7 +12,7 @@ namespace velquin {
 class TFormEdCuentas : public tFormEdCatalogo {
     Q_OBJECT
 public:
-    explicit TFormEdCuentas(QWidget *padre = nullptr);
+    explicit TFormEdCuentas(ModoEdicion modo, QWidget *padre = nullptr);
 
     static constexpr int kAyuda = 3100;
 
@@ -25,10 +25,10 @@ public:
     QLineEdit *EditSaldo() const { return m_editSaldo; }
 
 protected:
-    void PrepararModo(int modo) override;
+    void PrepararModo(ModoEdicion modo) override;
     QWidget *ControlInicial() const override;
-    bool AntesDeAceptar(int modo) override;
-    void Trabajo(int modo) override;
+    bool AntesDeAceptar(ModoEdicion modo) override;
+    void Trabajo(ModoEdicion modo) override;
 
 private:
     QLineEdit *m_editCuenta;

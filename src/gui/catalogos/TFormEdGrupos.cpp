@@ -31,8 +31,8 @@ tDefEdicion DefEdGrupos()
 
 } // namespace
 
-TFormEdGrupos::TFormEdGrupos(qint64 claseFiltro, QWidget *padre)
-    : tFormEdCatalogo(FormDatos()->TblGrupos, DefEdGrupos(), padre), m_claseFiltro(claseFiltro)
+TFormEdGrupos::TFormEdGrupos(ModoEdicion modo, qint64 claseFiltro, QWidget *padre)
+    : tFormEdCatalogo(FormDatos()->TblGrupos, DefEdGrupos(), modo, padre), m_claseFiltro(claseFiltro)
 {
     m_qryClases = new tConsulta(FormDatos()->DbVelquin, QStringLiteral("QryClasesEd"), this);
     m_qryClases->FijarSql(QStringList{QStringLiteral("select clase, indclase from bdclases"),
@@ -54,10 +54,10 @@ QWidget *TFormEdGrupos::ControlInicial() const
     return m_luClase;
 }
 
-void TFormEdGrupos::PrepararModo(int modo)
+void TFormEdGrupos::PrepararModo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
-    if (modo == ModoAnadir) {
+    if (modo == ModoEdicion::Anadir) {
         m_idAnterior = t.IdActual();
         t.Append();
         m_luClase->FijarClave(m_claseFiltro);
@@ -65,7 +65,7 @@ void TFormEdGrupos::PrepararModo(int modo)
     }
     t.Edit();
     const qint64 clase = t.EsNulo(QStringLiteral("pClase")) ? -1 : t.Entero(QStringLiteral("pClase"));
-    if (modo == ModoEditar) {
+    if (modo == ModoEdicion::Editar) {
         m_claseAnterior = clase;
         m_grupo = t.Entero(QStringLiteral("IndGrupo"));
     }
@@ -77,19 +77,19 @@ bool TFormEdGrupos::ClaseReservadaElegida() const
     return m_luClase->currentText() == kClaseGruposEspeciales;
 }
 
-bool TFormEdGrupos::AntesDeAceptar(int modo)
+bool TFormEdGrupos::AntesDeAceptar(ModoEdicion modo)
 {
-    if (modo == ModoAnadir && ClaseReservadaElegida()) {
+    if (modo == ModoEdicion::Anadir && ClaseReservadaElegida()) {
         MostrarAviso(QStringLiteral("Añadir Grupo"),
                      QStringLiteral("No se pueden añadir grupos de la clase Grupos Especiales."), AvisoError);
         return false;
     }
-    if (modo == ModoEditar && ClaseReservadaElegida()) {
+    if (modo == ModoEdicion::Editar && ClaseReservadaElegida()) {
         MostrarAviso(QStringLiteral("Editar Grupo"),
                      QStringLiteral("No se pueden asignar grupos de la clase Grupos Especiales."), AvisoError);
         return false;
     }
-    if (modo != ModoEliminar)
+    if (modo != ModoEdicion::Eliminar)
         return NombreSinRepetir(tCatalogoNombres::Grupos, m_editGrupo, m_luClase->Clave());
     if (!ConfirmarEliminar())
         return false;
@@ -107,17 +107,17 @@ bool TFormEdGrupos::AntesDeAceptar(int modo)
                              true, BotonesSiNo, AvisoAtencion);
 }
 
-void TFormEdGrupos::Trabajo(int modo)
+void TFormEdGrupos::Trabajo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
     const qint64 clase = m_luClase->Clave();
     switch (modo) {
-    case ModoAnadir:
+    case ModoEdicion::Anadir:
         t.FijarEntero(QStringLiteral("IndGrupo"), Obtener_Valor_Maximo(t, QStringLiteral("IndGrupo")) + 1);
         t.FijarEntero(QStringLiteral("pClase"), clase);
         t.Post();
         break;
-    case ModoEditar: {
+    case ModoEdicion::Editar: {
         if (!t.EnEdicion())
             t.Edit();
         t.FijarEntero(QStringLiteral("pClase"), clase);
@@ -142,9 +142,9 @@ void TFormEdGrupos::Trabajo(int modo)
     }
 }
 
-void TFormEdGrupos::TrasFallo(int modo)
+void TFormEdGrupos::TrasFallo(ModoEdicion modo)
 {
-    if (modo == ModoEliminar)
+    if (modo == ModoEdicion::Eliminar)
         tFormEdCatalogo::TrasFallo(modo);
     else
         m_luClase->setFocus(Qt::OtherFocusReason);
@@ -153,7 +153,7 @@ void TFormEdGrupos::TrasFallo(int modo)
 void TFormEdGrupos::AlCerrar(bool aceptada)
 {
     // Un alta cancelada devuelve la tabla a la fila en que estaba.
-    if (Modo() == ModoAnadir && !aceptada && m_idAnterior != 0 && Tabla().Activa())
+    if (Modo() == ModoEdicion::Anadir && !aceptada && m_idAnterior != 0 && Tabla().Activa())
         Tabla().IrAMarcador(m_idAnterior);
 }
 

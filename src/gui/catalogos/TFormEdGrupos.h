@@ -14,7 +14,7 @@ class TFormEdGrupos : public tFormEdCatalogo {
     Q_OBJECT
 public:
     // claseFiltro: clase del filtro de la ventana de grupos (-1 sin filtro); un grupo nuevo empieza en ella.
-    explicit TFormEdGrupos(qint64 claseFiltro = -1, QWidget *padre = nullptr);
+    explicit TFormEdGrupos(ModoEdicion modo, qint64 claseFiltro = -1, QWidget *padre = nullptr);
 
     static constexpr int kAyuda = 3160;
 
@@ -24,11 +24,11 @@ public:
     QPlainTextEdit *MemoNotas() const { return m_memoNotas; }
 
 protected:
-    void PrepararModo(int modo) override;
+    void PrepararModo(ModoEdicion modo) override;
     QWidget *ControlInicial() const override;
-    bool AntesDeAceptar(int modo) override;
-    void Trabajo(int modo) override;
-    void TrasFallo(int modo) override;
+    bool AntesDeAceptar(ModoEdicion modo) override;
+    void Trabajo(ModoEdicion modo) override;
+    void TrasFallo(ModoEdicion modo) override;
     void AlCerrar(bool aceptada) override;
 
 private:

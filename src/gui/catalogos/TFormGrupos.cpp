@@ -115,9 +115,9 @@ void TFormGrupos::done(int resultado)
     tFormCatalogo::done(resultado);
 }
 
-std::unique_ptr<tFormEdCatalogo> TFormGrupos::CrearEditor()
+std::unique_ptr<tFormEdCatalogo> TFormGrupos::CrearEditor(ModoEdicion modo)
 {
-    return std::make_unique<TFormEdGrupos>(ClaseFiltro(), this);
+    return std::make_unique<TFormEdGrupos>(modo, ClaseFiltro(), this);
 }
 
 bool TFormGrupos::GrupoReservado() const

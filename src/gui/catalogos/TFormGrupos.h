@@ -31,7 +31,7 @@ public Q_SLOTS:
     void AccQuitarFiltroClaseExecute();
 
 protected:
-    std::unique_ptr<tFormEdCatalogo> CrearEditor() override;
+    std::unique_ptr<tFormEdCatalogo> CrearEditor(ModoEdicion modo) override;
     bool PermitirEditar() override;
     bool PermitirEliminar() override;
 

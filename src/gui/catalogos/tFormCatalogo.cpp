@@ -37,8 +37,6 @@
 
 namespace velquin {
 
-int ModoEdicion = ModoAnadir;
-
 namespace {
 
 constexpr int kMinimoPanel = 75;
@@ -452,11 +450,10 @@ bool tFormCatalogo::CeldaNegativa(int, const QString &) const
     return false;
 }
 
-void tFormCatalogo::EjecutarEditor(int modo)
+void tFormCatalogo::EjecutarEditor(ModoEdicion modo)
 {
-    ModoEdicion = modo;
     {
-        std::unique_ptr<tFormEdCatalogo> editor = CrearEditor();
+        std::unique_ptr<tFormEdCatalogo> editor = CrearEditor(modo);
         editor->exec();
     }
     ActualizarNumRegistros();
@@ -469,7 +466,7 @@ void tFormCatalogo::EjecutarEditor(int modo)
 
 void tFormCatalogo::AccAnadirExecute()
 {
-    EjecutarEditor(ModoAnadir);
+    EjecutarEditor(ModoEdicion::Anadir);
 }
 
 void tFormCatalogo::AccEditarExecute()
@@ -480,7 +477,7 @@ void tFormCatalogo::AccEditarExecute()
     }
     if (!PermitirEditar())
         return;
-    EjecutarEditor(ModoEditar);
+    EjecutarEditor(ModoEdicion::Editar);
 }
 
 void tFormCatalogo::AccEliminarExecute()
@@ -491,7 +488,7 @@ void tFormCatalogo::AccEliminarExecute()
     }
     if (!PermitirEliminar())
         return;
-    EjecutarEditor(ModoEliminar);
+    EjecutarEditor(ModoEdicion::Eliminar);
 }
 
 void tFormCatalogo::AccImprimirExecute()

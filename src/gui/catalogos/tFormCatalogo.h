@@ -105,8 +105,8 @@ public Q_SLOTS:
     void AccRepBuscarExecute();
 
 protected:
-    // Ventana de edición del catálogo; lee ModoEdicion al mostrarse.
-    virtual std::unique_ptr<tFormEdCatalogo> CrearEditor() = 0;
+    // Ventana de edición del catálogo en el modo dado.
+    virtual std::unique_ptr<tFormEdCatalogo> CrearEditor(ModoEdicion modo) = 0;
     // Comprobaciones propias antes de editar o eliminar (la tabla no está vacía).
     virtual bool PermitirEditar() { return true; }
     virtual bool PermitirEliminar() { return true; }
@@ -133,7 +133,7 @@ private:
     void CrearBarras();
     void CrearCuerpo();
     void CrearMenus();
-    void EjecutarEditor(int modo);
+    void EjecutarEditor(ModoEdicion modo);
     void Buscar(bool repetir);
     void RestaurarDisposicion();
     void Centrar();

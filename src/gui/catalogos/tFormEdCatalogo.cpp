@@ -65,8 +65,8 @@ QIcon IconoCancelar()
 
 } // namespace
 
-tFormEdCatalogo::tFormEdCatalogo(tTabla &tabla, const tDefEdicion &def, QWidget *padre)
-    : tFormBase(padre), m_tabla(tabla), m_def(def)
+tFormEdCatalogo::tFormEdCatalogo(tTabla &tabla, const tDefEdicion &def, ModoEdicion modo, QWidget *padre, bool copia)
+    : tFormBase(padre), m_tabla(tabla), m_def(def), m_modo(modo), m_copia(copia && modo == ModoEdicion::Anadir)
 {
     setObjectName(def.nombre);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -118,27 +118,25 @@ tFormEdCatalogo::tFormEdCatalogo(tTabla &tabla, const tDefEdicion &def, QWidget 
 
 tFormEdCatalogo::~tFormEdCatalogo() = default;
 
-QString tFormEdCatalogo::TextoErrorPreparar(int modo)
+QString tFormEdCatalogo::TextoErrorPreparar(ModoEdicion modo, bool copia)
 {
     switch (modo) {
-    case ModoAnadir:
-        return QStringLiteral("Error al intentar AÑADIR registro.");
-    case kModoCopiar:
-        return QStringLiteral("Error al intentar COPIAR registro.");
-    case ModoEditar:
+    case ModoEdicion::Anadir:
+        return copia ? QStringLiteral("Error al intentar COPIAR registro.")
+                     : QStringLiteral("Error al intentar AÑADIR registro.");
+    case ModoEdicion::Editar:
         return QStringLiteral("Error al intentar EDITAR registro.");
     default:
         return QStringLiteral("Error al intentar ELIMINAR registro.");
     }
 }
 
-QString tFormEdCatalogo::TextoErrorGuardar(int modo)
+QString tFormEdCatalogo::TextoErrorGuardar(ModoEdicion modo)
 {
     switch (modo) {
-    case ModoAnadir:
-    case kModoCopiar:
+    case ModoEdicion::Anadir:
         return QStringLiteral("Error al AÑADIR registro.");
-    case ModoEditar:
+    case ModoEdicion::Editar:
         return QStringLiteral("Error al EDITAR registro.");
     default:
         return QStringLiteral("Error al ELIMINAR registro.");
@@ -307,9 +305,9 @@ void tFormEdCatalogo::Terminar()
     AdaptarVentana();
 }
 
-void tFormEdCatalogo::PrepararModo(int modo)
+void tFormEdCatalogo::PrepararModo(ModoEdicion modo)
 {
-    if (modo == ModoAnadir)
+    if (modo == ModoEdicion::Anadir)
         m_tabla.Append();
     else
         m_tabla.Edit();
@@ -335,31 +333,24 @@ void tFormEdCatalogo::showEvent(QShowEvent *e)
     }
 }
 
-int tFormEdCatalogo::LeerModo() const
-{
-    return ModoEdicion;
-}
-
 void tFormEdCatalogo::Preparar()
 {
-    m_modo = LeerModo();
     switch (m_modo) {
-    case ModoAnadir: setWindowTitle(m_def.anadir); break;
-    case ModoEditar: setWindowTitle(m_def.editar); break;
-    case kModoCopiar: setWindowTitle(m_def.copiar); break;
-    default: setWindowTitle(m_def.eliminar); break;
+    case ModoEdicion::Anadir: setWindowTitle(m_copia ? m_def.copiar : m_def.anadir); break;
+    case ModoEdicion::Editar: setWindowTitle(m_def.editar); break;
+    case ModoEdicion::Eliminar: setWindowTitle(m_def.eliminar); break;
     }
     try {
         PrepararModo(m_modo);
         m_idRegistro = EsAlta() ? 0 : m_tabla.IdActual();
     } catch (const std::exception &e) {
-        tExcepcion::Instancia().AnotarError(e, TextoErrorPreparar(m_modo));
+        tExcepcion::Instancia().AnotarError(e, TextoErrorPreparar(m_modo, m_copia));
         m_errorAlPreparar = true;
     }
     m_enlace->Mostrar();
     ColorearModo();
     Actualizar_Boton_Aceptar();
-    if (m_modo == ModoEliminar)
+    if (m_modo == ModoEdicion::Eliminar)
         m_btnCancelar->setFocus(Qt::OtherFocusReason);
     else if (QWidget *inicial = ControlInicial())
         inicial->setFocus(Qt::OtherFocusReason);
@@ -367,7 +358,7 @@ void tFormEdCatalogo::Preparar()
 
 void tFormEdCatalogo::ColorearModo()
 {
-    const bool eliminar = m_modo == ModoEliminar;
+    const bool eliminar = m_modo == ModoEdicion::Eliminar;
     m_pnlDatos1->setEnabled(!eliminar);
     ColorearControles(m_pnlDatos1, eliminar ? 2 : 1);
     if (m_pnlDatos2) {
@@ -379,7 +370,7 @@ void tFormEdCatalogo::ColorearModo()
 void tFormEdCatalogo::Actualizar_Boton_Aceptar()
 {
     bool completos = true;
-    if (m_modo != ModoEliminar) {
+    if (m_modo != ModoEdicion::Eliminar) {
         for (const QPointer<QLineEdit> &c : std::as_const(m_requeridas))
             if (c && (c->inputMask().isEmpty() ? c->text().trimmed().isEmpty() : FechaEnBlanco(c->text())))
                 completos = false;
@@ -390,18 +381,18 @@ void tFormEdCatalogo::Actualizar_Boton_Aceptar()
     m_btnAceptar->setEnabled(completos);
 }
 
-bool tFormEdCatalogo::AntesDeAceptar(int)
+bool tFormEdCatalogo::AntesDeAceptar(ModoEdicion)
 {
     return true;
 }
 
-void tFormEdCatalogo::TrasFallo(int modo)
+void tFormEdCatalogo::TrasFallo(ModoEdicion modo)
 {
-    if (modo == ModoEliminar) {
+    if (modo == ModoEdicion::Eliminar) {
         m_btnCancelar->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (modo == ModoAnadir || modo == kModoCopiar)
+    if (modo == ModoEdicion::Anadir)
         if (QWidget *inicial = ControlInicial())
             inicial->setFocus(Qt::OtherFocusReason);
 }
@@ -411,7 +402,7 @@ void tFormEdCatalogo::AlCerrar(bool) {}
 void tFormEdCatalogo::GuardarPendiente()
 {
     m_pendiente.clear();
-    if (m_modo != ModoEliminar && m_tabla.EnEdicion())
+    if (m_modo != ModoEdicion::Eliminar && m_tabla.EnEdicion())
         for (const DefCampo &c : m_tabla.Definicion().campos)
             if (c.tipo != TipoCampo::AutoInc)
                 m_pendiente.append({c.nombre, m_tabla.Valor(c.nombre)});
@@ -431,7 +422,7 @@ bool tFormEdCatalogo::RecuperarPendiente()
                 return false;
             m_tabla.Edit();
         }
-        if (m_modo != ModoEliminar)
+        if (m_modo != ModoEdicion::Eliminar)
             for (const auto &p : std::as_const(m_pendiente))
                 m_tabla.FijarValor(p.first, p.second);
         return true;
@@ -465,7 +456,6 @@ void tFormEdCatalogo::BtnAceptarClick()
     GuardarPendiente();
 
     // 2-3. Una transacción para todo el cambio.
-    TFormDatos *datos = FormDatos();
     bool hecho = false;
     std::exception_ptr fallo;
     {
@@ -473,21 +463,16 @@ void tFormEdCatalogo::BtnAceptarClick()
         tTransaccion t(m_tabla.Conexion(), false);
         try {
             t.Iniciar();
-            if (datos)
-                datos->FalloRecalculo = false;
             Trabajo(m_modo);
-            if (datos && datos->FalloRecalculo) {
-                t.Deshacer(); // el servicio ya informó del fallo
-            } else {
-                t.Confirmar();
-                hecho = true;
-            }
+            t.Confirmar();
+            hecho = true;
         } catch (...) {
             t.Deshacer();
             fallo = std::current_exception();
         }
     }
     if (hecho) {
+        m_aceptada = true;
         accept();
         return;
     }

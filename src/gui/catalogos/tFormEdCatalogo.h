@@ -1,7 +1,7 @@
 #pragma once
 // Base de las ventanas de edición de un catálogo: un registro de la tabla
-// compartida en uno de los tres modos de ModoEdicion (añadir, editar,
-// eliminar), con los colores de cada modo, el botón Aceptar activo solo con
+// compartida en el modo que se le da al crearla (añadir, editar, eliminar;
+// el editor de apuntes también copia), con los colores de cada modo, el botón Aceptar activo solo con
 // los campos obligatorios llenos y el marco de Aceptar: el foco pasa primero al
 // botón (el campo pendiente se comprueba), una transacción por cambio y, ante
 // cualquier fallo, se deshace, se informa y la ventana sigue abierta con lo
@@ -43,22 +43,25 @@ struct tDefEdicion {
 class tFormEdCatalogo : public tFormBase {
     Q_OBJECT
 public:
-    tFormEdCatalogo(tTabla &tabla, const tDefEdicion &def, QWidget *padre = nullptr);
+    // `copia`: un alta que parte del registro actual (solo el editor de apuntes).
+    tFormEdCatalogo(tTabla &tabla, const tDefEdicion &def, ModoEdicion modo, QWidget *padre = nullptr,
+                    bool copia = false);
     ~tFormEdCatalogo() override;
 
-    int Modo() const { return m_modo; }
+    ModoEdicion Modo() const { return m_modo; }
+    bool EsCopia() const { return m_copia; }
+    // Tras exec(): true si el cambio se grabó (Aceptar terminó bien).
+    bool Aceptada() const { return m_aceptada; }
     tTabla &Tabla() const { return m_tabla; }
     QPushButton *BtnAceptar() const { return m_btnAceptar; }
     QPushButton *BtnCancelar() const { return m_btnCancelar; }
     QFrame *PnlDatos1() const { return m_pnlDatos1; }
     QFrame *PnlDatos2() const { return m_pnlDatos2; }
 
-    // Textos de fallo al preparar y al guardar según el modo (el de copia guarda como alta).
-    static QString TextoErrorPreparar(int modo);
-    static QString TextoErrorGuardar(int modo);
-    // Modo de copia: un alta que parte de otro registro (solo lo usan los apuntes).
-    static constexpr int kModoCopiar = 4;
-    bool EsAlta() const { return m_modo == ModoAnadir || m_modo == kModoCopiar; }
+    // Textos de fallo al preparar y al guardar según el modo (la copia guarda como alta).
+    static QString TextoErrorPreparar(ModoEdicion modo, bool copia = false);
+    static QString TextoErrorGuardar(ModoEdicion modo);
+    bool EsAlta() const { return m_modo == ModoEdicion::Anadir; }
 
     void done(int resultado) override;
 
@@ -94,18 +97,16 @@ protected:
     tEnlaceCampos *Enlace() const { return m_enlace; }
 
     // --- Comportamiento ---
-    // Modo con que se abre la ventana (por omisión, ModoEdicion).
-    virtual int LeerModo() const;
     // Deja el registro pendiente para el modo (añade o edita); lanza si no puede.
-    virtual void PrepararModo(int modo);
+    virtual void PrepararModo(ModoEdicion modo);
     // Control que recibe el foco al mostrarse en alta y edición (y tras un fallo al añadir).
     virtual QWidget *ControlInicial() const = 0;
     // Comprobaciones y preguntas antes de la transacción; false deja la ventana abierta.
-    virtual bool AntesDeAceptar(int modo);
+    virtual bool AntesDeAceptar(ModoEdicion modo);
     // Trabajo del modo dentro de la transacción (cualquier fallo lanza).
-    virtual void Trabajo(int modo) = 0;
+    virtual void Trabajo(ModoEdicion modo) = 0;
     // Tras un fallo (ya informado y deshecho): a dónde va el foco.
-    virtual void TrasFallo(int modo);
+    virtual void TrasFallo(ModoEdicion modo);
     // Al cerrarse la ventana, ya cancelado lo pendiente.
     virtual void AlCerrar(bool aceptada);
     // Texto que sustituye al del modo en el informe del fallo en curso.
@@ -150,7 +151,9 @@ private:
     void Posicion(QGridLayout *rejilla, int &fila, int &columna, int &ancho);
     QList<QPointer<QLineEdit>> m_requeridas;
     QList<QPointer<tComboBusqueda>> m_listasRequeridas;
-    int m_modo = 0;
+    ModoEdicion m_modo;
+    bool m_copia = false;
+    bool m_aceptada = false;
     bool m_preparada = false;
     bool m_errorAlPreparar = false;
     QString m_textoFallo;

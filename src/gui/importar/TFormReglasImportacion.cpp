@@ -140,9 +140,9 @@ TFormReglasImportacion::TFormReglasImportacion(QWidget *padre)
 
 TFormReglasImportacion::~TFormReglasImportacion() = default;
 
-std::unique_ptr<tFormEdCatalogo> TFormReglasImportacion::CrearEditor()
+std::unique_ptr<tFormEdCatalogo> TFormReglasImportacion::CrearEditor(ModoEdicion modo)
 {
-    return std::make_unique<TFormEdReglaImportacion>(Tabla(), this);
+    return std::make_unique<TFormEdReglaImportacion>(Tabla(), modo, this);
 }
 
 void TFormReglasImportacion::DespuesDeEditar()
@@ -186,8 +186,8 @@ void TFormReglasImportacion::ActualizarMover()
 
 // --- Editor ------------------------------------------------------------------------
 
-TFormEdReglaImportacion::TFormEdReglaImportacion(tTabla &tabla, QWidget *padre)
-    : tFormEdCatalogo(tabla, DefEdRegla(), padre)
+TFormEdReglaImportacion::TFormEdReglaImportacion(tTabla &tabla, ModoEdicion modo, QWidget *padre)
+    : tFormEdCatalogo(tabla, DefEdRegla(), modo, padre)
 {
     Caja(PnlDatos1(), "EditTexto", QStringLiteral("&Si el concepto contiene"), QStringLiteral("Texto"), true);
     TFormDatos *d = FormDatos();
@@ -245,10 +245,10 @@ void TFormEdReglaImportacion::CargarGrupos()
     m_luGrupo->FijarClave(antes);
 }
 
-void TFormEdReglaImportacion::PrepararModo(int modo)
+void TFormEdReglaImportacion::PrepararModo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
-    if (modo == ModoAnadir) {
+    if (modo == ModoEdicion::Anadir) {
         t.Append();
         m_luCuenta->FijarClave(0);
         return;
@@ -265,15 +265,15 @@ void TFormEdReglaImportacion::PrepararModo(int modo)
     m_luGrupo->FijarClave(grupo);
 }
 
-bool TFormEdReglaImportacion::AntesDeAceptar(int modo)
+bool TFormEdReglaImportacion::AntesDeAceptar(ModoEdicion modo)
 {
-    return modo != ModoEliminar || ConfirmarEliminar();
+    return modo != ModoEdicion::Eliminar || ConfirmarEliminar();
 }
 
-void TFormEdReglaImportacion::Trabajo(int modo)
+void TFormEdReglaImportacion::Trabajo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
-    if (modo == ModoEliminar) {
+    if (modo == ModoEdicion::Eliminar) {
         t.Cancel();
         t.Delete();
         return;
@@ -283,7 +283,7 @@ void TFormEdReglaImportacion::Trabajo(int modo)
     t.FijarTexto(QStringLiteral("Texto"), t.Texto(QStringLiteral("Texto")).trimmed());
     t.FijarEntero(QStringLiteral("IdCuenta"), qMax<qint64>(0, m_luCuenta->Clave()));
     t.FijarEntero(QStringLiteral("IdGrupo"), m_luGrupo->Clave());
-    if (modo == ModoAnadir)
+    if (modo == ModoEdicion::Anadir)
         t.FijarEntero(QStringLiteral("Orden"), SiguienteOrdenRegla(t.Conexion()));
     t.Post();
 }

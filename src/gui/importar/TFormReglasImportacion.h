@@ -46,7 +46,7 @@ public Q_SLOTS:
     void AccBajarReglaExecute();
 
 protected:
-    std::unique_ptr<tFormEdCatalogo> CrearEditor() override;
+    std::unique_ptr<tFormEdCatalogo> CrearEditor(ModoEdicion modo) override;
     void DespuesDeEditar() override;
 
 private:
@@ -56,11 +56,11 @@ private:
 
 class tComboBusqueda;
 
-// Alta, cambio o baja de una regla (según ModoEdicion).
+// Alta, cambio o baja de una regla (según el modo con que se abre).
 class TFormEdReglaImportacion : public tFormEdCatalogo {
     Q_OBJECT
 public:
-    TFormEdReglaImportacion(tTabla &tabla, QWidget *padre = nullptr);
+    TFormEdReglaImportacion(tTabla &tabla, ModoEdicion modo, QWidget *padre = nullptr);
 
     tComboBusqueda *LuCuenta() const { return m_luCuenta; }
     tComboBusqueda *LuClase() const { return m_luClase; }
@@ -68,9 +68,9 @@ public:
 
 protected:
     QWidget *ControlInicial() const override;
-    void PrepararModo(int modo) override;
-    bool AntesDeAceptar(int modo) override;
-    void Trabajo(int modo) override;
+    void PrepararModo(ModoEdicion modo) override;
+    bool AntesDeAceptar(ModoEdicion modo) override;
+    void Trabajo(ModoEdicion modo) override;
 
 private:
     void CargarGrupos();

@@ -120,7 +120,7 @@ TFormPeriodicos::TFormPeriodicos(QWidget *padre, const tFiltroApuntes &filtroDia
                      Accion(QStringLiteral("AccEditar") + s), nullptr, Accion(QStringLiteral("AccRelacion") + s),
                      Accion(QStringLiteral("AccImprimir") + s), nullptr, Accion(QStringLiteral("AccBuscar") + s),
                      Accion(QStringLiteral("AccRepBuscar") + s), nullptr, salir});
-        connect(p->Rejilla(), &QAbstractItemView::doubleClicked, this, [this, tr] { Editor(tr, ModoEditar); });
+        connect(p->Rejilla(), &QAbstractItemView::doubleClicked, this, [this, tr] { Editor(tr, ModoEdicion::Editar); });
     }
     Montar(
         menu, [] { return Opciones().BloquePeriodicos(); }, [] { return Opciones().BloqueTraspasosPeriodicos(); });
@@ -135,14 +135,14 @@ void TFormPeriodicos::CrearAccionesPestana(bool tr)
     auto nombre = [s](const char *base) { return QByteArray(QByteArray(base) + s); };
     QAction *a = CrearAccion(nombre("AccAnadir").constData(), QStringLiteral("Añadir ") + de,
                              QKeySequence(Qt::Key_Insert), {"list-add", "document-new"});
-    connect(a, &QAction::triggered, this, [this, tr] { Editor(tr, ModoAnadir); });
+    connect(a, &QAction::triggered, this, [this, tr] { Editor(tr, ModoEdicion::Anadir); });
     a = CrearAccion(nombre("AccEliminar").constData(), QStringLiteral("Eliminar ") + de, QKeySequence(Qt::Key_Delete),
                     {"list-remove", "edit-delete"});
-    connect(a, &QAction::triggered, this, [this, tr] { Editor(tr, ModoEliminar); });
+    connect(a, &QAction::triggered, this, [this, tr] { Editor(tr, ModoEdicion::Eliminar); });
     a = CrearAccion(nombre("AccEditar").constData(), QStringLiteral("Editar ") + de, QKeySequence(Qt::Key_Return),
                     {"document-edit", "document-properties"});
     a->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    connect(a, &QAction::triggered, this, [this, tr] { Editor(tr, ModoEditar); });
+    connect(a, &QAction::triggered, this, [this, tr] { Editor(tr, ModoEdicion::Editar); });
     a = CrearAccion(nombre("AccRelacion").constData(), QStringLiteral("Relación detallada del ") + de,
                     QKeySequence(Qt::CTRL | Qt::Key_D), {"view-calendar-list", "x-office-calendar"});
     connect(a, &QAction::triggered, this, [this, tr] { Relacion(tr); });
@@ -192,21 +192,20 @@ void TFormPeriodicos::TrasVentana()
     update();
 }
 
-void TFormPeriodicos::Editor(bool tr, int modo)
+void TFormPeriodicos::Editor(bool tr, ModoEdicion modo)
 {
-    if (modo != ModoAnadir && Tabla(tr).RecordCount() == 0) {
+    if (modo != ModoEdicion::Anadir && Tabla(tr).RecordCount() == 0) {
         const QString de = tr ? QStringLiteral("traspaso periódico") : QStringLiteral("apunte periódico");
-        MostrarAviso((modo == ModoEditar ? QStringLiteral("Editar ") : QStringLiteral("Eliminar ")) + de, kSinSeleccion,
-                     AvisoError);
+        MostrarAviso((modo == ModoEdicion::Editar ? QStringLiteral("Editar ") : QStringLiteral("Eliminar ")) + de,
+                     kSinSeleccion, AvisoError);
         return;
     }
-    ModoEdicion = modo;
     {
         std::unique_ptr<tFormEdPeriodico> editor;
         if (tr)
-            editor = std::make_unique<TFormEdTraspasosPer>(this);
+            editor = std::make_unique<TFormEdTraspasosPer>(modo, this);
         else
-            editor = std::make_unique<TFormEdPeriodicos>(this);
+            editor = std::make_unique<TFormEdPeriodicos>(modo, this);
         editor->FijarFiltroDiario(m_filtroDiario);
         editor->exec();
     }

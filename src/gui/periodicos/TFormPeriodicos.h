@@ -7,6 +7,7 @@
 
 #include "core/apuntes/FiltroApuntes.h"
 #include "core/periodicos/Periodicos.h"
+#include "gui/catalogos/ModoEdicion.h"
 #include "gui/periodicos/PestanaPeriodicos.h"
 
 class QAction;
@@ -33,7 +34,7 @@ protected:
 
 private:
     void CrearAccionesPestana(bool traspasos);
-    void Editor(bool traspasos, int modo);
+    void Editor(bool traspasos, ModoEdicion modo);
     void Relacion(bool traspasos);
     void Imprimir(bool traspasos);
     void Buscar(bool traspasos, bool repetir);

@@ -208,12 +208,10 @@ bool TFormPeriodicosInt::Anotar(bool traspasos, bool todos)
     TFormDatos &d = *FormDatos();
     tServicioPeriodicos servicio(d, traspasos ? tClasePeriodica::Traspasos : tClasePeriodica::Apuntes);
     qint64 clase = 0, grupo = 0;
-    d.FalloRecalculo = false;
     if (traspasos) {
         QString mensaje;
         if (!servicio.BuscarClaseGrupoTraspasos(clase, grupo, mensaje)) {
             MostrarAviso(QStringLiteral("Añadir traspaso periódico"), mensaje, AvisoError);
-            d.FalloRecalculo = true;
             return false;
         }
     }
@@ -222,21 +220,24 @@ bool TFormPeriodicosInt::Anotar(bool traspasos, bool todos)
     CursorOcupado();
     if (todos)
         q.First();
+    bool fallo = false;
     do {
         const qint64 tipo = traspasos ? -1 : q.Entero(QStringLiteral("pTipoOperacion"));
         const Dinero importe = q.Importe(QStringLiteral("Importe"));
         if (servicio.AnotarVencida(q.Entero(QStringLiteral("IdRegistro")), clase, grupo, dias))
             resumen.Sumar(tipo, importe);
+        else
+            fallo = true;
         Reabrir(traspasos);
         q.First();
-    } while (todos && q.RecordCount() > 0 && !d.FalloRecalculo);
+    } while (todos && q.RecordCount() > 0 && !fallo);
     RestaurarCursor();
     // Tras "todos", lo anotado (también lo que llegó a anotarse antes de un fallo).
     if (todos && resumen.anotados > 0)
         MostrarAviso(traspasos ? QStringLiteral("Añadir traspaso periódico") : kTituloAnadir,
                      TextoResumenAnotados(resumen, traspasos), AvisoInformacion);
     (traspasos ? PestanaTraspasos() : PestanaApuntes())->Rejilla()->setFocus(Qt::OtherFocusReason);
-    return !d.FalloRecalculo;
+    return !fallo;
 }
 
 void TFormPeriodicosInt::AccAnadirUnoExecute()

@@ -45,8 +45,9 @@ QString tFormEdPeriodico::UnidadFrecuencia(qint64 tipo, const QString &frecuenci
     }
 }
 
-tFormEdPeriodico::tFormEdPeriodico(tClasePeriodica clase, tTabla &tabla, const tDefEdicion &def, QWidget *padre)
-    : tFormEdCatalogo(tabla, def, padre), m_clase(clase)
+tFormEdPeriodico::tFormEdPeriodico(tClasePeriodica clase, tTabla &tabla, const tDefEdicion &def, ModoEdicion modo,
+                                   QWidget *padre)
+    : tFormEdCatalogo(tabla, def, modo, padre), m_clase(clase)
 {
     const QString de = Traspaso(clase) ? QStringLiteral("traspaso") : QStringLiteral("apunte");
     Banda(PnlDatos1(), QStringLiteral("Periodicidad del ") + de);
@@ -140,10 +141,10 @@ QWidget *tFormEdPeriodico::ControlInicial() const
     return m_editDescripcion;
 }
 
-void tFormEdPeriodico::PrepararModo(int modo)
+void tFormEdPeriodico::PrepararModo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
-    if (modo == ModoAnadir) {
+    if (modo == ModoEdicion::Anadir) {
         t.Append();
         const tOpciones &o = Opciones();
         if (o.TipoPeriodo() > 0)
@@ -164,7 +165,7 @@ void tFormEdPeriodico::PrepararModo(int modo)
     m_inicio = t.Fecha(QStringLiteral("FechaInicio"));
     m_fin = t.Fecha(QStringLiteral("FechaFin"));
     m_frecuencia = t.Entero(QStringLiteral("Frecuencia"));
-    if (modo == ModoEliminar) {
+    if (modo == ModoEdicion::Eliminar) {
         m_accConvertir->setEnabled(false);
         m_btnFechaIni->FijarEditComp(nullptr);
         m_btnFechaFin->FijarEditComp(nullptr);
@@ -198,26 +199,26 @@ QWidget *tFormEdPeriodico::ControlDeMensaje(const QString &mensaje) const
     return m_editDescripcion;
 }
 
-bool tFormEdPeriodico::AntesDeAceptar(int modo)
+bool tFormEdPeriodico::AntesDeAceptar(ModoEdicion modo)
 {
-    if (modo == ModoEliminar)
+    if (modo == ModoEdicion::Eliminar)
         return ConfirmarEliminar();
     tPeriodico p;
     LeerDatos(p);
     const QString mensaje = tServicioPeriodicos(*FormDatos(), m_clase).Comprobar(p);
     if (!mensaje.isEmpty()) {
         const QString de = Traspaso(m_clase) ? QStringLiteral("Traspaso Periódico") : QStringLiteral("Apunte Periodico");
-        MostrarAviso((modo == ModoAnadir ? QStringLiteral("Añadir ") : QStringLiteral("Editar ")) + de, mensaje,
-                     AvisoError);
+        MostrarAviso((modo == ModoEdicion::Anadir ? QStringLiteral("Añadir ") : QStringLiteral("Editar ")) + de,
+                     mensaje, AvisoError);
         if (QWidget *w = ControlDeMensaje(mensaje))
             w->setFocus(Qt::OtherFocusReason);
         return false;
     }
     // Una primera fecha poco probable (¿2100 por 2010?) se pregunta cuando se escribe.
-    if ((modo != ModoEditar || p.inicio != m_inicio) &&
+    if ((modo != ModoEdicion::Editar || p.inicio != m_inicio) &&
         !ConfirmarFechaPocoProbable(p.inicio, m_editFechaIni, windowTitle()))
         return false;
-    if (modo == ModoEditar && PeriodicidadCambiada() &&
+    if (modo == ModoEdicion::Editar && PeriodicidadCambiada() &&
         !PedirConfirmacion(QStringLiteral("Editar Apunte Periódico"),
                            QStringLiteral("Ha modificado datos que afectan a la periodicidad del apunte.\r"
                                           "Se generarán de nuevo los apuntes correspondientes.\r"
@@ -230,11 +231,11 @@ bool tFormEdPeriodico::AntesDeAceptar(int modo)
     return true;
 }
 
-void tFormEdPeriodico::Trabajo(int modo)
+void tFormEdPeriodico::Trabajo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
     tServicioPeriodicos servicio(*FormDatos(), m_clase);
-    if (modo == ModoEliminar) {
+    if (modo == ModoEdicion::Eliminar) {
         const qint64 id = t.IdActual();
         servicio.EliminarCalendario(id);
         t.Cancel();
@@ -243,12 +244,12 @@ void tFormEdPeriodico::Trabajo(int modo)
     }
     tPeriodico p;
     LeerDatos(p);
-    if (modo == ModoAnadir)
+    if (modo == ModoEdicion::Anadir)
         t.FijarLogico(QStringLiteral("fActivo"), true);
-    const bool cambiada = modo == ModoEditar && PeriodicidadCambiada();
+    const bool cambiada = modo == ModoEdicion::Editar && PeriodicidadCambiada();
     t.Post();
     const qint64 id = t.IdActual();
-    if (modo == ModoAnadir)
+    if (modo == ModoEdicion::Anadir)
         servicio.GenerarCalendario(id, p.inicio, p.fin, p.tipoPeriodo, p.frecuencia);
     else if (cambiada)
         servicio.RegenerarCalendario(id, p.inicio, p.fin, p.tipoPeriodo, p.frecuencia);
@@ -295,8 +296,8 @@ tDefEdicion DefEdTraspasosPer()
 
 } // namespace
 
-TFormEdPeriodicos::TFormEdPeriodicos(QWidget *padre)
-    : tFormEdPeriodico(tClasePeriodica::Apuntes, FormDatos()->TblPeriodicos, DefEdPeriodicos(), padre)
+TFormEdPeriodicos::TFormEdPeriodicos(ModoEdicion modo, QWidget *padre)
+    : tFormEdPeriodico(tClasePeriodica::Apuntes, FormDatos()->TblPeriodicos, DefEdPeriodicos(), modo, padre)
 {
     m_luTipoOperacion = Lista("LuTipoOperacion", QStringLiteral("&Tipo Op."),
                               QStringLiteral("select tipooperacion, indtipooperacion from bdtiposoperacion "
@@ -333,7 +334,7 @@ void TFormEdPeriodicos::LuClaseClick()
     m_qryGrupos->Abrir();
     m_luGrupo->Cargar(*m_qryGrupos, QStringLiteral("Grupo"), QStringLiteral("IndGrupo"));
     m_qryGrupos->Cerrar();
-    m_luGrupo->setEnabled(clase >= 0 && Modo() != ModoEliminar);
+    m_luGrupo->setEnabled(clase >= 0 && Modo() != ModoEdicion::Eliminar);
     m_luGrupo->FijarClave(clase != m_claseRecordada ? -1 : grupo);
     m_claseRecordada = clase;
     Actualizar_Boton_Aceptar();
@@ -354,14 +355,14 @@ void TFormEdPeriodicos::ValoresNuevos()
     fijar("pCuenta", ClavePorDefecto(f.cuenta, o.CuentaApuntes()));
 }
 
-void TFormEdPeriodicos::PrepararModo(int modo)
+void TFormEdPeriodicos::PrepararModo(ModoEdicion modo)
 {
     tFormEdPeriodico::PrepararModo(modo);
     const tTabla &t = Tabla();
     m_claseRecordada = ClaveONulo(t, QStringLiteral("pClase"));
     m_luClase->FijarClave(m_claseRecordada);
     LuClaseClick();
-    m_luGrupo->FijarClave(modo == ModoAnadir ? ClavePorDefecto(FiltroDiario().grupo, Opciones().GrupoApuntes())
+    m_luGrupo->FijarClave(modo == ModoEdicion::Anadir ? ClavePorDefecto(FiltroDiario().grupo, Opciones().GrupoApuntes())
                                              : ClaveONulo(t, QStringLiteral("pGrupo")));
 }
 
@@ -390,17 +391,17 @@ QWidget *TFormEdPeriodicos::ControlDeMensaje(const QString &mensaje) const
     return tFormEdPeriodico::ControlDeMensaje(mensaje);
 }
 
-void TFormEdPeriodicos::Trabajo(int modo)
+void TFormEdPeriodicos::Trabajo(ModoEdicion modo)
 {
-    if (modo != ModoEliminar)
+    if (modo != ModoEdicion::Eliminar)
         Tabla().FijarEntero(QStringLiteral("pGrupo"), m_luGrupo->Clave());
     tFormEdPeriodico::Trabajo(modo);
 }
 
 // --- Traspasos periódicos --------------------------------------------------
 
-TFormEdTraspasosPer::TFormEdTraspasosPer(QWidget *padre)
-    : tFormEdPeriodico(tClasePeriodica::Traspasos, FormDatos()->TblTraspasosPer, DefEdTraspasosPer(), padre)
+TFormEdTraspasosPer::TFormEdTraspasosPer(ModoEdicion modo, QWidget *padre)
+    : tFormEdPeriodico(tClasePeriodica::Traspasos, FormDatos()->TblTraspasosPer, DefEdTraspasosPer(), modo, padre)
 {
     CrearImporte(QStringLiteral("Importe del traspaso"));
     m_luConta = Lista("LuConta", QStringLiteral("Conta&bilidad"),

@@ -25,7 +25,8 @@ class tConsulta;
 class tFormEdPeriodico : public tFormEdCatalogo {
     Q_OBJECT
 public:
-    tFormEdPeriodico(tClasePeriodica clase, tTabla &tabla, const tDefEdicion &def, QWidget *padre = nullptr);
+    tFormEdPeriodico(tClasePeriodica clase, tTabla &tabla, const tDefEdicion &def, ModoEdicion modo,
+                     QWidget *padre = nullptr);
 
     QLineEdit *EditDescripcion() const { return m_editDescripcion; }
     tComboBusqueda *LuTipoPeriodo() const { return m_luTipoPeriodo; }
@@ -63,10 +64,10 @@ protected:
     // Al añadir: valores por omisión de los datos propios.
     virtual void ValoresNuevos() {}
 
-    void PrepararModo(int modo) override;
+    void PrepararModo(ModoEdicion modo) override;
     QWidget *ControlInicial() const override;
-    bool AntesDeAceptar(int modo) override;
-    void Trabajo(int modo) override;
+    bool AntesDeAceptar(ModoEdicion modo) override;
+    void Trabajo(ModoEdicion modo) override;
 
 private:
     void ActualizarUnidad();
@@ -98,7 +99,7 @@ private:
 class TFormEdPeriodicos : public tFormEdPeriodico {
     Q_OBJECT
 public:
-    explicit TFormEdPeriodicos(QWidget *padre = nullptr);
+    explicit TFormEdPeriodicos(ModoEdicion modo, QWidget *padre = nullptr);
     tComboBusqueda *LuTipoOperacion() const { return m_luTipoOperacion; }
     tComboBusqueda *LuClase() const { return m_luClase; }
     tComboBusqueda *LuGrupo() const { return m_luGrupo; }
@@ -112,8 +113,8 @@ protected:
     void LeerDatos(tPeriodico &p) const override;
     QWidget *ControlDeMensaje(const QString &mensaje) const override;
     void ValoresNuevos() override;
-    void PrepararModo(int modo) override;
-    void Trabajo(int modo) override;
+    void PrepararModo(ModoEdicion modo) override;
+    void Trabajo(ModoEdicion modo) override;
 
 private:
     tComboBusqueda *m_luTipoOperacion = nullptr;
@@ -129,7 +130,7 @@ private:
 class TFormEdTraspasosPer : public tFormEdPeriodico {
     Q_OBJECT
 public:
-    explicit TFormEdTraspasosPer(QWidget *padre = nullptr);
+    explicit TFormEdTraspasosPer(ModoEdicion modo, QWidget *padre = nullptr);
     tComboBusqueda *LuConta() const { return m_luConta; }
     tComboBusqueda *LuCuentaEnv() const { return m_luCuentaEnv; }
     tComboBusqueda *LuCuentaRec() const { return m_luCuentaRec; }

@@ -120,7 +120,6 @@ TEST_F(SaldosTest, InvarianteTrasAltasCambiosBajasYSaldosIniciales)
             ++iniciales;
             hecho = QStringLiteral("saldo inicial de %1").arg(c);
         }
-        ASSERT_FALSE(d.FalloRecalculo);
         ASSERT_FALSE(d.DbVelquin.EnTransaccion());
         const QString error = Discrepancia(d.DbVelquin);
         ASSERT_TRUE(error.isEmpty()) << "paso " << paso << " (" << qPrintable(hecho) << "): " << qPrintable(error);

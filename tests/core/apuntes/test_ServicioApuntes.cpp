@@ -284,7 +284,6 @@ TEST_F(ServicioApuntesTest, SaldoAnteriorSinValorRecalculaLaCuentaEntera)
         tTransaccion t(d.DbVelquin);
         d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdApuntes SET Saldo = NULL WHERE IdRegistro = ?1"), {a1});
         d.RecalcularSaldos(A, a2);
-        EXPECT_FALSE(d.FalloRecalculo);
         d.ActualizarCuenta(A);
         EXPECT_EQ(Saldo(a2), 110);
         t.Confirmar();

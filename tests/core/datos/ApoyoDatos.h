@@ -101,7 +101,6 @@ inline tApunte ApunteDe(const DatosApunte &a, qint64 id = 0)
 template <class F>
 bool CambioAceptado(TFormDatos &d, F &&operacion, bool deshacer = false)
 {
-    d.FalloRecalculo = false;
     tTransaccion t(d.DbVelquin);
     try {
         tServicioApuntes servicio(d);
@@ -122,7 +121,6 @@ inline qint64 AnadirApunte(TFormDatos &d, const DatosApunte &a, bool deshacer)
     qint64 id = 0;
     if (!CambioAceptado(d, [&](tServicioApuntes &s) { id = s.Anadir(ApunteDe(a)); }, deshacer))
         return 0;
-    d.IdApunteActual = id;
     return id;
 }
 

@@ -141,7 +141,6 @@ TEST_F(ModuloDatosTest, SaldosAcumuladosYEstadisticas)
     EXPECT_EQ(Valor(QStringLiteral("SELECT NumApuntes || '/' || UltFecha FROM BdContas WHERE IndConta = 1"))
                   .toString(),
               QStringLiteral("0/2024-03-05"));
-    EXPECT_FALSE(d.FalloRecalculo);
 }
 
 TEST_F(ModuloDatosTest, DiezMilCentimosSumanCienExactos)
@@ -159,7 +158,7 @@ TEST_F(ModuloDatosTest, DiezMilCentimosSumanCienExactos)
     EXPECT_EQ(d.TblCuentas.TextoCampo(QStringLiteral("Saldo")), QStringLiteral("100,00"));
 }
 
-TEST_F(ModuloDatosTest, FallosDeLosServiciosSeInformanYMarcanElFallo)
+TEST_F(ModuloDatosTest, FallosDeLosServiciosSalenComoExcepcionConSuTexto)
 {
     const qint64 c = AnadirCuenta(d, QStringLiteral("Banco"), Dinero());
     AnadirApunte(d, Apunte(c, QDate(2024, 1, 10), 0, 10000));
@@ -172,15 +171,22 @@ TEST_F(ModuloDatosTest, FallosDeLosServiciosSeInformanYMarcanElFallo)
         {[&] { d.ActualizarConta(1); }, QStringLiteral("Error al actualizar contabilidad.")},
         {[&] { d.ActualizarCuenta(c); }, QStringLiteral("Error al actualizar cuentas.")},
     };
-    // Fuera de una transacción cada servicio se niega e informa con su texto.
-    const QString fuera = QStringLiteral("Los saldos y estadísticas solo se actualizan dentro de una transacción.");
-    for (const Caso &caso : casos) {
-        d.FalloRecalculo = false;
+    // El fallo sale como excepción; quien la recoge informa con el texto del servicio.
+    auto informado = [&](const Caso &caso) {
         resp.Responder();
-        caso.servicio();
-        EXPECT_TRUE(d.FalloRecalculo);
-        EXPECT_EQ(resp.Ultimo().texto, caso.texto + QStringLiteral("\r\r") + fuera);
-    }
+        try {
+            caso.servicio();
+            ADD_FAILURE() << "sin excepción: " << qPrintable(caso.texto);
+            return QString();
+        } catch (const std::exception &e) {
+            tServicioApuntes::InformarError(e, QStringLiteral("Error al AÑADIR registro."));
+        }
+        return resp.Ultimo().texto;
+    };
+    // Fuera de una transacción cada servicio se niega.
+    const QString fuera = QStringLiteral("Los saldos y estadísticas solo se actualizan dentro de una transacción.");
+    for (const Caso &caso : casos)
+        EXPECT_EQ(informado(caso), caso.texto + QStringLiteral("\r\r") + fuera);
     // Dentro, un fallo de la escritura (un fichero que no admite cambios) también.
     tTransaccion t(d.DbVelquin);
     d.DbVelquin.Ejecutar(QStringLiteral("UPDATE BdApuntes SET Saldo = NULL")); // hay saldos que reescribir
@@ -189,11 +195,8 @@ TEST_F(ModuloDatosTest, FallosDeLosServiciosSeInformanYMarcanElFallo)
                                             "BEGIN SELECT RAISE(ABORT, 'solo lectura'); END")
                                  .arg(QString::fromLatin1(tabla)));
     for (const Caso &caso : casos) {
-        d.FalloRecalculo = false;
-        resp.Responder();
-        caso.servicio();
-        EXPECT_TRUE(d.FalloRecalculo);
-        EXPECT_TRUE(resp.Ultimo().texto.startsWith(caso.texto + QStringLiteral("\r\r"))) << qPrintable(resp.Ultimo().texto);
+        const QString texto = informado(caso);
+        EXPECT_TRUE(texto.startsWith(caso.texto + QStringLiteral("\r\r"))) << qPrintable(texto);
     }
 }
 

@@ -390,7 +390,6 @@ TEST_F(PeriodicosTest, UnFalloParaLaAnotacionDeTodas)
                             "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
     resp.Responder();
     EXPECT_EQ(s.AnotarTodas(Hoy()), 2);
-    EXPECT_TRUE(d.FalloRecalculo);
     EXPECT_TRUE(resp.Ultimo().texto.startsWith(QStringLiteral("Error al AÑADIR registro.")));
     EXPECT_EQ(Fechas(tClasePeriodica::Apuntes, id, QStringLiteral("fAnotado = 0")),
               QStringList({"2025-01-01", "2025-02-01", "2025-03-01"}));
@@ -411,7 +410,15 @@ TEST_F(PeriodicosTest, AnotarTraspasoConDiasHastaLaRecepcion)
     QString mensaje;
     ASSERT_TRUE(s.BuscarClaseGrupoTraspasos(clase, grupoT, mensaje));
     EXPECT_EQ(clase, Valor(QStringLiteral("SELECT IndClase FROM BdClases WHERE Clase = 'Grupos Especiales'")).toLongLong());
-    EXPECT_EQ(s.AnotarTodas(Hoy(), clase, grupoT, 2), 1);
+    const QList<qint64> vencidas = s.Vencidas(Hoy());
+    ASSERT_EQ(vencidas.size(), 1);
+    qint64 anotado = 0;
+    {
+        tTransaccion t(d.DbVelquin);
+        anotado = s.Anotar(vencidas.first(), clase, grupoT, 2);
+        t.Confirmar();
+    }
+    EXPECT_TRUE(s.Vencidas(Hoy()).isEmpty());
     tUsoConexion uso(d.DbVelquin);
     tSentencia q(d.DbVelquin, QStringLiteral("SELECT Fecha, pCuenta, pTipoOperacion, pClase, pGrupo, Importe, Concepto "
                                              "FROM BdApuntes ORDER BY IdRegistro"));
@@ -431,7 +438,7 @@ TEST_F(PeriodicosTest, AnotarTraspasoConDiasHastaLaRecepcion)
     const qint64 envio = Valor(QStringLiteral("SELECT min(IdRegistro) FROM BdApuntes")).toLongLong();
     const qint64 recepcion = Valor(QStringLiteral("SELECT max(IdRegistro) FROM BdApuntes")).toLongLong();
     EXPECT_EQ(tServicioApuntes(d).Pareja(envio), recepcion);
-    EXPECT_EQ(d.IdApunteActual, recepcion);
+    EXPECT_EQ(anotado, recepcion); // Anotar devuelve el apunte de recepción
     EXPECT_EQ(Discrepancia(d.DbVelquin), QString());
     EXPECT_EQ(Valor(QStringLiteral("SELECT fActivo FROM BdTraspasosPer")).toLongLong(), 0);
 }

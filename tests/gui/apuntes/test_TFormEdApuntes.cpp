@@ -243,6 +243,66 @@ private Q_SLOTS:
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
+    // Al cerrarse, el editor dice si grabó y qué apunte (el nuevo, el copiado o el
+    // editado; ninguno al cancelar o eliminar) y el diario queda en ese apunte.
+    void resultadoAlCerrar()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        const qint64 primero = e.Mov(e.caja, e.luz, QDate(2024, 1, 5), 1, 1000, QStringLiteral("Luz"));
+        const qint64 segundo = e.Mov(e.caja, e.luz, QDate(2024, 1, 6), 1, 2000, QStringLiteral("Gas"));
+        TFormApuntes v;
+        v.show();
+        v.Accion(QStringLiteral("AccQuitarFiltroTodos"))->trigger();
+        struct Caso {
+            ModoApunte modo;
+            bool aceptar;
+            const char *titulo;
+        };
+        const Caso casos[] = {
+            {ModoApunte::Anadir, true, "Añadir Apunte"},    {ModoApunte::Copiar, true, "Copiar Apunte"},
+            {ModoApunte::Editar, true, "Editar Apunte"},    {ModoApunte::Copiar, false, "Copiar Apunte"},
+            {ModoApunte::Eliminar, true, "Eliminar Apunte"},
+        };
+        for (const Caso &c : casos) {
+            QVERIFY(v.Tabla().IrAMarcador(primero));
+            const qint64 antes = Ultimo(e);
+            TFormEdApuntes ed(&v, c.modo);
+            ed.show();
+            QCOMPARE(ed.windowTitle(), QString::fromUtf8(c.titulo));
+            QCOMPARE(ed.ModoDeApunte(), c.modo);
+            if (c.modo == ModoApunte::Anadir) {
+                Elegir(ed.LuTipoOperacion(), 1);
+                Elegir(ed.LuClase(), e.general);
+                Elegir(ed.LuGrupo(), e.luz);
+                Elegir(ed.LuConta(), 1);
+                Elegir(ed.LuCuenta(), e.banco);
+                Teclear(ed.EditImporte(), QStringLiteral("30"));
+            }
+            if (c.modo == ModoApunte::Editar)
+                Reescribir(ed.EditImporte(), QStringLiteral("12"));
+            if (c.modo == ModoApunte::Eliminar)
+                r.Responder();
+            (c.aceptar ? ed.BtnAceptar() : ed.BtnCancelar())->click();
+            QVERIFY2(!ed.isVisible(), c.titulo);
+            QCOMPARE(ed.Aceptada(), c.aceptar);
+            const bool alta = c.modo == ModoApunte::Anadir || c.modo == ModoApunte::Copiar;
+            const qint64 esperado = !c.aceptar || c.modo == ModoApunte::Eliminar ? 0
+                                    : alta                                      ? Ultimo(e)
+                                                                                : primero;
+            QCOMPARE(ed.IdApunte(), esperado);
+            if (alta && c.aceptar)
+                QVERIFY(esperado > antes);
+            if (esperado > 0)
+                QCOMPARE(v.Tabla().IdActual(), esperado);
+            if (c.modo == ModoApunte::Editar)
+                QCOMPARE(Leer(e, primero).importe, C(1200));
+        }
+        QCOMPARE(Leer(e, segundo).importe, C(2000));
+        QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 3); // dos altas, una baja
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
     // Otra clase deja el grupo vacío; la misma clase lo conserva.
     void claseYGrupo()
     {

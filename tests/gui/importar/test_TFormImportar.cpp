@@ -200,7 +200,6 @@ private Q_SLOTS:
         QVERIFY(subir && bajar);
         QVERIFY(!subir->isEnabled() && !bajar->isEnabled());
         auto anadir = [&](const QString &texto, const QString &cuenta, const QString &grupo) {
-            ModoEdicion = ModoAnadir;
             QVERIFY(ConVentanaModal<TFormEdReglaImportacion>(
                 [&] { reglas.Accion(QStringLiteral("AccAnadir"))->trigger(); },
                 [&](TFormEdReglaImportacion *ed) {
@@ -251,7 +250,6 @@ private Q_SLOTS:
         QVERIFY(f.Modelo()->Filas()[0].importar);
 
         // Al editar, la regla trae su cuenta, su clase y su grupo; un texto de solo espacios no se acepta.
-        ModoEdicion = ModoEditar;
         QVERIFY(ConVentanaModal<TFormEdReglaImportacion>(
             [&] { reglas.Accion(QStringLiteral("AccEditar"))->trigger(); },
             [&](TFormEdReglaImportacion *ed) {

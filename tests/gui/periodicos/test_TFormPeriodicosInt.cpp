@@ -137,6 +137,32 @@ private Q_SLOTS:
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
+    // Un fallo a mitad de "todos" se informa y para ahí: lo anterior queda anotado y
+    // resumido; esa fila y las siguientes siguen vencidas.
+    void todosSeParaEnElPrimerFallo()
+    {
+        EntornoCatalogos e;
+        Respondedor r;
+        const qint64 banco = AnadirCuenta(e.d(), QStringLiteral("Banco"), Dinero::DesdeUnidades(100));
+        const qint64 grupo = e.Valor(QStringLiteral("SELECT IndGrupo FROM BdGrupos WHERE Grupo = 'Nómina'")).toLongLong();
+        Periodico(e, false, QDate(2024, 1, 1), QDate(2024, 3, 1), 1, banco, grupo, 65000, QStringLiteral("Alquiler"));
+        e.Ejecutar(QStringLiteral("CREATE TEMP TRIGGER FallaFebrero BEFORE INSERT ON BdApuntes "
+                                  "WHEN NEW.Fecha = '2024-02-01' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+        QVERIFY(Mostrada([&](TFormPeriodicosInt *v) {
+            r.Responder().Responder();
+            v->Accion(QStringLiteral("AccAnadirTodos"))->trigger();
+            QCOMPARE(v->PestanaApuntes()->PnlNumRegistros()->text().trimmed(), QStringLiteral("2"));
+        }));
+        const QStringList textos = r.Textos();
+        QCOMPARE(textos.size(), 2);
+        QVERIFY2(textos[0].startsWith(QStringLiteral("Error al AÑADIR registro.")), qPrintable(textos[0]));
+        QVERIFY2(textos[1].startsWith(QStringLiteral("Se ha añadido 1 apunte periódico.")), qPrintable(textos[1]));
+        QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 1);
+        QCOMPARE(e.Contar(QStringLiteral("BdPeriodicosDet"), QStringLiteral("fAnotado = 0")), 2);
+        QCOMPARE(Discrepancia(e.d().DbVelquin), QString());
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
     // Solo traspasos vencidos: abre en su pestaña; sin grupo "Traspasos" no se anota nada.
     void traspasosEnSuPestanaYGrupoQueFalta()
     {

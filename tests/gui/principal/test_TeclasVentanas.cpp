@@ -184,12 +184,9 @@ std::function<std::unique_ptr<QWidget>()> Crear(Args... args)
 }
 
 template <typename T>
-std::function<std::unique_ptr<QWidget>()> Editor(int modo)
+std::function<std::unique_ptr<QWidget>()> Editor(ModoEdicion modo)
 {
-    return [modo] {
-        ModoEdicion = modo;
-        return std::unique_ptr<QWidget>(new T);
-    };
+    return [modo] { return std::unique_ptr<QWidget>(new T(modo)); };
 }
 
 } // namespace
@@ -250,17 +247,16 @@ private Q_SLOTS:
             {"TFormCopiasSeg copia", Crear<TFormCopiasSeg>(int(TFormCopiasSeg::ModoCopia))},
             {"TFormCopiasSeg recuperar", Crear<TFormCopiasSeg>(int(TFormCopiasSeg::ModoRecuperar))},
             {"TFormContas", Crear<TFormContas>()},
-            {"TFormEdContas", Editor<TFormEdContas>(ModoAnadir)},
+            {"TFormEdContas", Editor<TFormEdContas>(ModoEdicion::Anadir)},
             {"TFormCuentas", Crear<TFormCuentas>()},
-            {"TFormEdCuentas", Editor<TFormEdCuentas>(ModoAnadir)},
+            {"TFormEdCuentas", Editor<TFormEdCuentas>(ModoEdicion::Anadir)},
             {"TFormClases", Crear<TFormClases>()},
-            {"TFormEdClases", Editor<TFormEdClases>(ModoAnadir)},
+            {"TFormEdClases", Editor<TFormEdClases>(ModoEdicion::Anadir)},
             {"TFormGrupos", Crear<TFormGrupos>()},
-            {"TFormEdGrupos", Editor<TFormEdGrupos>(ModoAnadir)},
+            {"TFormEdGrupos", Editor<TFormEdGrupos>(ModoEdicion::Anadir)},
             {"TFormEdApuntes",
              [diario] {
-                 ModoApunte = ApunteAnadir;
-                 return std::unique_ptr<QWidget>(new TFormEdApuntes(diario));
+                 return std::unique_ptr<QWidget>(new TFormEdApuntes(diario, ModoApunte::Anadir));
              }},
             {"TFormEdTraspasos", Crear<TFormEdTraspasos>(diario)},
             {"TFormFiltroFecha", Crear<TFormFiltroFecha>()},
@@ -271,8 +267,8 @@ private Q_SLOTS:
                  return std::unique_ptr<QWidget>(std::move(v));
              }},
             {"TFormPeriodicos", Crear<TFormPeriodicos>()},
-            {"TFormEdPeriodicos", Editor<TFormEdPeriodicos>(ModoAnadir)},
-            {"TFormEdTraspasosPer", Editor<TFormEdTraspasosPer>(ModoAnadir)},
+            {"TFormEdPeriodicos", Editor<TFormEdPeriodicos>(ModoEdicion::Anadir)},
+            {"TFormEdTraspasosPer", Editor<TFormEdTraspasosPer>(ModoEdicion::Anadir)},
             {"TFormPeriodicosDet", Crear<TFormPeriodicosDet>()},
             {"TFormTraspasosPerDet", Crear<TFormTraspasosPerDet>()},
             {"TFormPeriodicosInt", Crear<TFormPeriodicosInt>()},
@@ -286,9 +282,9 @@ private Q_SLOTS:
             {"TFormImportar", Crear<TFormImportar>(qint64(1), qint64(-1))},
             {"TFormReglasImportacion", Crear<TFormReglasImportacion>()},
             {"TFormAgenda", Crear<TFormAgenda>()},
-            {"TFormEdAgenda", Editor<TFormEdAgenda>(ModoAnadir)},
+            {"TFormEdAgenda", Editor<TFormEdAgenda>(ModoEdicion::Anadir)},
             {"TFormGruposAgenda", Crear<TFormGruposAgenda>()},
-            {"TFormEdGruposAgenda", Editor<TFormEdGruposAgenda>(ModoAnadir)},
+            {"TFormEdGruposAgenda", Editor<TFormEdGruposAgenda>(ModoEdicion::Anadir)},
             {"TFormSelInformeAgenda", Crear<TFormSelInformeAgenda>(false)},
             {"TFmCalendario", Crear<TFmCalendario>()},
             {"TFormCalcPrograma", Crear<TFormCalcPrograma>()},
@@ -301,8 +297,8 @@ private Q_SLOTS:
             QApplication::processEvents();
             repetidas << Repetidas(w.get(), QString::fromLatin1(v.nombre));
             if (qstrcmp(v.nombre, "TFormReglasImportacion") == 0) {
-                ModoEdicion = ModoAnadir;
-                TFormEdReglaImportacion ed(static_cast<TFormReglasImportacion *>(w.get())->Tabla(), w.get());
+                TFormEdReglaImportacion ed(static_cast<TFormReglasImportacion *>(w.get())->Tabla(), ModoEdicion::Anadir,
+                                           w.get());
                 ed.show();
                 QApplication::processEvents();
                 repetidas << Repetidas(&ed, QStringLiteral("TFormEdReglaImportacion"));

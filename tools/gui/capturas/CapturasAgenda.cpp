@@ -77,10 +77,9 @@ void ContactosDeEjemplo(TFormDatos2 &d2)
 }
 
 template <typename T, typename... Args>
-void Editor(int modo, const QString &nombre, Args... args)
+void Editor(ModoEdicion modo, const QString &nombre, Args... args)
 {
-    ModoEdicion = modo;
-    T v(args...);
+    T v(modo, args...);
     v.show();
     capturas::Guardar(&v, nombre);
     v.reject();
@@ -113,16 +112,16 @@ VELQUIN_CAPTURAS(Agenda)
         v.reject();
     }
     d2->TblAgenda.Locate(QStringLiteral("Nombre"), QStringLiteral("Carmen García Ruiz"));
-    Editor<TFormEdAgenda>(ModoAnadir, QStringLiteral("TFormEdAgenda_anadir"), qint64(2));
-    Editor<TFormEdAgenda>(ModoEditar, QStringLiteral("TFormEdAgenda_editar"), qint64(-1));
-    Editor<TFormEdAgenda>(ModoEliminar, QStringLiteral("TFormEdAgenda_eliminar"), qint64(-1));
+    Editor<TFormEdAgenda>(ModoEdicion::Anadir, QStringLiteral("TFormEdAgenda_anadir"), qint64(2));
+    Editor<TFormEdAgenda>(ModoEdicion::Editar, QStringLiteral("TFormEdAgenda_editar"), qint64(-1));
+    Editor<TFormEdAgenda>(ModoEdicion::Eliminar, QStringLiteral("TFormEdAgenda_eliminar"), qint64(-1));
     {
         TFormGruposAgenda v;
         d2->TblGruposAgenda.Locate(QStringLiteral("Grupo"), QStringLiteral("Servicios del hogar"));
         capturas::Guardar(&v, QStringLiteral("TFormGruposAgenda"));
         v.reject();
     }
-    Editor<TFormEdGruposAgenda>(ModoEditar, QStringLiteral("TFormEdGruposAgenda_editar"));
+    Editor<TFormEdGruposAgenda>(ModoEdicion::Editar, QStringLiteral("TFormEdGruposAgenda_editar"));
     {
         TFormSelInformeAgenda v(true);
         v.RbDetallado()->setChecked(true);

@@ -127,10 +127,9 @@ namespace {
 
 // Ventana de edición en un modo, con el registro actual de su tabla.
 template <typename T, typename... Args>
-void Editor(int modo, const QString &nombre, const std::function<void(T &)> &rellenar, Args... args)
+void Editor(ModoEdicion modo, const QString &nombre, const std::function<void(T &)> &rellenar, Args... args)
 {
-    ModoEdicion = modo;
-    T v(args...);
+    T v(modo, args...);
     v.show();
     if (rellenar)
         rellenar(v);
@@ -159,14 +158,14 @@ VELQUIN_CAPTURAS(Catalogos)
         d.TblContas.Locate(QStringLiteral("IndConta"), 1);
         Guardar(&v, QStringLiteral("TFormContas"));
     }
-    Editor<TFormEdContas>(ModoAnadir, QStringLiteral("TFormEdContas") + sufijos[0], [](TFormEdContas &v) {
+    Editor<TFormEdContas>(ModoEdicion::Anadir, QStringLiteral("TFormEdContas") + sufijos[0], [](TFormEdContas &v) {
         v.EditConta()->setText(QStringLiteral("Reforma de la cocina"));
         Q_EMIT v.EditConta()->textEdited(v.EditConta()->text());
         v.EditContaAbrev()->setFocus();
     });
     d.TblContas.Locate(QStringLiteral("IndConta"), 3);
-    Editor<TFormEdContas>(ModoEditar, QStringLiteral("TFormEdContas") + sufijos[1], {});
-    Editor<TFormEdContas>(ModoEliminar, QStringLiteral("TFormEdContas") + sufijos[2], {});
+    Editor<TFormEdContas>(ModoEdicion::Editar, QStringLiteral("TFormEdContas") + sufijos[1], {});
+    Editor<TFormEdContas>(ModoEdicion::Eliminar, QStringLiteral("TFormEdContas") + sufijos[2], {});
 
     {
         TFormCuentas v;
@@ -174,7 +173,7 @@ VELQUIN_CAPTURAS(Catalogos)
         d.TblCuentas.Locate(QStringLiteral("Cuenta"), QStringLiteral("Cuenta nómina"));
         Guardar(&v, QStringLiteral("TFormCuentas"));
     }
-    Editor<TFormEdCuentas>(ModoAnadir, QStringLiteral("TFormEdCuentas") + sufijos[0], [](TFormEdCuentas &v) {
+    Editor<TFormEdCuentas>(ModoEdicion::Anadir, QStringLiteral("TFormEdCuentas") + sufijos[0], [](TFormEdCuentas &v) {
         v.EditCuenta()->setText(QStringLiteral("Cuenta vivienda"));
         Q_EMIT v.EditCuenta()->textEdited(v.EditCuenta()->text());
         v.EditCuentaAbrev()->setText(QStringLiteral("Vivienda"));
@@ -182,18 +181,18 @@ VELQUIN_CAPTURAS(Catalogos)
         v.EditSaldoInicial()->setFocus();
     });
     d.TblCuentas.Locate(QStringLiteral("Cuenta"), QStringLiteral("Cuenta nómina"));
-    Editor<TFormEdCuentas>(ModoEditar, QStringLiteral("TFormEdCuentas") + sufijos[1], {});
+    Editor<TFormEdCuentas>(ModoEdicion::Editar, QStringLiteral("TFormEdCuentas") + sufijos[1], {});
     d.TblCuentas.Locate(QStringLiteral("Cuenta"), QStringLiteral("Tarjeta de crédito"));
-    Editor<TFormEdCuentas>(ModoEliminar, QStringLiteral("TFormEdCuentas") + sufijos[2], {});
+    Editor<TFormEdCuentas>(ModoEdicion::Eliminar, QStringLiteral("TFormEdCuentas") + sufijos[2], {});
 
     {
         TFormClases v;
         d.TblClases.Locate(QStringLiteral("IndClase"), 3);
         Guardar(&v, QStringLiteral("TFormClases"));
     }
-    Editor<TFormEdClases>(ModoAnadir, QStringLiteral("TFormEdClases") + sufijos[0], {});
-    Editor<TFormEdClases>(ModoEditar, QStringLiteral("TFormEdClases") + sufijos[1], {});
-    Editor<TFormEdClases>(ModoEliminar, QStringLiteral("TFormEdClases") + sufijos[2], {});
+    Editor<TFormEdClases>(ModoEdicion::Anadir, QStringLiteral("TFormEdClases") + sufijos[0], {});
+    Editor<TFormEdClases>(ModoEdicion::Editar, QStringLiteral("TFormEdClases") + sufijos[1], {});
+    Editor<TFormEdClases>(ModoEdicion::Eliminar, QStringLiteral("TFormEdClases") + sufijos[2], {});
 
     {
         TFormGrupos v;
@@ -207,10 +206,10 @@ VELQUIN_CAPTURAS(Catalogos)
         d.TblGrupos.Locate(QStringLiteral("Grupo"), QStringLiteral("Vivienda"));
         Guardar(&v, QStringLiteral("TFormGrupos_filtro"));
     }
-    Editor<TFormEdGrupos>(ModoAnadir, QStringLiteral("TFormEdGrupos") + sufijos[0], {}, qint64(1));
+    Editor<TFormEdGrupos>(ModoEdicion::Anadir, QStringLiteral("TFormEdGrupos") + sufijos[0], {}, qint64(1));
     d.TblGrupos.Locate(QStringLiteral("Grupo"), QStringLiteral("Vivienda"));
-    Editor<TFormEdGrupos>(ModoEditar, QStringLiteral("TFormEdGrupos") + sufijos[1], {}, qint64(-1));
-    Editor<TFormEdGrupos>(ModoEliminar, QStringLiteral("TFormEdGrupos") + sufijos[2], {}, qint64(-1));
+    Editor<TFormEdGrupos>(ModoEdicion::Editar, QStringLiteral("TFormEdGrupos") + sufijos[1], {}, qint64(-1));
+    Editor<TFormEdGrupos>(ModoEdicion::Eliminar, QStringLiteral("TFormEdGrupos") + sufijos[2], {}, qint64(-1));
     d.TblGrupos.FijarFiltrado(false);
 
     {

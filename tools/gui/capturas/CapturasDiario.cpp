@@ -2,6 +2,7 @@
 // moneda alternativa, filtrado por una cuenta con sus saldos), del editor de
 // apuntes en sus cuatro modos y de la ventana de traspasos.
 #include <memory>
+#include <type_traits>
 #include <cstdio>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -52,10 +53,16 @@ void ElegirCuenta(TFormApuntes &v, const QString &cuenta)
 }
 
 template <typename T>
-void Editor(TFormApuntes &diario, int modo, const QString &nombre, const std::function<void(T &)> &rellenar = {})
+void Editor(TFormApuntes &diario, ModoApunte modo, const QString &nombre, const std::function<void(T &)> &rellenar = {})
 {
-    ModoApunte = modo;
-    T v(&diario);
+    auto crear = [&] {
+        if constexpr (std::is_same_v<T, TFormEdApuntes>)
+            return std::make_unique<T>(&diario, modo);
+        else
+            return std::make_unique<T>(&diario);
+    };
+    const auto ventana = crear();
+    T &v = *ventana;
     v.show();
     if (rellenar)
         rellenar(v);
@@ -108,13 +115,13 @@ VELQUIN_CAPTURAS(Diario)
         v.AplicarOpciones();
 
         v.Tabla().Last();
-        Editor<TFormEdApuntes>(v, ApunteAnadir, QStringLiteral("TFormEdApuntes_anadir"), [](TFormEdApuntes &e) {
+        Editor<TFormEdApuntes>(v, ModoApunte::Anadir, QStringLiteral("TFormEdApuntes_anadir"), [](TFormEdApuntes &e) {
             e.EditImporte()->setFocus();
         });
-        Editor<TFormEdApuntes>(v, ApunteCopiar, QStringLiteral("TFormEdApuntes_copiar"));
-        Editor<TFormEdApuntes>(v, ApunteEditar, QStringLiteral("TFormEdApuntes_editar"));
-        Editor<TFormEdApuntes>(v, ApunteEliminar, QStringLiteral("TFormEdApuntes_eliminar"));
-        Editor<TFormEdTraspasos>(v, ApunteAnadir, QStringLiteral("TFormEdTraspasos"), [](TFormEdTraspasos &e) {
+        Editor<TFormEdApuntes>(v, ModoApunte::Copiar, QStringLiteral("TFormEdApuntes_copiar"));
+        Editor<TFormEdApuntes>(v, ModoApunte::Editar, QStringLiteral("TFormEdApuntes_editar"));
+        Editor<TFormEdApuntes>(v, ModoApunte::Eliminar, QStringLiteral("TFormEdApuntes_eliminar"));
+        Editor<TFormEdTraspasos>(v, ModoApunte::Anadir, QStringLiteral("TFormEdTraspasos"), [](TFormEdTraspasos &e) {
             e.EditImporte()->setText(QStringLiteral("250"));
             e.EditConcepto()->setText(QStringLiteral("A la cuenta de ahorro"));
             e.LuCuentaRec()->setCurrentIndex(e.LuCuentaRec()->findText(QStringLiteral("Cuenta de ahorro")));

@@ -103,8 +103,7 @@ VELQUIN_CAPTURAS(Importar)
         v.show();
         v.Tabla().Last();
         Guardar(&v, QStringLiteral("TFormReglasImportacion"));
-        ModoEdicion = ModoEditar;
-        TFormEdReglaImportacion ed(v.Tabla(), &v);
+        TFormEdReglaImportacion ed(v.Tabla(), ModoEdicion::Editar, &v);
         ed.show();
         Guardar(&ed, QStringLiteral("TFormEdReglaImportacion"));
         ed.reject();

@@ -53,10 +53,9 @@ void Alta(TFormDatos &d, bool traspaso, const QString &descripcion, qint64 tipo,
 }
 
 template <typename T>
-void Editor(int modo, const QString &nombre)
+void Editor(ModoEdicion modo, const QString &nombre)
 {
-    ModoEdicion = modo;
-    T v;
+    T v(modo);
     v.show();
     Guardar(&v, nombre);
     v.reject();
@@ -109,9 +108,9 @@ VELQUIN_CAPTURAS(Periodicos)
     const QStringList sufijos = {QStringLiteral("_anadir"), QStringLiteral("_editar"), QStringLiteral("_eliminar")};
     d.TblPeriodicos.First();
     d.TblTraspasosPer.First();
-    for (int modo : {ModoAnadir, ModoEditar, ModoEliminar}) {
-        Editor<TFormEdPeriodicos>(modo, QStringLiteral("TFormEdPeriodicos") + sufijos[modo]);
-        Editor<TFormEdTraspasosPer>(modo, QStringLiteral("TFormEdTraspasosPer") + sufijos[modo]);
+    for (ModoEdicion modo : {ModoEdicion::Anadir, ModoEdicion::Editar, ModoEdicion::Eliminar}) {
+        Editor<TFormEdPeriodicos>(modo, QStringLiteral("TFormEdPeriodicos") + sufijos[int(modo)]);
+        Editor<TFormEdTraspasosPer>(modo, QStringLiteral("TFormEdTraspasosPer") + sufijos[int(modo)]);
     }
     {
         TFormPeriodicosDet v;
