@@ -405,35 +405,40 @@ void tCalculadora::RaizCuadrada()
     Funcion(false);
 }
 
-void tCalculadora::MemoriaGuardar()
+// La memoria y la constante se guardan, se recuperan y se borran igual.
+void tCalculadora::GuardarRegistro(double &valor, bool &hay)
 {
     Ejecutar([&] {
         if (m_e.pantalla.isEmpty())
             return;
-        m_e.m = Leer(m_e.pantalla);
-        m_e.hayMemoria = true;
+        valor = Leer(m_e.pantalla);
+        hay = true;
         m_e.nuevaEntrada = true;
     });
 }
 
-void tCalculadora::MemoriaRecuperar()
+void tCalculadora::RecuperarRegistro(double valor, bool hay)
 {
-    if (!m_e.hayMemoria)
+    if (!hay)
         return;
     Ejecutar([&] {
         m_e.nuevaEntrada = true;
-        Entrada(Fmt(m_e.m), false);
+        Entrada(Fmt(valor), false);
         m_e.nuevaEntrada = true;
     });
 }
 
-void tCalculadora::MemoriaBorrar()
+void tCalculadora::BorrarRegistro(double &valor, bool &hay)
 {
-    if (!m_e.hayMemoria)
+    if (!hay)
         return;
-    m_e.m = 0;
-    m_e.hayMemoria = false;
+    valor = 0;
+    hay = false;
 }
+
+void tCalculadora::MemoriaGuardar() { GuardarRegistro(m_e.m, m_e.hayMemoria); }
+void tCalculadora::MemoriaRecuperar() { RecuperarRegistro(m_e.m, m_e.hayMemoria); }
+void tCalculadora::MemoriaBorrar() { BorrarRegistro(m_e.m, m_e.hayMemoria); }
 
 void tCalculadora::OperarMemoria(int operacion)
 {
@@ -461,35 +466,9 @@ void tCalculadora::MemoriaRestar() { OperarMemoria(kRestar); }
 void tCalculadora::MemoriaMultiplicar() { OperarMemoria(kMultiplicar); }
 void tCalculadora::MemoriaDividir() { OperarMemoria(kDividir); }
 
-void tCalculadora::ConstanteGuardar()
-{
-    Ejecutar([&] {
-        if (m_e.pantalla.isEmpty())
-            return;
-        m_e.k = Leer(m_e.pantalla);
-        m_e.hayConstante = true;
-        m_e.nuevaEntrada = true;
-    });
-}
-
-void tCalculadora::ConstanteRecuperar()
-{
-    if (!m_e.hayConstante)
-        return;
-    Ejecutar([&] {
-        m_e.nuevaEntrada = true;
-        Entrada(Fmt(m_e.k), false);
-        m_e.nuevaEntrada = true;
-    });
-}
-
-void tCalculadora::ConstanteBorrar()
-{
-    if (!m_e.hayConstante)
-        return;
-    m_e.k = 0;
-    m_e.hayConstante = false;
-}
+void tCalculadora::ConstanteGuardar() { GuardarRegistro(m_e.k, m_e.hayConstante); }
+void tCalculadora::ConstanteRecuperar() { RecuperarRegistro(m_e.k, m_e.hayConstante); }
+void tCalculadora::ConstanteBorrar() { BorrarRegistro(m_e.k, m_e.hayConstante); }
 
 void tCalculadora::OperarConstante(int operacion)
 {

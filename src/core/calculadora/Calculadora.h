@@ -132,6 +132,9 @@ private:
     double Calcular(double a, tOperador p, double b) const;
     void CalcularPendiente(); // A = A P B; la pantalla muestra A
     void Funcion(bool inverso);
+    void GuardarRegistro(double &valor, bool &hay);
+    void RecuperarRegistro(double valor, bool hay);
+    void BorrarRegistro(double &valor, bool &hay);
     void OperarMemoria(int operacion);
     void OperarConstante(int operacion);
     void Convertir(bool aDivisa);
