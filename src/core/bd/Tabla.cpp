@@ -5,6 +5,7 @@
 
 #include "core/comun/Excepcion.h"
 #include "core/bd/Conexion.h"
+#include "core/bd/EscrituraFilas.h"
 #include "core/bd/ErroresBd.h"
 
 namespace velquin {
@@ -747,45 +748,34 @@ void tTabla::FijarValor(const QString &campo, const QVariant &valor)
     Q_EMIT CampoModificado(m_def->campos[i].nombre);
 }
 
+tValoresFila tTabla::ValoresBufer() const
+{
+    tValoresFila valores;
+    if (!EnEdicion())
+        return valores;
+    for (int i = 1; i < int(m_def->campos.size()); ++i) {
+        const bool conValor = m_bufer[i].isValid() && !m_bufer[i].isNull();
+        if (m_estado == Insercion ? conValor : m_modificados[i])
+            valores.append({m_def->campos[i].nombre, m_bufer[i]});
+    }
+    return valores;
+}
+
 void tTabla::Post()
 {
     ExigirActiva();
     if (!EnEdicion())
         return;
-    const QString tabla = Identificador(m_def->nombre);
     const int n = int(m_def->campos.size());
     if (m_estado == Insercion) {
-        // En una tabla agrupada el IdRegistro nuevo sale de su contador.
-        if (!m_def->clavePrimaria.isEmpty() && (m_bufer[0].isNull() || !m_bufer[0].isValid()))
-            m_bufer[0] = QVariant(m_conexion.ValorUnico(SqlSiguienteId(), {m_def->nombre}).toLongLong());
-        QStringList cols, marcas;
-        QVariantList valores;
-        for (int i = 0; i < n; ++i) {
-            const DefCampo &d = m_def->campos[i];
-            if (d.tipo == TipoCampo::AutoInc && (m_bufer[i].isNull() || !m_bufer[i].isValid()))
-                continue;
-            cols << Identificador(d.nombre);
-            valores << m_bufer[i];
-            marcas << QStringLiteral("?%1").arg(valores.size());
-        }
-        {
-            tSentencia s(m_conexion,
-                         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(tabla, cols.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                         Fichero());
-            s.Enlazar(valores);
-            s.Ejecutar();
-        }
-        qint64 id = m_bufer[0].toLongLong();
-        if (m_def->clavePrimaria.isEmpty()) {
-            id = sqlite3_last_insert_rowid(m_conexion.Manejador());
-            if (m_def->campos.first().tipo == TipoCampo::AutoInc)
-                m_bufer[0] = QVariant(id);
-        }
+        tValoresFila valores;
+        for (int i = 0; i < n; ++i)
+            valores.append({m_def->campos[i].nombre, m_bufer[i]});
+        const qint64 id = InsertarFila(m_conexion, m_def->nombre, valores, this);
+        m_bufer[0] = QVariant(id);
         const tFila fila = m_bufer;
         m_estado = Navegacion;
         m_bufer.clear();
-        m_conexion.NotificarCambio(tCambio{m_def->nombre, tCambio::Alta, id, {}}, this);
         ComprobarCache();
         m_cache.insert(id, fila);
         // El registro nuevo entra en la lista en su sitio; el cursor queda en él.
@@ -801,37 +791,18 @@ void tTabla::Post()
     }
 
     // Edición: solo los campos cambiados.
-    QStringList asignaciones, cambiados;
-    QVariantList valores;
-    for (int i = 0; i < n; ++i) {
-        if (!m_modificados[i])
-            continue;
-        valores << m_bufer[i];
-        asignaciones << QStringLiteral("%1 = ?%2").arg(Identificador(m_def->campos[i].nombre)).arg(valores.size());
-        cambiados << m_def->campos[i].nombre;
-    }
-    const qint64 id = m_bufer.at(0).toLongLong();
-    if (!asignaciones.isEmpty()) {
-        valores << id;
-        {
-            tSentencia s(m_conexion,
-                         QStringLiteral("UPDATE %1 SET %2 WHERE \"IdRegistro\" = ?%3")
-                             .arg(tabla, asignaciones.join(QStringLiteral(", ")))
-                             .arg(valores.size()),
-                         Fichero());
-            s.Enlazar(valores);
-            s.Ejecutar();
+    tValoresFila valores;
+    QStringList cambiados;
+    for (int i = 0; i < n; ++i)
+        if (m_modificados[i]) {
+            valores.append({m_def->campos[i].nombre, m_bufer[i]});
+            cambiados << m_def->campos[i].nombre;
         }
-        if (sqlite3_changes(m_conexion.Manejador()) == 0)
-            throw EErrorMotorFichero(CodigoMotor::RegistroBorrado,
-                                     QStringLiteral("El registro %1 de %2 ha sido borrado.").arg(id).arg(m_def->nombre),
-                                     Fichero());
-    }
+    const qint64 id = m_bufer.at(0).toLongLong();
+    CambiarFila(m_conexion, m_def->nombre, id, valores, this);
     const tFila fila = m_bufer;
     m_estado = Navegacion;
     m_bufer.clear();
-    if (!cambiados.isEmpty())
-        m_conexion.NotificarCambio(tCambio{m_def->nombre, tCambio::Valores, id, cambiados}, this);
     ComprobarCache();
     m_cache.insert(id, fila);
     Q_EMIT EstadoCambiado();
@@ -871,18 +842,11 @@ void tTabla::Delete()
         throw EErrorMotorFichero(CodigoMotor::ClaveNoEncontrada,
                                  QStringLiteral("%1 no tiene registro actual que borrar.").arg(Nombre()), Fichero());
     const qint64 id = m_ids[size_t(pos)];
-    {
-        tSentencia s(m_conexion,
-                     QStringLiteral("DELETE FROM %1 WHERE \"IdRegistro\" = ?1").arg(Identificador(m_def->nombre)),
-                     Fichero());
-        s.EnlazarEntero(1, id);
-        s.Ejecutar();
-    }
-    if (sqlite3_changes(m_conexion.Manejador()) == 0) {
+    try {
+        BorrarFila(m_conexion, m_def->nombre, id, this);
+    } catch (const EErrorMotorFichero &) {
         MarcarObsoleta(0);
-        throw EErrorMotorFichero(CodigoMotor::RegistroBorrado,
-                                 QStringLiteral("El registro %1 de %2 ya estaba borrado.").arg(id).arg(m_def->nombre),
-                                 Fichero());
+        throw;
     }
     m_ids.erase(m_ids.begin() + pos);
     m_cache.remove(id);
@@ -890,7 +854,6 @@ void tTabla::Delete()
     m_pos = n == 0 ? -1 : std::min(pos, n - 1);
     m_bof = n == 0;
     m_eof = n == 0;
-    m_conexion.NotificarCambio(tCambio{m_def->nombre, tCambio::Baja, id, {}}, this);
     Q_EMIT ListaCambiada();
     Q_EMIT CursorMovido();
 }

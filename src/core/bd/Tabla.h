@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include "core/bd/ConjuntoDatos.h"
+#include "core/bd/EscrituraFilas.h"
 #include "core/bd/Filtro.h"
 
 namespace velquin {
@@ -76,6 +77,9 @@ public:
     void Delete();
     bool Modificado() const;
     bool EnEdicion() const { return m_estado == Edicion || m_estado == Insercion; }
+    // Lo escrito en el búfer, para grabarlo por un servicio: en un alta, los campos
+    // con valor; en una edición, los cambiados. Nunca IdRegistro.
+    tValoresFila ValoresBufer() const;
 
     void FijarValor(const QString &campo, const QVariant &valor);
     void FijarEntero(const QString &campo, qint64 valor) { FijarValor(campo, QVariant(valor)); }

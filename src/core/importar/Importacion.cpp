@@ -497,26 +497,54 @@ QList<tReglaImportacion> LeerReglas(tConexion &c)
     return r;
 }
 
+tValoresFila tServicioReglasImportacion::Comprobada(const tValoresFila &valores, bool alta) const
+{
+    tValoresFila fila = valores;
+    const QVariant texto = ValorDe(valores, QStringLiteral("Texto"));
+    if (alta || texto.isValid()) {
+        if (texto.toString().trimmed().isEmpty())
+            throw ErrorVelquin(QStringLiteral("Escriba el texto que debe contener el concepto."));
+        FijarValorDe(fila, QStringLiteral("Texto"), texto.toString().trimmed());
+    }
+    const QVariant grupo = ValorDe(valores, QStringLiteral("IdGrupo"));
+    if ((alta || grupo.isValid()) && grupo.toLongLong() <= 0)
+        throw ErrorVelquin(QStringLiteral("Elija el grupo que se propone."));
+    return fila;
+}
+
+qint64 tServicioReglasImportacion::Anadir(const tValoresFila &valores)
+{
+    ExigirTransaccion();
+    tUsoConexion uso(m_db);
+    PrepararTablasImportacion(m_db);
+    tValoresFila fila = Comprobada(valores, true);
+    if (ValorDe(fila, QStringLiteral("Orden")).toLongLong() <= 0)
+        FijarValorDe(fila, QStringLiteral("Orden"), SiguienteOrdenRegla(m_db));
+    return InsertarFila(m_db, m_tabla, fila);
+}
+
+void tServicioReglasImportacion::Cambiar(qint64 id, const tValoresFila &valores)
+{
+    ExigirTransaccion();
+    tUsoConexion uso(m_db);
+    CambiarFila(m_db, m_tabla, id, Comprobada(valores, false));
+}
+
 qint64 GuardarRegla(tConexion &c, const tReglaImportacion &r)
 {
-    if (r.texto.trimmed().isEmpty())
-        throw ErrorVelquin(QStringLiteral("Escriba el texto que debe contener el concepto."));
-    if (r.idGrupo == 0)
-        throw ErrorVelquin(QStringLiteral("Elija el grupo que se propone."));
     tUsoConexion uso(c);
     PrepararTablasImportacion(c);
     tTransaccion t(c);
+    tServicioReglasImportacion servicio(c);
+    const tValoresFila valores{{QStringLiteral("Texto"), r.texto},
+                               {QStringLiteral("IdCuenta"), r.idCuenta},
+                               {QStringLiteral("IdGrupo"), r.idGrupo},
+                               {QStringLiteral("Orden"), r.orden}};
     qint64 id = r.id;
-    if (id == 0) {
-        c.Ejecutar(QStringLiteral("INSERT INTO AuxReglasImportacion (Texto, IdCuenta, IdGrupo, Orden) VALUES (?1, ?2, "
-                                  "?3, ?4)"),
-                   {r.texto.trimmed(), r.idCuenta, r.idGrupo, r.orden});
-        id = c.ValorUnico(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-    } else {
-        c.Ejecutar(QStringLiteral("UPDATE AuxReglasImportacion SET Texto = ?2, IdCuenta = ?3, IdGrupo = ?4, Orden = ?5 "
-                                  "WHERE IdRegistro = ?1"),
-                   {id, r.texto.trimmed(), r.idCuenta, r.idGrupo, r.orden});
-    }
+    if (id == 0)
+        id = servicio.Anadir(valores);
+    else
+        servicio.Cambiar(id, valores);
     t.Confirmar();
     return id;
 }
@@ -527,7 +555,7 @@ void BorrarRegla(tConexion &c, qint64 id)
     if (!ExisteTabla(c, QStringLiteral("AuxReglasImportacion")))
         return;
     tTransaccion t(c);
-    c.Ejecutar(QStringLiteral("DELETE FROM AuxReglasImportacion WHERE IdRegistro = ?1"), {id});
+    tServicioReglasImportacion(c).Eliminar(id);
     t.Confirmar();
 }
 

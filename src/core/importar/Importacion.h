@@ -14,8 +14,10 @@
 // de un fichero y la actualización de su estructura pasan estas tablas al rehecho.
 #include <QDateTime>
 #include <QList>
+
 #include <QString>
 
+#include "core/bd/EscrituraFilas.h"
 #include "core/importar/Extracto.h"
 
 namespace velquin {
@@ -124,6 +126,21 @@ void PrepararTablasImportacion(tConexion &configuracion);
 // Crea las tablas propias de BdApuntes si faltan (registro de importaciones).
 void PrepararTablasImportacionApuntes(tConexion &apuntes);
 QList<tReglaImportacion> LeerReglas(tConexion &configuracion);
+// Las reglas se graban solo por aquí (dentro de la transacción de quien llama): el
+// texto sin blancos en los extremos y no vacío, con grupo, y una regla nueva sin
+// orden va después de todas.
+class tServicioReglasImportacion : public tServicioTabla {
+public:
+    explicit tServicioReglasImportacion(tConexion &configuracion)
+        : tServicioTabla(configuracion, QStringLiteral("AuxReglasImportacion"))
+    {
+    }
+    qint64 Anadir(const tValoresFila &valores) override;
+    void Cambiar(qint64 id, const tValoresFila &valores) override;
+
+private:
+    tValoresFila Comprobada(const tValoresFila &valores, bool alta) const;
+};
 // Alta (id 0) o cambio; devuelve el id. Texto vacío o sin grupo: lanza ErrorVelquin.
 qint64 GuardarRegla(tConexion &configuracion, const tReglaImportacion &r);
 void BorrarRegla(tConexion &configuracion, qint64 id);

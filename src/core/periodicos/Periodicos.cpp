@@ -223,6 +223,59 @@ void tServicioPeriodicos::InvertirMarca(qint64 idFila)
     m_db.NotificarCambio(TablaCalendario(), {QStringLiteral("fAnotado")}, false);
 }
 
+namespace {
+
+bool MismaPeriodicidad(const tPeriodico &a, const tPeriodico &b)
+{
+    return a.tipoPeriodo == b.tipoPeriodo && a.inicio == b.inicio && a.fin == b.fin && a.frecuencia == b.frecuencia;
+}
+
+} // namespace
+
+qint64 tServicioPeriodicos::Anadir(const tValoresFila &valores)
+{
+    ExigirTransaccion();
+    tUsoConexion uso(m_db);
+    tValoresFila fila = valores;
+    FijarValorDe(fila, QStringLiteral("fActivo"), true);
+    const qint64 id = InsertarFila(m_db, TablaCabecera(), fila);
+    const tPeriodico p = Grabado(id);
+    GenerarCalendario(id, p.inicio, p.fin, p.tipoPeriodo, p.frecuencia);
+    return id;
+}
+
+void tServicioPeriodicos::Cambiar(qint64 id, const tValoresFila &valores)
+{
+    ExigirTransaccion();
+    tUsoConexion uso(m_db);
+    tPeriodico antes;
+    if (!Leer(id, antes))
+        throw ErrorVelquin(QStringLiteral("La operación periódica %1 ya no existe.").arg(id));
+    CambiarFila(m_db, TablaCabecera(), id, valores);
+    const tPeriodico p = Grabado(id);
+    if (!MismaPeriodicidad(antes, p))
+        RegenerarCalendario(id, p.inicio, p.fin, p.tipoPeriodo, p.frecuencia);
+}
+
+void tServicioPeriodicos::Eliminar(qint64 id)
+{
+    ExigirTransaccion();
+    tUsoConexion uso(m_db);
+    EliminarCalendario(id);
+    BorrarFila(m_db, TablaCabecera(), id);
+}
+
+tPeriodico tServicioPeriodicos::Grabado(qint64 id) const
+{
+    tPeriodico p;
+    if (!Leer(id, p))
+        throw ErrorVelquin(QStringLiteral("La operación periódica %1 ya no existe.").arg(id));
+    const QString mensaje = Comprobar(p);
+    if (!mensaje.isEmpty())
+        throw ErrorVelquin(mensaje);
+    return p;
+}
+
 bool tServicioPeriodicos::Leer(qint64 id, tPeriodico &p) const
 {
     tUsoConexion uso(m_db);

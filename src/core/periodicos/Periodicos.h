@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/bd/EscrituraFilas.h"
 #include "core/comun/Dinero.h"
 
 namespace velquin {
@@ -58,9 +59,17 @@ struct tPeriodico {
     QString notas;
 };
 
-class tServicioPeriodicos {
+class tServicioPeriodicos : public tServicioFilas {
 public:
     tServicioPeriodicos(TFormDatos &datos, tClasePeriodica clase);
+
+    // Alta de la operación (activa) con su calendario; cambio (el calendario se
+    // regenera si cambian el período, las fechas o la frecuencia, y las fechas ya
+    // procesadas siguen procesadas); baja con su calendario. Lo grabado se comprueba
+    // como Comprobar y un fallo lanza ErrorVelquin con su mensaje.
+    qint64 Anadir(const tValoresFila &valores) override;
+    void Cambiar(qint64 id, const tValoresFila &valores) override;
+    void Eliminar(qint64 id) override;
 
     QString TablaCabecera() const;
     QString TablaCalendario() const;
@@ -115,6 +124,8 @@ public:
 
 private:
     void ExigirTransaccion() const;
+    // La operación tal como quedó grabada; lanza si no pasa Comprobar.
+    tPeriodico Grabado(qint64 id) const;
 
     TFormDatos &m_datos;
     tConexion &m_db;

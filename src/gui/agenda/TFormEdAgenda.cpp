@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "core/agenda/ServicioAgenda.h"
 #include "core/bd/Consulta.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos2.h"
@@ -101,15 +102,13 @@ bool TFormEdAgenda::AntesDeAceptar(ModoEdicion modo)
 void TFormEdAgenda::Trabajo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
-    if (modo == ModoEdicion::Eliminar) {
-        t.Cancel();
-        t.Delete();
-        return;
+    if (modo != ModoEdicion::Eliminar) {
+        if (!t.EnEdicion())
+            t.Edit();
+        t.FijarEntero(QStringLiteral("pGrupo"), m_luGrupo->Clave());
     }
-    if (!t.EnEdicion())
-        t.Edit();
-    t.FijarEntero(QStringLiteral("pGrupo"), m_luGrupo->Clave());
-    t.Post();
+    tServicioAgenda servicio(t.Conexion());
+    Grabar(servicio, modo);
 }
 
 void TFormEdAgenda::AlCerrar(bool aceptada)

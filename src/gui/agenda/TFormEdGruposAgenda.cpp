@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "core/agenda/Agenda.h"
+#include "core/agenda/ServicioAgenda.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos2.h"
 
@@ -48,24 +48,8 @@ bool TFormEdGruposAgenda::AntesDeAceptar(ModoEdicion modo)
 
 void TFormEdGruposAgenda::Trabajo(ModoEdicion modo)
 {
-    tTabla &t = Tabla();
-    switch (modo) {
-    case ModoEdicion::Anadir:
-        // Nunca la clave de un grupo borrado que aún guardan sus contactos.
-        t.FijarEntero(QStringLiteral("IndGrupo"), IndiceNuevoGrupoAgenda(t.Conexion()));
-        t.Post();
-        break;
-    case ModoEdicion::Editar:
-        if (!t.EnEdicion())
-            t.Edit();
-        t.Post();
-        break;
-    default:
-        // Los contactos del grupo se quedan como están (con su clave y sin nombre de grupo).
-        t.Cancel();
-        t.Delete();
-        break;
-    }
+    tServicioGruposAgenda servicio(Tabla().Conexion());
+    Grabar(servicio, modo);
 }
 
 } // namespace velquin

@@ -1,12 +1,12 @@
 #pragma once
 // Clases de grupos: consulta de la tabla compartida TblClases. La clase
 // reservada "Grupos Especiales" no se edita ni se elimina.
+#include "core/catalogos/ServicioCatalogos.h"
 #include "gui/catalogos/tFormCatalogo.h"
 
 namespace velquin {
 
 // Clase reservada para los grupos del programa (entre ellos "Traspasos").
-inline const QString kClaseGruposEspeciales = QStringLiteral("Grupos Especiales");
 
 class TFormClases : public tFormCatalogo {
     Q_OBJECT

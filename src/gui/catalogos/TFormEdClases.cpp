@@ -4,10 +4,8 @@
 #include <QPlainTextEdit>
 
 #include "core/comun/Avisos.h"
-#include "core/bd/Conexion.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
-#include "core/datos/RutinasTablas.h"
 
 namespace velquin {
 
@@ -48,9 +46,9 @@ bool TFormEdClases::AntesDeAceptar(ModoEdicion modo)
         return NombreSinRepetir(tCatalogoNombres::Clases, m_editClase, 0, true);
     if (!ConfirmarEliminar())
         return false;
-    const qint64 clase = Tabla().Entero(QStringLiteral("IndClase"));
-    m_apuntesAsociados = ContarFilas(QStringLiteral("BdApuntes"), QStringLiteral("pClase"), clase);
-    m_gruposAsociados = ContarFilas(QStringLiteral("BdGrupos"), QStringLiteral("pClase"), clase);
+    const tDependientes dependientes = Dependientes(tTipoCatalogo::Clases);
+    m_apuntesAsociados = dependientes.apuntes;
+    m_gruposAsociados = dependientes.grupos;
     if (m_apuntesAsociados == 0 && m_gruposAsociados == 0)
         return true;
     return PedirConfirmacion(QStringLiteral("Eliminar Registro"),
@@ -66,29 +64,7 @@ bool TFormEdClases::AntesDeAceptar(ModoEdicion modo)
 
 void TFormEdClases::Trabajo(ModoEdicion modo)
 {
-    tTabla &t = Tabla();
-    switch (modo) {
-    case ModoEdicion::Anadir:
-        t.FijarEntero(QStringLiteral("IndClase"), Obtener_Valor_Maximo(t, QStringLiteral("IndClase")) + 1);
-        t.Post();
-        break;
-    case ModoEdicion::Editar:
-        t.Post();
-        break;
-    default: {
-        const qint64 clase = t.Entero(QStringLiteral("IndClase"));
-        t.Cancel();
-        t.Delete();
-        if (m_apuntesAsociados == 0 && m_gruposAsociados == 0)
-            break;
-        // Con la clase se van sus grupos y sus apuntes; los saldos de todas las cuentas se recalculan.
-        tConexion &db = FormDatos()->DbVelquin;
-        db.Ejecutar(QStringLiteral("DELETE FROM BdGrupos WHERE pClase = ?1"), {clase});
-        db.NotificarCambio(QStringLiteral("BdGrupos"), {}, true);
-        BorrarApuntes(QStringLiteral("pClase"), clase);
-        break;
-    }
-    }
+    GrabarCatalogo(tTipoCatalogo::Clases, modo);
 }
 
 } // namespace velquin

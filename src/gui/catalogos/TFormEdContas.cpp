@@ -7,7 +7,6 @@
 #include "core/comun/Reloj.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
-#include "core/datos/RutinasTablas.h"
 
 namespace velquin {
 
@@ -61,8 +60,7 @@ bool TFormEdContas::AntesDeAceptar(ModoEdicion modo)
         return NombreSinRepetir(tCatalogoNombres::Contabilidades, m_editConta);
     if (!ConfirmarEliminar())
         return false;
-    m_apuntesAsociados = ContarFilas(QStringLiteral("BdApuntes"), QStringLiteral("pConta"),
-                                     Tabla().Entero(QStringLiteral("IndConta")));
+    m_apuntesAsociados = Dependientes(tTipoCatalogo::Contabilidades).apuntes;
     if (m_apuntesAsociados == 0)
         return true;
     return PedirConfirmacion(
@@ -78,25 +76,7 @@ bool TFormEdContas::AntesDeAceptar(ModoEdicion modo)
 
 void TFormEdContas::Trabajo(ModoEdicion modo)
 {
-    tTabla &t = Tabla();
-    switch (modo) {
-    case ModoEdicion::Anadir:
-        t.FijarEntero(QStringLiteral("IndConta"), Obtener_Valor_Maximo(t, QStringLiteral("IndConta")) + 1);
-        t.Post();
-        break;
-    case ModoEdicion::Editar:
-        t.Post();
-        break;
-    default: {
-        const qint64 conta = t.Entero(QStringLiteral("IndConta"));
-        t.Cancel();
-        t.Delete();
-        // Los apuntes de la contabilidad se van con ella; todas las cuentas se recalculan.
-        if (m_apuntesAsociados > 0)
-            BorrarApuntes(QStringLiteral("pConta"), conta);
-        break;
-    }
-    }
+    GrabarCatalogo(tTipoCatalogo::Contabilidades, modo);
 }
 
 } // namespace velquin

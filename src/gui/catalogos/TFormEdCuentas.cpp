@@ -7,8 +7,6 @@
 #include "core/comun/Reloj.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
-#include "core/apuntes/ServicioApuntes.h"
-#include "core/datos/RutinasTablas.h"
 #include "gui/comun/UtilVentanas.h"
 
 namespace velquin {
@@ -60,8 +58,6 @@ void TFormEdCuentas::PrepararModo(ModoEdicion modo)
         Tabla().FijarFecha(QStringLiteral("UltFecha"), Hoy());
         Tabla().FijarEntero(QStringLiteral("NumApuntes"), 0);
         Tabla().FijarImporte(QStringLiteral("Saldo"), Dinero());
-    } else if (modo == ModoEdicion::Editar) {
-        m_saldoInicialAnterior = Tabla().Importe(QStringLiteral("SaldoInicial"));
     }
 }
 
@@ -71,8 +67,7 @@ bool TFormEdCuentas::AntesDeAceptar(ModoEdicion modo)
         return NombreSinRepetir(tCatalogoNombres::Cuentas, m_editCuenta);
     if (!ConfirmarEliminar())
         return false;
-    m_apuntesAsociados = ContarFilas(QStringLiteral("BdApuntes"), QStringLiteral("pCuenta"),
-                                     Tabla().Entero(QStringLiteral("IndCuenta")));
+    m_apuntesAsociados = Dependientes(tTipoCatalogo::Cuentas).apuntes;
     if (m_apuntesAsociados == 0)
         return true;
     return PedirConfirmacion(QStringLiteral("Eliminar Registro"),
@@ -87,35 +82,7 @@ bool TFormEdCuentas::AntesDeAceptar(ModoEdicion modo)
 
 void TFormEdCuentas::Trabajo(ModoEdicion modo)
 {
-    tTabla &t = Tabla();
-    TFormDatos *d = FormDatos();
-    switch (modo) {
-    case ModoEdicion::Anadir: {
-        const qint64 cuenta = Obtener_Valor_Maximo(t, QStringLiteral("IndCuenta")) + 1;
-        t.FijarEntero(QStringLiteral("IndCuenta"), cuenta);
-        t.Post();
-        // Saldo = saldo inicial, sin apuntes, fecha de hoy.
-        tServicioApuntes(*d).RecalcularCuenta(cuenta);
-        break;
-    }
-    case ModoEdicion::Editar: {
-        const qint64 cuenta = t.Entero(QStringLiteral("IndCuenta"));
-        const bool otroInicial = t.Importe(QStringLiteral("SaldoInicial")) != m_saldoInicialAnterior;
-        t.Post();
-        if (otroInicial)
-            tServicioApuntes(*d).RecalcularCuenta(cuenta);
-        break;
-    }
-    default: {
-        const qint64 cuenta = t.Entero(QStringLiteral("IndCuenta"));
-        t.Cancel();
-        t.Delete();
-        // Los apuntes eran solo de esta cuenta: ningún otro saldo cambia, sí las contabilidades.
-        if (m_apuntesAsociados > 0)
-            BorrarApuntes(QStringLiteral("pCuenta"), cuenta);
-        break;
-    }
-    }
+    GrabarCatalogo(tTipoCatalogo::Cuentas, modo);
 }
 
 } // namespace velquin

@@ -38,7 +38,6 @@ private:
     QLineEdit *m_editApuntes;
     QLineEdit *m_editUltFecha;
     QLineEdit *m_editSaldo;
-    Dinero m_saldoInicialAnterior;
     qint64 m_apuntesAsociados = 0;
 };
 

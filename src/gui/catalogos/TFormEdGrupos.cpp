@@ -8,9 +8,6 @@
 #include "core/bd/Consulta.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
-#include "core/apuntes/ServicioApuntes.h"
-#include "core/datos/RutinasTablas.h"
-#include "core/periodicos/Periodicos.h"
 #include "gui/comun/ComboBusqueda.h"
 #include "gui/catalogos/TFormClases.h"
 
@@ -64,12 +61,7 @@ void TFormEdGrupos::PrepararModo(ModoEdicion modo)
         return;
     }
     t.Edit();
-    const qint64 clase = t.EsNulo(QStringLiteral("pClase")) ? -1 : t.Entero(QStringLiteral("pClase"));
-    if (modo == ModoEdicion::Editar) {
-        m_claseAnterior = clase;
-        m_grupo = t.Entero(QStringLiteral("IndGrupo"));
-    }
-    m_luClase->FijarClave(clase);
+    m_luClase->FijarClave(t.EsNulo(QStringLiteral("pClase")) ? -1 : t.Entero(QStringLiteral("pClase")));
 }
 
 bool TFormEdGrupos::ClaseReservadaElegida() const
@@ -93,8 +85,7 @@ bool TFormEdGrupos::AntesDeAceptar(ModoEdicion modo)
         return NombreSinRepetir(tCatalogoNombres::Grupos, m_editGrupo, m_luClase->Clave());
     if (!ConfirmarEliminar())
         return false;
-    m_apuntesAsociados = ContarFilas(QStringLiteral("BdApuntes"), QStringLiteral("pGrupo"),
-                                     Tabla().Entero(QStringLiteral("IndGrupo")));
+    m_apuntesAsociados = Dependientes(tTipoCatalogo::Grupos).apuntes;
     if (m_apuntesAsociados == 0)
         return true;
     return PedirConfirmacion(QStringLiteral("Eliminar Registro"),
@@ -109,37 +100,13 @@ bool TFormEdGrupos::AntesDeAceptar(ModoEdicion modo)
 
 void TFormEdGrupos::Trabajo(ModoEdicion modo)
 {
-    tTabla &t = Tabla();
-    const qint64 clase = m_luClase->Clave();
-    switch (modo) {
-    case ModoEdicion::Anadir:
-        t.FijarEntero(QStringLiteral("IndGrupo"), Obtener_Valor_Maximo(t, QStringLiteral("IndGrupo")) + 1);
-        t.FijarEntero(QStringLiteral("pClase"), clase);
-        t.Post();
-        break;
-    case ModoEdicion::Editar: {
+    if (modo != ModoEdicion::Eliminar) {
+        tTabla &t = Tabla();
         if (!t.EnEdicion())
             t.Edit();
-        t.FijarEntero(QStringLiteral("pClase"), clase);
-        t.Post();
-        // Los apuntes (y los periódicos) del grupo guardan su clase: cambian con él, en la misma transacción.
-        if (clase != m_claseAnterior) {
-            FijarTextoFallo(QStringLiteral("Error al actualizar apuntes."));
-            tServicioApuntes(*FormDatos()).CambiarClaseDeGrupo(m_grupo, clase);
-            tServicioPeriodicos::CambiarClaseDeGrupo(*FormDatos(), m_grupo, clase);
-            FijarTextoFallo(QString());
-        }
-        break;
+        t.FijarEntero(QStringLiteral("pClase"), m_luClase->Clave());
     }
-    default: {
-        const qint64 grupo = t.Entero(QStringLiteral("IndGrupo"));
-        t.Cancel();
-        t.Delete();
-        if (m_apuntesAsociados > 0)
-            BorrarApuntes(QStringLiteral("pGrupo"), grupo);
-        break;
-    }
-    }
+    GrabarCatalogo(tTipoCatalogo::Grupos, modo);
 }
 
 void TFormEdGrupos::TrasFallo(ModoEdicion modo)

@@ -32,6 +32,7 @@ protected:
     void AlCerrar(bool aceptada) override;
 
 private:
+    qint64 m_idAnterior = 0; // fila en que estaba la tabla al añadir
     bool ClaseReservadaElegida() const;
 
     tConsulta *m_qryClases;
@@ -40,9 +41,6 @@ private:
     QLineEdit *m_editGrupoAbrev;
     QPlainTextEdit *m_memoNotas;
     qint64 m_claseFiltro;
-    qint64 m_idAnterior = 0;     // fila en que estaba la tabla al añadir
-    qint64 m_claseAnterior = -1; // clase del grupo al editar
-    qint64 m_grupo = 0;          // IndGrupo del grupo editado
     qint64 m_apuntesAsociados = 0;
 };
 

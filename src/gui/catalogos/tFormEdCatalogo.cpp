@@ -17,6 +17,7 @@
 #include "core/bd/Conexion.h"
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
+#include "core/catalogos/ServicioCatalogos.h"
 #include "core/apuntes/ServicioApuntes.h"
 #include "gui/comun/ComboBusqueda.h"
 #include "gui/comun/EnlaceCampos.h"
@@ -450,7 +451,6 @@ void tFormEdCatalogo::BtnAceptarClick()
     // Solo se trabaja sobre el registro que la ventana muestra.
     if (!RecuperarPendiente())
         return;
-    m_textoFallo.clear();
     if (!AntesDeAceptar(m_modo))
         return;
     GuardarPendiente();
@@ -478,7 +478,7 @@ void tFormEdCatalogo::BtnAceptarClick()
     }
     // 4. Deshecho: se informa y la ventana sigue abierta con lo escrito.
     if (fallo) {
-        const QString texto = m_textoFallo.isEmpty() ? TextoErrorGuardar(m_modo) : m_textoFallo;
+        const QString texto = TextoErrorGuardar(m_modo);
         try {
             std::rethrow_exception(fallo);
         } catch (const std::exception &e) {
@@ -525,24 +525,35 @@ bool tFormEdCatalogo::NombreSinRepetir(tCatalogoNombres catalogo, QLineEdit *caj
     return false;
 }
 
-qint64 tFormEdCatalogo::ContarFilas(const QString &tabla, const QString &campo, qint64 valor)
+void tFormEdCatalogo::Grabar(tServicioFilas &servicio, ModoEdicion modo)
 {
-    const DefTabla *def = DefinicionTabla(tabla);
-    const DefCampo *c = def ? def->Campo(campo) : nullptr;
-    if (!c)
-        throw ErrorVelquin(QStringLiteral("%1 no tiene el campo \"%2\".").arg(tabla, campo));
-    TFormDatos *datos = FormDatos();
-    tUsoConexion uso(datos->DbVelquin);
-    return datos->DbVelquin
-        .ValorUnico(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?1")
-                        .arg(Identificador(def->nombre), Identificador(c->nombre)),
-                    {valor})
-        .toLongLong();
+    const tValoresFila valores = m_tabla.ValoresBufer();
+    m_tabla.Cancel();
+    switch (modo) {
+    case ModoEdicion::Anadir:
+        m_tabla.IrAMarcador(servicio.Anadir(valores));
+        break;
+    case ModoEdicion::Editar:
+        servicio.Cambiar(m_idRegistro, valores);
+        m_tabla.IrAMarcador(m_idRegistro);
+        break;
+    default:
+        servicio.Eliminar(m_idRegistro);
+        if (m_tabla.RecordCount() > 0)
+            m_tabla.IrAMarcador(m_tabla.IdActual());
+        break;
+    }
 }
 
-void tFormEdCatalogo::BorrarApuntes(const QString &campo, qint64 valor)
+void tFormEdCatalogo::GrabarCatalogo(tTipoCatalogo catalogo, ModoEdicion modo)
 {
-    tServicioApuntes(*FormDatos()).EliminarPorCatalogo(campo, valor);
+    tServicioCatalogos servicio(*FormDatos(), catalogo);
+    Grabar(servicio, modo);
+}
+
+tDependientes tFormEdCatalogo::Dependientes(tTipoCatalogo catalogo) const
+{
+    return tServicioCatalogos(*FormDatos(), catalogo).Dependientes(m_idRegistro);
 }
 
 } // namespace velquin

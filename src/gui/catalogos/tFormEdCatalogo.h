@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "core/catalogos/NombresCatalogo.h"
+#include "core/catalogos/ServicioCatalogos.h"
 #include "gui/comun/tFormBase.h"
 #include "gui/catalogos/ModoEdicion.h"
 
@@ -109,14 +110,14 @@ protected:
     virtual void TrasFallo(ModoEdicion modo);
     // Al cerrarse la ventana, ya cancelado lo pendiente.
     virtual void AlCerrar(bool aceptada);
-    // Texto que sustituye al del modo en el informe del fallo en curso.
-    void FijarTextoFallo(const QString &texto) { m_textoFallo = texto; }
 
-    // Borra por el servicio de apuntes los que tienen `campo` = `valor`, con los
-    // saldos y estadísticas de las cuentas y contabilidades afectadas. Dentro de Trabajo().
-    void BorrarApuntes(const QString &campo, qint64 valor);
-    // Número de apuntes (o filas de otra tabla) cuyo campo vale `valor`.
-    static qint64 ContarFilas(const QString &tabla, const QString &campo, qint64 valor);
+    // Graba lo escrito en la ventana por el servicio de su tabla y deja la tabla en
+    // el registro grabado (tras una baja, en el siguiente). Dentro de Trabajo().
+    void Grabar(tServicioFilas &servicio, ModoEdicion modo);
+    // Lo mismo por el servicio de catálogos (una baja, con su cascada).
+    void GrabarCatalogo(tTipoCatalogo catalogo, ModoEdicion modo);
+    // Lo que se iría con el registro mostrado si se elimina.
+    tDependientes Dependientes(tTipoCatalogo catalogo) const;
     // Primera confirmación de un borrado.
     static bool ConfirmarEliminar();
     // Comprueba que el nombre de la caja no lo tenga ya otra fila del catálogo con
@@ -156,7 +157,6 @@ private:
     bool m_aceptada = false;
     bool m_preparada = false;
     bool m_errorAlPreparar = false;
-    QString m_textoFallo;
     QList<QPair<QString, QVariant>> m_pendiente;
     qint64 m_idRegistro = 0; // registro editado o eliminado
 };

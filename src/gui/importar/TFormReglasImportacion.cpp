@@ -273,19 +273,14 @@ bool TFormEdReglaImportacion::AntesDeAceptar(ModoEdicion modo)
 void TFormEdReglaImportacion::Trabajo(ModoEdicion modo)
 {
     tTabla &t = Tabla();
-    if (modo == ModoEdicion::Eliminar) {
-        t.Cancel();
-        t.Delete();
-        return;
+    if (modo != ModoEdicion::Eliminar) {
+        if (!t.EnEdicion())
+            t.Edit();
+        t.FijarEntero(QStringLiteral("IdCuenta"), qMax<qint64>(0, m_luCuenta->Clave()));
+        t.FijarEntero(QStringLiteral("IdGrupo"), m_luGrupo->Clave());
     }
-    if (!t.EnEdicion())
-        t.Edit();
-    t.FijarTexto(QStringLiteral("Texto"), t.Texto(QStringLiteral("Texto")).trimmed());
-    t.FijarEntero(QStringLiteral("IdCuenta"), qMax<qint64>(0, m_luCuenta->Clave()));
-    t.FijarEntero(QStringLiteral("IdGrupo"), m_luGrupo->Clave());
-    if (modo == ModoEdicion::Anadir)
-        t.FijarEntero(QStringLiteral("Orden"), SiguienteOrdenRegla(t.Conexion()));
-    t.Post();
+    tServicioReglasImportacion servicio(t.Conexion());
+    Grabar(servicio, modo);
 }
 
 } // namespace velquin

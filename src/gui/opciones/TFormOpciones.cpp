@@ -39,6 +39,7 @@
 #include "core/bd/Conexion.h"
 #include "core/bd/Consulta.h"
 #include "core/copias/CopiaSeguridad.h"
+#include "core/mantenimiento/CambioCarpeta.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/comun/ComboBusqueda.h"
 #include "gui/comun/Iconos.h"
@@ -52,7 +53,6 @@ namespace {
 
 constexpr int kAnchoCliente = 483;
 constexpr int kAltoCliente = 457;
-const QString kMascaraDatos = QStringLiteral("Bd*.*");
 
 QString TituloAviso()
 {
@@ -148,58 +148,6 @@ QLocale LocaleFactor()
     QLocale l = LocalePrograma();
     l.setNumberOptions(QLocale::OmitGroupSeparator);
     return l;
-}
-
-// Nombres de los ficheros de datos de una carpeta.
-QSet<QString> FicherosDatosEn(const QString &carpeta)
-{
-    QStringList rutas;
-    ListarFicheros(UnirRuta(carpeta, kMascaraDatos), rutas);
-    QSet<QString> nombres;
-    for (const QString &r : rutas)
-        nombres.insert(QFileInfo(r).fileName());
-    return nombres;
-}
-
-// Apuntes de una carpeta de datos (-1 si no se pueden contar).
-qint64 ApuntesEnCarpeta(const QString &carpeta)
-{
-    try {
-        tConexion c(QStringLiteral("CuentaApuntes"));
-        c.FijarCarpeta(carpeta);
-        c.FijarTablas({QStringLiteral("BdApuntes")});
-        tUsoConexion uso(c);
-        return c.ValorUnico(QStringLiteral("SELECT count(*) FROM BdApuntes")).toLongLong();
-    } catch (const std::exception &) {
-        return -1;
-    }
-}
-
-// Copia de seguridad de los datos que se van a sustituir: en la carpeta de las
-// copias (o junto a la carpeta si la de las copias está dentro), con un nombre que no pisa otro.
-QString NombreCopiaSustituidos(const QString &carpeta)
-{
-    QString copias = Opciones().CarpetaCopias().trimmed();
-    if (copias.isEmpty() || !QFileInfo(copias).isDir())
-        copias = tOpciones::CarpetaCopiasPorDefecto();
-    if (!QFileInfo(copias).isDir() || DestinoDentroDeDatos(UnirRuta(copias, QStringLiteral("x.bck")), carpeta))
-        copias = QFileInfo(QDir::cleanPath(carpeta)).absolutePath();
-    QString base = NombreCopiaPorDefecto(copias, true, Hoy());
-    base.chop(4); // ".bck"
-    base += QStringLiteral(" (%1)").arg(QFileInfo(QDir::cleanPath(carpeta)).fileName());
-    QString nombre = base + QStringLiteral(".bck");
-    for (int n = 2; QFileInfo::exists(nombre); ++n)
-        nombre = base + QStringLiteral(" %1.bck").arg(n);
-    return nombre;
-}
-
-// Borra de la carpeta los ficheros de datos que no estaban antes de copiar.
-void QuitarCopiasNuevas(const QString &carpeta, const QSet<QString> &previos)
-{
-    for (const QString &nombre : FicherosDatosEn(carpeta))
-        if (!previos.contains(nombre))
-            QFile::remove(UnirRuta(carpeta, nombre));
-    SincronizarCarpeta(carpeta);
 }
 
 } // namespace
@@ -1185,7 +1133,7 @@ bool TFormOpciones::MoverCarpetaDatos(const QString &nueva)
     const bool tieneDatos = FicherosDatosQueFaltan(nueva).size() < TablasDatos().size();
     QString copiaPrevia;
     if (tieneDatos) {
-        copiaPrevia = NombreCopiaSustituidos(nueva);
+        copiaPrevia = NombreCopiaSustituidos(nueva, Opciones().CarpetaCopias());
         const qint64 apuntes = ApuntesEnCarpeta(nueva);
         const int r = PedirEleccion(
             TituloAviso(),
@@ -1209,77 +1157,20 @@ bool TFormOpciones::MoverCarpetaDatos(const QString &nueva)
             m_memoCarpetaDatos->setFocus(Qt::OtherFocusReason);
             return false;
         }
-        // Copia de seguridad de los datos que se van a sustituir; sin ella no se sigue.
-        CursorOcupado();
-        const tResultadoCopia copia = RealizarCopia(nueva, copiaPrevia);
-        RestaurarCursor();
-        if (!copia.bien) {
-            Rechazar(PagGeneral, m_memoCarpetaDatos,
-                     QStringLiteral("No se ha podido guardar la copia de seguridad de los datos de \"%1\" en \"%2\": "
-                                    "no se ha sustituido nada.\r\r%3")
-                         .arg(nueva, copiaPrevia, copia.error),
-                     AvisoError);
-            return false;
-        }
-        // Un diario pendiente de la carpeta nueva no debe aplicarse a los ficheros que llegan.
-        for (const QString &t : TablasDatos())
-            QFile::remove(UnirRuta(nueva, t + kExtensionTablas + QStringLiteral("-journal")));
     }
-    const QString sinDatosPrevios =
-        copiaPrevia.isEmpty()
-            ? QString()
-            : QStringLiteral("\r\rLos datos que tenía esa carpeta están en la copia de seguridad \"%1\".").arg(copiaPrevia);
-    const QSet<QString> previos = FicherosDatosEn(nueva);
 
-    const auto reabrirAntigua = [&] {
-        try {
-            datos->FijarCarpetaDatos(antigua);
-            datos->AbrirTablas();
-        } catch (const std::exception &e) {
-            ReportarError(e, QStringLiteral("No se pueden abrir los datos del programa."));
-        }
-    };
-
-    // 1. Copia de los ficheros, con las tablas cerradas.
     CursorOcupado();
-    datos->CerrarBaseDatos();
-    const bool copiados = CopiarFicheros(antigua, kMascaraDatos, nueva) && FicherosDatosQueFaltan(nueva).isEmpty();
-    reabrirAntigua();
-    if (!copiados) {
-        if (!tieneDatos)
-            QuitarCopiasNuevas(nueva, previos);
-        RestaurarCursor();
-        Rechazar(PagGeneral, m_memoCarpetaDatos,
-                 QStringLiteral("Error al copiar los datos en la nueva carpeta de datos.") + sinDatosPrevios, AvisoError);
-        return false;
-    }
-
-    // 2. Apertura en la carpeta nueva; si falla, se vuelve a la antigua.
-    try {
-        datos->CerrarBaseDatos();
-        datos->FijarCarpetaDatos(nueva);
-        datos->AbrirTablas();
-    } catch (const std::exception &e) {
-        AnotarFallo(e, QStringLiteral("Error al abrir los datos en la nueva carpeta de datos."));
-        reabrirAntigua();
-        if (!tieneDatos)
-            QuitarCopiasNuevas(nueva, previos);
-        RestaurarCursor();
-        Rechazar(PagGeneral, m_memoCarpetaDatos,
-                 QStringLiteral("Error al abrir los datos en la nueva carpeta de datos.") + sinDatosPrevios, AvisoError);
+    const tCambioCarpeta cambio = LlevarDatosACarpeta(*datos, nueva, copiaPrevia);
+    RestaurarCursor();
+    if (cambio.resultado == tCambioCarpeta::Resultado::Fallido) {
+        Rechazar(PagGeneral, m_memoCarpetaDatos, cambio.mensaje, AvisoError);
         return false;
     }
     // Los datos ya están en la carpeta nueva: las opciones y el bloqueo la siguen aunque falle el borrado.
     Opciones().FijarCarpetaDatos(nueva);
     BloqueoDatos().Intercambiar(bloqueo);
-
-    // 3. Borrado de los ficheros de la carpeta antigua.
-    const bool borrados = BorrarFicheros(antigua, kMascaraDatos);
-    SincronizarCarpeta(antigua);
-    RestaurarCursor();
-    if (!borrados) {
-        Rechazar(PagGeneral, m_memoCarpetaDatos, QStringLiteral("Error al borrar los datos en la antigua carpeta de datos."),
-                 AvisoError);
+    if (cambio.resultado == tCambioCarpeta::Resultado::HechoSinBorrarAntigua) {
+        Rechazar(PagGeneral, m_memoCarpetaDatos, cambio.mensaje, AvisoError);
         return false;
     }
     return true;

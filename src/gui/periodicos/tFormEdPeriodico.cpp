@@ -233,26 +233,8 @@ bool tFormEdPeriodico::AntesDeAceptar(ModoEdicion modo)
 
 void tFormEdPeriodico::Trabajo(ModoEdicion modo)
 {
-    tTabla &t = Tabla();
     tServicioPeriodicos servicio(*FormDatos(), m_clase);
-    if (modo == ModoEdicion::Eliminar) {
-        const qint64 id = t.IdActual();
-        servicio.EliminarCalendario(id);
-        t.Cancel();
-        t.Delete();
-        return;
-    }
-    tPeriodico p;
-    LeerDatos(p);
-    if (modo == ModoEdicion::Anadir)
-        t.FijarLogico(QStringLiteral("fActivo"), true);
-    const bool cambiada = modo == ModoEdicion::Editar && PeriodicidadCambiada();
-    t.Post();
-    const qint64 id = t.IdActual();
-    if (modo == ModoEdicion::Anadir)
-        servicio.GenerarCalendario(id, p.inicio, p.fin, p.tipoPeriodo, p.frecuencia);
-    else if (cambiada)
-        servicio.RegenerarCalendario(id, p.inicio, p.fin, p.tipoPeriodo, p.frecuencia);
+    Grabar(servicio, modo);
 }
 
 void tFormEdPeriodico::LeerDatos(tPeriodico &p) const
