@@ -63,6 +63,38 @@ const tColumna kColumnas[] = {
     {"Saldo", "Saldo", 105},      {"cImporte", "Importe", 100},       {"cSaldo", "Saldo", 105},
 };
 
+// Acción de quitar de cada parte del filtro, en el orden en que se crean.
+struct tAccionQuitar {
+    tParteFiltro parte;
+    const char *nombre;
+    const char *texto;
+};
+const tAccionQuitar kAccionesQuitar[] = {
+    {tParteFiltro::Fecha, "AccQuitarFiltroFecha", "Quitar el filtro por fecha"},
+    {tParteFiltro::TipoOperacion, "AccQuitarFiltroTipoOperacion", "Quitar el filtro por tipo de operación"},
+    {tParteFiltro::Conta, "AccQuitarFiltroConta", "Quitar el filtro por contabilidad"},
+    {tParteFiltro::Cuenta, "AccQuitarFiltroCuenta", "Quitar el filtro por cuenta"},
+    {tParteFiltro::Clase, "AccQuitarFiltroClase", "Quitar el filtro por clase"},
+    {tParteFiltro::Grupo, "AccQuitarFiltroGrupo", "Quitar el filtro por grupo"},
+};
+// Las partes que se eligen en una lista.
+constexpr tParteFiltro kListas[] = {tParteFiltro::TipoOperacion, tParteFiltro::Conta, tParteFiltro::Cuenta,
+                                    tParteFiltro::Clase, tParteFiltro::Grupo};
+
+// Campo del filtro de una parte que se elige en una lista.
+qint64 tFiltroApuntes::*CampoFiltro(tParteFiltro parte)
+{
+    switch (parte) {
+    case tParteFiltro::TipoOperacion: return &tFiltroApuntes::tipoOperacion;
+    case tParteFiltro::Conta: return &tFiltroApuntes::conta;
+    case tParteFiltro::Cuenta: return &tFiltroApuntes::cuenta;
+    case tParteFiltro::Clase: return &tFiltroApuntes::clase;
+    case tParteFiltro::Grupo:
+    case tParteFiltro::Fecha: break;
+    }
+    return &tFiltroApuntes::grupo;
+}
+
 QStringList CamposColumnas()
 {
     QStringList l;
@@ -129,10 +161,8 @@ TFormApuntes::TFormApuntes(QWidget *padre) : QWidget(padre)
     ColumnasMoneda();
 
     // 5. Sin filtros: las acciones de quitar, desactivadas; el grupo, sin clase.
-    for (const char *a : {"AccQuitarFiltroTipoOperacion", "AccQuitarFiltroConta", "AccQuitarFiltroCuenta",
-                          "AccQuitarFiltroClase", "AccQuitarFiltroGrupo", "AccQuitarFiltroFecha"})
-        Accion(QString::fromLatin1(a))->setEnabled(false);
     DesactivarGrupo();
+    ActualizarAcciones();
 
     // 6. Listas de los filtros.
     m_qryClases = new tConsulta(d->DbVelquin, QStringLiteral("QryClasesApuntes"), this);
@@ -142,9 +172,11 @@ TFormApuntes::TFormApuntes(QWidget *padre) : QWidget(padre)
     CargarListas();
     // Las listas de tipos, contabilidades y cuentas siguen a sus tablas.
     auto seguir = [this](tTabla *t, tComboBusqueda *lista, const char *campo, const char *clave) {
-        auto recargar = [t, lista, campo, clave] {
-            if (t->Activa() && !t->EnEdicion())
+        auto recargar = [this, t, lista, campo, clave] {
+            if (t->Activa() && !t->EnEdicion()) {
                 lista->Cargar(*t, QString::fromLatin1(campo), QString::fromLatin1(clave));
+                TomarListas();
+            }
         };
         connect(t, &tConjuntoDatos::ListaCambiada, this, recargar);
         connect(t, &tConjuntoDatos::ValoresCambiados, this, recargar);
@@ -162,16 +194,15 @@ TFormApuntes::TFormApuntes(QWidget *padre) : QWidget(padre)
         if (!conta.isValid())
             conta = d->DbVelquin.ValorUnico(
                 QStringLiteral("SELECT IndConta FROM BdContas ORDER BY Conta, IdRegistro LIMIT 1"));
-        m_luConta->FijarClave(conta.isValid() ? conta.toLongLong() : -1);
+        FijarLista(tParteFiltro::Conta, conta.isValid() ? conta.toLongLong() : -1);
     } catch (const std::exception &e) {
         ReportarError(e, QStringLiteral("Error al leer las contabilidades."));
     }
-    Accion(QStringLiteral("AccQuitarFiltroConta"))->setEnabled(m_luConta->HayClave());
 
     // 8. El año actual, si se pide al arrancar.
     if (Opciones().FiltrarAnyoActual()) {
         const int anio = AnyoActual();
-        PonerFechas(FechaATexto(QDate(anio, 1, 1)), FechaATexto(QDate(anio, 12, 31)));
+        PonerFechas(QDate(anio, 1, 1), QDate(anio, 12, 31));
     }
     Aplicar_Filtros();
 
@@ -256,20 +287,6 @@ void TFormApuntes::CrearAcciones()
          &TFormApuntes::AccFiltrarFechaExecute},
         {"AccFiltrarAnioActual", "Filtro por el año actual", QKeySequence(), {"view-calendar-month", "go-jump-today"},
          &TFormApuntes::AccFiltrarAnioActualExecute},
-        {"AccQuitarFiltroFecha", "Quitar el filtro por fecha", QKeySequence(), {"edit-clear", "edit-delete"},
-         &TFormApuntes::AccQuitarFiltroFechaExecute},
-        {"AccQuitarFiltroTipoOperacion", "Quitar el filtro por tipo de operación", QKeySequence(),
-         {"edit-clear", "edit-delete"}, &TFormApuntes::AccQuitarFiltroTipoOperacionExecute},
-        {"AccQuitarFiltroConta", "Quitar el filtro por contabilidad", QKeySequence(), {"edit-clear", "edit-delete"},
-         &TFormApuntes::AccQuitarFiltroContaExecute},
-        {"AccQuitarFiltroCuenta", "Quitar el filtro por cuenta", QKeySequence(), {"edit-clear", "edit-delete"},
-         &TFormApuntes::AccQuitarFiltroCuentaExecute},
-        {"AccQuitarFiltroClase", "Quitar el filtro por clase", QKeySequence(), {"edit-clear", "edit-delete"},
-         &TFormApuntes::AccQuitarFiltroClaseExecute},
-        {"AccQuitarFiltroGrupo", "Quitar el filtro por grupo", QKeySequence(), {"edit-clear", "edit-delete"},
-         &TFormApuntes::AccQuitarFiltroGrupoExecute},
-        {"AccQuitarFiltroTodos", "Quitar todos los filtros", QKeySequence(),
-         {"edit-clear-all", "edit-clear-list", "edit-clear"}, &TFormApuntes::AccQuitarFiltroTodosExecute},
     };
     for (const Def &def : acciones) {
         QAction *a = CrearAccion(def.nombre, QString::fromUtf8(def.texto), QString(), def.iconos);
@@ -277,6 +294,13 @@ void TFormApuntes::CrearAcciones()
             a->setShortcut(def.atajo);
         connect(a, &QAction::triggered, this, def.ejecutar);
     }
+    for (const tAccionQuitar &q : kAccionesQuitar) {
+        QAction *a = CrearAccion(q.nombre, QString::fromUtf8(q.texto), QString(), {"edit-clear", "edit-delete"});
+        connect(a, &QAction::triggered, this, [this, parte = q.parte] { QuitarFiltro(parte); });
+    }
+    connect(CrearAccion("AccQuitarFiltroTodos", QStringLiteral("Quitar todos los filtros"), QString(),
+                        {"edit-clear-all", "edit-clear-list", "edit-clear"}),
+            &QAction::triggered, this, &TFormApuntes::AccQuitarFiltroTodosExecute);
     Accion(QStringLiteral("AccEditar"))
         ->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     Accion(QStringLiteral("AccRepBuscar"))->setEnabled(false);
@@ -284,7 +308,10 @@ void TFormApuntes::CrearAcciones()
     // Interruptores de la barra.
     auto *traspasos = CrearAccion("AccFiltroTraspasos", QStringLiteral("Mostrar/Ocultar los traspasos"), QString(),
                                   {"layer-visible-off", "view-hidden"}, true);
-    connect(traspasos, &QAction::toggled, this, &TFormApuntes::Aplicar_Filtros);
+    connect(traspasos, &QAction::toggled, this, [this](bool ocultar) {
+        m_filtro.ocultarTraspasos = ocultar;
+        Aplicar_Filtros();
+    });
     auto *filtros = CrearAccion("AccPresentarBarrasFiltros", QStringLiteral("Mostrar/Ocultar barras de filtros"),
                                 QString(), {"view-filter", "view-list-details"}, true);
     filtros->setChecked(true);
@@ -430,10 +457,9 @@ QFrame *TFormApuntes::CrearBarrasFiltros()
             l->setMinimumWidth(ancho);
 
     // Un clic (o un paso del botón arriba/abajo) en una lista aplica su filtro.
-    connect(m_luTipoOperacion, &QComboBox::activated, this,
-            [this] { ElegirFiltro(m_luTipoOperacion, "AccQuitarFiltroTipoOperacion"); });
-    connect(m_luConta, &QComboBox::activated, this, [this] { ElegirFiltro(m_luConta, "AccQuitarFiltroConta"); });
-    connect(m_luGrupo, &QComboBox::activated, this, [this] { ElegirFiltro(m_luGrupo, "AccQuitarFiltroGrupo"); });
+    connect(m_luTipoOperacion, &QComboBox::activated, this, [this] { ElegirFiltro(tParteFiltro::TipoOperacion); });
+    connect(m_luConta, &QComboBox::activated, this, [this] { ElegirFiltro(tParteFiltro::Conta); });
+    connect(m_luGrupo, &QComboBox::activated, this, [this] { ElegirFiltro(tParteFiltro::Grupo); });
     connect(m_luCuenta, &QComboBox::activated, this, &TFormApuntes::LuCuentaClick);
     connect(m_luClase, &QComboBox::activated, this, &TFormApuntes::LuClaseClick);
     return m_pnlBarrasFiltros;
@@ -622,7 +648,7 @@ void TFormApuntes::ColumnasMoneda()
 
 bool TFormApuntes::SaldosVisibles() const
 {
-    return Accion(QStringLiteral("AccPresentarSaldos"))->isChecked() && m_luCuenta->HayClave();
+    return Accion(QStringLiteral("AccPresentarSaldos"))->isChecked() && m_filtro.cuenta >= 0;
 }
 
 void TFormApuntes::ColumnasSaldo()
@@ -634,14 +660,13 @@ void TFormApuntes::ColumnasSaldo()
     m_grid->setColumnHidden(m_grid->ColumnaDeCampo(QStringLiteral("cSaldo")), !(saldos && alternativa));
 }
 
+// Elegir una cuenta pulsa el botón de los saldos; quitarla lo suelta.
 void TFormApuntes::PresentarSaldosSegunCuenta()
 {
-    const bool cuenta = m_luCuenta->HayClave();
     QAction *saldos = Accion(QStringLiteral("AccPresentarSaldos"));
-    saldos->setEnabled(cuenta);
     {
         const QSignalBlocker bloqueo(saldos);
-        saldos->setChecked(cuenta);
+        saldos->setChecked(m_filtro.cuenta >= 0);
     }
     ColumnasSaldo();
 }
@@ -679,67 +704,104 @@ void TFormApuntes::CargarListas()
         else
             m_qryClases->Abrir();
         m_luClase->Cargar(*m_qryClases, QStringLiteral("Clase"), QStringLiteral("IndClase"));
+        TomarLista(tParteFiltro::Clase);
         CargarListaGrupos();
     } catch (const std::exception &e) {
         ReportarError(e, QStringLiteral("Error al leer las listas de los filtros."));
     }
+    // Una elección que ya no está en su lista deja de filtrar.
+    TomarListas();
 }
 
 void TFormApuntes::CargarListaGrupos()
 {
     QStringList sql{QStringLiteral("select grupo, indgrupo from bdgrupos")};
-    if (m_luClase->HayClave())
-        sql << QStringLiteral("where pclase = ") + QString::number(m_luClase->Clave());
+    if (m_filtro.clase >= 0)
+        sql << QStringLiteral("where pclase = ") + QString::number(m_filtro.clase);
     sql << QStringLiteral("order by grupo");
     if (m_qryGrupos->Activa())
         m_qryGrupos->Cerrar();
     m_qryGrupos->FijarSql(sql);
     m_qryGrupos->Abrir();
     m_luGrupo->Cargar(*m_qryGrupos, QStringLiteral("Grupo"), QStringLiteral("IndGrupo"));
+    // El grupo elegido sigue solo si es de la clase.
+    TomarLista(tParteFiltro::Grupo);
 }
 
 void TFormApuntes::DesactivarGrupo()
 {
-    m_luGrupo->FijarClave(-1);
+    FijarLista(tParteFiltro::Grupo, -1);
     m_luGrupo->setEnabled(false);
     ColorLista(m_luGrupo, kColorListaDesactivada);
     if (tComboUpDn *b = UpDn(QStringLiteral("UpDnGrupo")))
         b->setEnabled(false);
-    Accion(QStringLiteral("AccQuitarFiltroGrupo"))->setEnabled(false);
 }
 
 // --- Filtros ---------------------------------------------------------------------
 
-tFiltroApuntes TFormApuntes::Filtro() const
+tComboBusqueda *TFormApuntes::Lista(tParteFiltro parte) const
 {
-    tFiltroApuntes f;
-    f.tipoOperacion = m_luTipoOperacion->Clave();
-    f.conta = m_luConta->Clave();
-    f.cuenta = m_luCuenta->Clave();
-    f.clase = m_luClase->Clave();
-    f.grupo = m_luClase->HayClave() ? m_luGrupo->Clave() : -1;
-    f.fechaInicio = TextoAFecha(m_pnlFechaIni->text());
-    f.fechaFin = TextoAFecha(m_pnlFechaFin->text());
-    f.ocultarTraspasos = Accion(QStringLiteral("AccFiltroTraspasos"))->isChecked();
-    return f;
+    switch (parte) {
+    case tParteFiltro::TipoOperacion: return m_luTipoOperacion;
+    case tParteFiltro::Conta: return m_luConta;
+    case tParteFiltro::Cuenta: return m_luCuenta;
+    case tParteFiltro::Clase: return m_luClase;
+    case tParteFiltro::Grupo: return m_luGrupo;
+    case tParteFiltro::Fecha: break;
+    }
+    return nullptr;
+}
+
+bool TFormApuntes::Puesta(tParteFiltro parte) const
+{
+    if (parte == tParteFiltro::Fecha)
+        return m_filtro.fechaInicio.isValid() || m_filtro.fechaFin.isValid();
+    return m_filtro.*CampoFiltro(parte) >= 0;
+}
+
+void TFormApuntes::TomarLista(tParteFiltro parte)
+{
+    if (parte == tParteFiltro::Grupo && m_filtro.clase < 0)
+        m_filtro.grupo = -1;
+    else if (tComboBusqueda *l = Lista(parte))
+        m_filtro.*CampoFiltro(parte) = l->Clave();
+}
+
+void TFormApuntes::TomarListas()
+{
+    for (tParteFiltro parte : kListas)
+        TomarLista(parte);
+    ActualizarAcciones();
+}
+
+void TFormApuntes::FijarLista(tParteFiltro parte, qint64 clave)
+{
+    Lista(parte)->FijarClave(clave);
+    TomarLista(parte);
+}
+
+void TFormApuntes::ActualizarAcciones()
+{
+    for (const tAccionQuitar &q : kAccionesQuitar)
+        Accion(QString::fromLatin1(q.nombre))->setEnabled(Puesta(q.parte));
+    Accion(QStringLiteral("AccQuitarFiltroTodos"))->setEnabled(FiltroActivo());
+    Accion(QStringLiteral("AccPresentarSaldos"))->setEnabled(m_filtro.cuenta >= 0);
 }
 
 bool TFormApuntes::FiltroActivo() const
 {
-    for (const char *a : {"AccQuitarFiltroTipoOperacion", "AccQuitarFiltroConta", "AccQuitarFiltroCuenta",
-                          "AccQuitarFiltroClase", "AccQuitarFiltroGrupo", "AccQuitarFiltroFecha"})
-        if (Accion(QString::fromLatin1(a))->isEnabled())
-            return true;
-    return Accion(QStringLiteral("AccFiltroTraspasos"))->isChecked();
+    return m_filtro.Activo();
 }
 
 qint64 TFormApuntes::ContaFiltro() const
 {
-    return m_luConta->Clave();
+    return m_filtro.conta;
 }
 
 void TFormApuntes::Aplicar_Filtros()
 {
+    // Todo cambio del filtro pasa por aquí: las acciones siguen al filtro.
+    ActualizarAcciones();
     tTabla &t = Tabla();
     if (!t.Activa())
         return;
@@ -748,7 +810,7 @@ void TFormApuntes::Aplicar_Filtros()
     m_grid->FijarActualizaciones(false);
     CursorOcupado();
     try {
-        t.AplicarFiltro(TextoFiltroApuntes(Filtro(), *FormDatos()));
+        t.AplicarFiltro(TextoFiltroApuntes(m_filtro, *FormDatos()));
         if (actual == 0 || !t.IrAMarcador(actual))
             t.Last();
     } catch (const std::exception &e) {
@@ -766,7 +828,6 @@ void TFormApuntes::Actualizar_Sumas()
     tTabla &t = Tabla();
     const bool activo = FiltroActivo();
     MostrarNumRegistros(m_pnlNumRegistros, t.Activa() ? t.RecordCount() : 0, activo);
-    Accion(QStringLiteral("AccQuitarFiltroTodos"))->setEnabled(activo);
     SumasApuntes s;
     if (t.Activa()) {
         try {
@@ -795,26 +856,25 @@ void TFormApuntes::Actualizar_Sumas()
     PonerColorTexto(m_pnlDiferenciaAlt, color);
 }
 
-void TFormApuntes::ElegirFiltro(tComboBusqueda *lista, const char *accionQuitar)
+// Un clic (o un paso arriba/abajo) en una lista: con algo elegido, filtra por ello.
+void TFormApuntes::ElegirFiltro(tParteFiltro parte)
 {
-    if (!lista->HayClave())
+    if (!Lista(parte)->HayClave())
         return;
-    Accion(QString::fromLatin1(accionQuitar))->setEnabled(true);
+    TomarLista(parte);
     Aplicar_Filtros();
 }
 
 void TFormApuntes::LuCuentaClick()
 {
-    if (m_luCuenta->HayClave()) {
-        Accion(QStringLiteral("AccQuitarFiltroCuenta"))->setEnabled(true);
-        Aplicar_Filtros();
-    }
+    ElegirFiltro(tParteFiltro::Cuenta);
     PresentarSaldosSegunCuenta();
 }
 
 void TFormApuntes::LuClaseClick()
 {
-    if (!m_luClase->HayClave()) {
+    TomarLista(tParteFiltro::Clase);
+    if (m_filtro.clase < 0) {
         DesactivarGrupo();
         Aplicar_Filtros();
         return;
@@ -825,96 +885,67 @@ void TFormApuntes::LuClaseClick()
     } catch (const std::exception &e) {
         ReportarError(e, QStringLiteral("Error al leer las listas de los filtros."));
     }
+    TomarLista(tParteFiltro::Grupo);
     m_luGrupo->setEnabled(true);
     ColorLista(m_luGrupo, kColorLista);
     if (tComboUpDn *b = UpDn(QStringLiteral("UpDnGrupo")))
         b->setEnabled(true);
-    Accion(QStringLiteral("AccQuitarFiltroGrupo"))->setEnabled(m_luGrupo->HayClave());
-    Accion(QStringLiteral("AccQuitarFiltroClase"))->setEnabled(true);
     Aplicar_Filtros();
 }
 
-void TFormApuntes::AccQuitarFiltroTipoOperacionExecute()
+void TFormApuntes::QuitarFiltro(tParteFiltro parte)
 {
-    m_luTipoOperacion->FijarClave(-1);
-    Accion(QStringLiteral("AccQuitarFiltroTipoOperacion"))->setEnabled(false);
+    switch (parte) {
+    case tParteFiltro::Fecha: PonerFechas(QDate(), QDate()); break;
+    case tParteFiltro::Clase:
+        // Sin clase no hay grupo.
+        FijarLista(parte, -1);
+        DesactivarGrupo();
+        break;
+    default: FijarLista(parte, -1); break;
+    }
     Aplicar_Filtros();
-}
-
-void TFormApuntes::AccQuitarFiltroContaExecute()
-{
-    m_luConta->FijarClave(-1);
-    Accion(QStringLiteral("AccQuitarFiltroConta"))->setEnabled(false);
-    Aplicar_Filtros();
-}
-
-void TFormApuntes::AccQuitarFiltroCuentaExecute()
-{
-    m_luCuenta->FijarClave(-1);
-    Accion(QStringLiteral("AccQuitarFiltroCuenta"))->setEnabled(false);
-    Aplicar_Filtros();
-    PresentarSaldosSegunCuenta();
-}
-
-void TFormApuntes::AccQuitarFiltroClaseExecute()
-{
-    m_luClase->FijarClave(-1);
-    Accion(QStringLiteral("AccQuitarFiltroClase"))->setEnabled(false);
-    DesactivarGrupo();
-    Aplicar_Filtros();
-}
-
-void TFormApuntes::AccQuitarFiltroGrupoExecute()
-{
-    m_luGrupo->FijarClave(-1);
-    Accion(QStringLiteral("AccQuitarFiltroGrupo"))->setEnabled(false);
-    Aplicar_Filtros();
+    if (parte == tParteFiltro::Cuenta)
+        PresentarSaldosSegunCuenta();
 }
 
 void TFormApuntes::AccQuitarFiltroTodosExecute()
 {
-    for (tComboBusqueda *l : {m_luTipoOperacion, m_luConta, m_luCuenta, m_luClase})
-        l->FijarClave(-1);
-    for (const char *a : {"AccQuitarFiltroTipoOperacion", "AccQuitarFiltroConta", "AccQuitarFiltroCuenta",
-                          "AccQuitarFiltroClase"})
-        Accion(QString::fromLatin1(a))->setEnabled(false);
+    for (tParteFiltro parte : {tParteFiltro::TipoOperacion, tParteFiltro::Conta, tParteFiltro::Cuenta,
+                               tParteFiltro::Clase})
+        FijarLista(parte, -1);
     // La tabla compartida de grupos queda sin filtro.
     tTabla &grupos = FormDatos()->TblGrupos;
     grupos.FijarFiltro(QString());
     grupos.FijarFiltrado(false);
     DesactivarGrupo();
-    PonerFechas(QString(), QString());
+    PonerFechas(QDate(), QDate());
     Aplicar_Filtros();
     PresentarSaldosSegunCuenta();
 }
 
-void TFormApuntes::PonerFechas(const QString &inicio, const QString &fin)
+void TFormApuntes::PonerFechas(const QDate &inicio, const QDate &fin)
 {
-    m_pnlFechaIni->setText(inicio);
-    m_pnlFechaFin->setText(fin);
-    Accion(QStringLiteral("AccQuitarFiltroFecha"))->setEnabled(!inicio.isEmpty() || !fin.isEmpty());
+    m_filtro.fechaInicio = inicio;
+    m_filtro.fechaFin = fin;
+    m_pnlFechaIni->setText(FechaATexto(inicio));
+    m_pnlFechaFin->setText(FechaATexto(fin));
 }
 
 void TFormApuntes::AccFiltrarFechaExecute()
 {
-    QString inicio = m_pnlFechaIni->text();
-    QString fin = m_pnlFechaFin->text();
+    QString inicio = FechaATexto(m_filtro.fechaInicio);
+    QString fin = FechaATexto(m_filtro.fechaFin);
     if (!TFormFiltroFecha::Pedir(inicio, fin, this))
         return;
-    PonerFechas(inicio, fin);
+    PonerFechas(TextoAFecha(inicio), TextoAFecha(fin));
     Aplicar_Filtros();
 }
 
 void TFormApuntes::AccFiltrarAnioActualExecute()
 {
     const int anio = AnyoActual();
-    PonerFechas(FechaATexto(QDate(anio, 1, 1)), FechaATexto(QDate(anio, 12, 31)));
-    Aplicar_Filtros();
-}
-
-void TFormApuntes::AccQuitarFiltroFechaExecute()
-{
-    PonerFechas(QString(), QString());
+    PonerFechas(QDate(anio, 1, 1), QDate(anio, 12, 31));
     Aplicar_Filtros();
 }
 
@@ -1007,12 +1038,10 @@ void TFormApuntes::AccImportarExecute()
     }
     if (r.importado || r.deshecho) {
         // El diario se coloca en la cuenta de la importación.
-        if (r.cuenta > 0) {
-            m_luCuenta->FijarClave(r.cuenta);
-            Accion(QStringLiteral("AccQuitarFiltroCuenta"))->setEnabled(m_luCuenta->HayClave());
-        }
-        if (m_luConta->HayClave() && r.conta > 0)
-            m_luConta->FijarClave(r.conta);
+        if (r.cuenta > 0)
+            FijarLista(tParteFiltro::Cuenta, r.cuenta);
+        if (m_filtro.conta >= 0 && r.conta > 0)
+            FijarLista(tParteFiltro::Conta, r.conta);
         Aplicar_Filtros();
         PresentarSaldosSegunCuenta();
         if (r.ultimoApunte > 0)
@@ -1026,21 +1055,21 @@ void TFormApuntes::AccImportarExecute()
 void TFormApuntes::AccImprimirExecute()
 {
     // Texto de una lista de filtro (vacío sin filtro).
-    auto texto = [](const tComboBusqueda *l) { return l->HayClave() ? l->currentText() : QString(); };
+    auto texto = [this](tParteFiltro parte) { return Puesta(parte) ? Lista(parte)->currentText() : QString(); };
     tTabla &t = Tabla();
     tDatosDiario diario;
     diario.registros = t.Activa() ? t.RecordCount() : 0;
     diario.filtro = t.Filtrado() ? t.Filtro() : QString();
-    diario.hayCuenta = m_luCuenta->HayClave();
-    diario.idCuenta = m_luCuenta->Clave();
-    diario.conta = texto(m_luConta);
-    diario.cuenta = texto(m_luCuenta);
-    diario.clase = texto(m_luClase);
-    diario.grupo = m_luClase->HayClave() ? texto(m_luGrupo) : QString();
-    diario.tipoOperacion = texto(m_luTipoOperacion);
-    diario.fechaInicio = m_pnlFechaIni->text();
-    diario.fechaFin = m_pnlFechaFin->text();
-    diario.ocultarTraspasos = Accion(QStringLiteral("AccFiltroTraspasos"))->isChecked();
+    diario.hayCuenta = m_filtro.cuenta >= 0;
+    diario.idCuenta = m_filtro.cuenta;
+    diario.conta = texto(tParteFiltro::Conta);
+    diario.cuenta = texto(tParteFiltro::Cuenta);
+    diario.clase = texto(tParteFiltro::Clase);
+    diario.grupo = texto(tParteFiltro::Grupo);
+    diario.tipoOperacion = texto(tParteFiltro::TipoOperacion);
+    diario.fechaInicio = FechaATexto(m_filtro.fechaInicio);
+    diario.fechaFin = FechaATexto(m_filtro.fechaFin);
+    diario.ocultarTraspasos = m_filtro.ocultarTraspasos;
     ImprimirInformesApuntes(*FormDatos(), diario, window());
     m_grid->SeleccionarActual();
     m_grid->setFocus(Qt::OtherFocusReason);
@@ -1051,10 +1080,10 @@ void TFormApuntes::AccGraficosExecute()
     tDatosGrafico datos;
     tTabla &t = Tabla();
     datos.registros = t.Activa() ? t.RecordCount() : 0;
-    datos.filtro = Filtro();
+    datos.filtro = m_filtro;
     datos.filtro.tipoOperacion = -1;
-    datos.fechaInicio = m_pnlFechaIni->text();
-    datos.fechaFin = m_pnlFechaFin->text();
+    datos.fechaInicio = FechaATexto(m_filtro.fechaInicio);
+    datos.fechaFin = FechaATexto(m_filtro.fechaFin);
     PresentarGraficosApuntes(datos, window());
     m_grid->setFocus(Qt::OtherFocusReason);
 }
@@ -1104,7 +1133,7 @@ void TFormApuntes::Revisar_Catalogos()
         CargarListas();
     if (ClasesModificadas) {
         ClasesModificadas = false;
-        const bool habia = m_luClase->HayClave();
+        const bool habia = m_filtro.clase >= 0;
         const QString clase = habia ? m_luClase->currentText() : QString();
         m_grid->FijarActualizaciones(false);
         if (reordenarSiHaceFalta(d->TblClases, QStringLiteral("IndClase")))
@@ -1114,32 +1143,28 @@ void TFormApuntes::Revisar_Catalogos()
                                      ? QVariant()
                                      : d->TblClases.Lookup({QStringLiteral("Clase")}, {clase}, QStringLiteral("IndClase"));
             CargarListas();
-            m_luClase->FijarClave(ind.isValid() ? ind.toLongLong() : -1);
-            if (m_luClase->HayClave()) {
+            FijarLista(tParteFiltro::Clase, ind.isValid() ? ind.toLongLong() : -1);
+            if (m_filtro.clase >= 0)
                 CargarListaGrupos();
-            } else {
+            else
                 DesactivarGrupo();
-            }
-            Accion(QStringLiteral("AccQuitarFiltroClase"))->setEnabled(m_luClase->HayClave());
-            Accion(QStringLiteral("AccQuitarFiltroGrupo"))->setEnabled(m_luGrupo->HayClave());
         }
         Aplicar_Filtros();
         m_grid->FijarActualizaciones(true);
     }
     if (GruposModificados) {
         GruposModificados = false;
-        const bool habia = m_luGrupo->HayClave();
+        const bool habia = m_filtro.grupo >= 0;
         const QString grupo = habia ? m_luGrupo->currentText() : QString();
         m_grid->FijarActualizaciones(false);
         reordenarSiHaceFalta(d->TblGrupos, QStringLiteral("IndGrupo"));
         if (habia) {
             QVariant ind;
-            if (!grupo.isEmpty() && m_luClase->HayClave() && d->TblGrupos.Activa())
+            if (!grupo.isEmpty() && m_filtro.clase >= 0 && d->TblGrupos.Activa())
                 ind = d->TblGrupos.Lookup({QStringLiteral("pClase"), QStringLiteral("Grupo")},
-                                          {m_luClase->Clave(), grupo}, QStringLiteral("IndGrupo"));
+                                          {m_filtro.clase, grupo}, QStringLiteral("IndGrupo"));
             CargarListas();
-            m_luGrupo->FijarClave(ind.isValid() ? ind.toLongLong() : -1);
-            Accion(QStringLiteral("AccQuitarFiltroGrupo"))->setEnabled(m_luGrupo->HayClave());
+            FijarLista(tParteFiltro::Grupo, ind.isValid() ? ind.toLongLong() : -1);
         }
         Aplicar_Filtros();
         m_grid->FijarActualizaciones(true);
@@ -1161,14 +1186,14 @@ void TFormApuntes::MostrarPagina()
 
 QString TFormApuntes::NombreFiltro(tCatalogoDiario catalogo) const
 {
-    const tComboBusqueda *l = nullptr;
+    tParteFiltro parte = tParteFiltro::Conta;
     switch (catalogo) {
-    case tCatalogoDiario::Contas: l = m_luConta; break;
-    case tCatalogoDiario::Cuentas: l = m_luCuenta; break;
-    case tCatalogoDiario::Clases: l = m_luClase; break;
-    case tCatalogoDiario::Grupos: l = m_luGrupo; break;
+    case tCatalogoDiario::Contas: parte = tParteFiltro::Conta; break;
+    case tCatalogoDiario::Cuentas: parte = tParteFiltro::Cuenta; break;
+    case tCatalogoDiario::Clases: parte = tParteFiltro::Clase; break;
+    case tCatalogoDiario::Grupos: parte = tParteFiltro::Grupo; break;
     }
-    return l && l->HayClave() ? l->currentText() : QString();
+    return Puesta(parte) ? Lista(parte)->currentText() : QString();
 }
 
 void TFormApuntes::ReencontrarFiltro(tCatalogoDiario catalogo, const QString &nombre)
@@ -1188,36 +1213,31 @@ void TFormApuntes::ReencontrarFiltro(tCatalogoDiario catalogo, const QString &no
     };
     switch (catalogo) {
     case tCatalogoDiario::Contas:
-        if (!nombre.isEmpty()) {
-            m_luConta->FijarClave(buscar(d->TblContas, QStringLiteral("Conta"), QStringLiteral("IndConta")));
-            Accion(QStringLiteral("AccQuitarFiltroConta"))->setEnabled(m_luConta->HayClave());
-        }
+        if (!nombre.isEmpty())
+            FijarLista(tParteFiltro::Conta, buscar(d->TblContas, QStringLiteral("Conta"), QStringLiteral("IndConta")));
         break;
     case tCatalogoDiario::Cuentas:
         if (!nombre.isEmpty()) {
-            m_luCuenta->FijarClave(buscar(d->TblCuentas, QStringLiteral("Cuenta"), QStringLiteral("IndCuenta")));
-            Accion(QStringLiteral("AccQuitarFiltroCuenta"))->setEnabled(m_luCuenta->HayClave());
+            FijarLista(tParteFiltro::Cuenta,
+                       buscar(d->TblCuentas, QStringLiteral("Cuenta"), QStringLiteral("IndCuenta")));
             PresentarSaldosSegunCuenta();
         }
         break;
     case tCatalogoDiario::Clases:
-        if (!nombre.isEmpty()) {
-            m_luClase->FijarClave(buscar(d->TblClases, QStringLiteral("Clase"), QStringLiteral("IndClase")));
-            Accion(QStringLiteral("AccQuitarFiltroClase"))->setEnabled(m_luClase->HayClave());
-        }
+        if (!nombre.isEmpty())
+            FijarLista(tParteFiltro::Clase, buscar(d->TblClases, QStringLiteral("Clase"), QStringLiteral("IndClase")));
         // La lista de grupos sigue a la clase (y la aplica).
         LuClaseClick();
         return;
     case tCatalogoDiario::Grupos:
         if (!nombre.isEmpty()) {
             qint64 grupo = -1;
-            if (m_luClase->HayClave() && d->TblGrupos.Activa()) {
+            if (m_filtro.clase >= 0 && d->TblGrupos.Activa()) {
                 const QVariant v = d->TblGrupos.Lookup({QStringLiteral("pClase"), QStringLiteral("Grupo")},
-                                                       {m_luClase->Clave(), nombre}, QStringLiteral("IndGrupo"));
+                                                       {m_filtro.clase, nombre}, QStringLiteral("IndGrupo"));
                 grupo = v.isValid() ? v.toLongLong() : -1;
             }
-            m_luGrupo->FijarClave(grupo);
-            Accion(QStringLiteral("AccQuitarFiltroGrupo"))->setEnabled(m_luGrupo->HayClave());
+            FijarLista(tParteFiltro::Grupo, grupo);
         }
         break;
     }

@@ -38,6 +38,9 @@ class tTabla;
 // Catálogos cuyos filtros la ventana principal vuelve a buscar por nombre.
 enum class tCatalogoDiario { Contas, Cuentas, Clases, Grupos };
 
+// Cada parte del filtro del diario que tiene su acción de quitar.
+enum class tParteFiltro { TipoOperacion, Conta, Cuenta, Clase, Grupo, Fecha };
+
 class TFormApuntes : public QWidget {
     Q_OBJECT
 public:
@@ -83,8 +86,9 @@ public:
     QLineEdit *EditConta() const { return m_editConta; }
     QPlainTextEdit *MemoNotas() const { return m_memoNotas; }
 
-    // Elecciones de los filtros tal como están en los controles.
-    tFiltroApuntes Filtro() const;
+    // El filtro del diario: lo escriben las listas y las fechas y de él salen
+    // el texto del filtro y qué acciones de quitar están activas.
+    const tFiltroApuntes &Filtro() const { return m_filtro; }
     // true cuando hay algún filtro puesto (o los traspasos ocultos).
     bool FiltroActivo() const;
     // Las columnas de saldo están a la vista (botón pulsado y una cuenta elegida).
@@ -130,12 +134,8 @@ public Q_SLOTS:
     void AccRepBuscarExecute();
     void AccFiltrarFechaExecute();
     void AccFiltrarAnioActualExecute();
-    void AccQuitarFiltroFechaExecute();
-    void AccQuitarFiltroTipoOperacionExecute();
-    void AccQuitarFiltroContaExecute();
-    void AccQuitarFiltroCuentaExecute();
-    void AccQuitarFiltroClaseExecute();
-    void AccQuitarFiltroGrupoExecute();
+    // Las seis acciones "Quitar el filtro por ...": quitar la clase quita también el grupo.
+    void QuitarFiltro(tParteFiltro parte);
     void AccQuitarFiltroTodosExecute();
 
 protected:
@@ -159,12 +159,21 @@ private:
     void ColumnasSaldo();
     void PresentarSaldosSegunCuenta();
     void DesactivarGrupo();
-    void ElegirFiltro(tComboBusqueda *lista, const char *accionQuitar);
+    tComboBusqueda *Lista(tParteFiltro parte) const;
+    bool Puesta(tParteFiltro parte) const;
+    // El filtro toma lo que muestra la lista (el grupo, solo con una clase).
+    void TomarLista(tParteFiltro parte);
+    void TomarListas();
+    // Elige en la lista desde el programa; una clave que no está la deja vacía.
+    void FijarLista(tParteFiltro parte, qint64 clave);
+    // Las acciones de quitar, la de todos y la de saldos, según el filtro.
+    void ActualizarAcciones();
+    void ElegirFiltro(tParteFiltro parte);
     void LuCuentaClick();
     bool ElegirEnListaAbierta();
     void EjecutarEditor(ModoApunte modo);
     void Buscar(bool repetir);
-    void PonerFechas(const QString &inicio, const QString &fin);
+    void PonerFechas(const QDate &inicio, const QDate &fin);
     void RestaurarDisposicion();
     QColor ColorCelda(int fila, const QString &campo) const;
 
@@ -205,6 +214,7 @@ private:
     QLineEdit *m_editConta = nullptr;
     QPlainTextEdit *m_memoNotas = nullptr;
 
+    tFiltroApuntes m_filtro;
     int m_altoInfoGuardado = 0;
     bool m_mostrada = false;
 };

@@ -69,109 +69,137 @@ void Estampar(QPainter &p, const QPainterPath &forma, QPointF fondo, const QColo
         p.drawPath(forma.translated(fondo * (double(i) / pasos)));
 }
 
+// Colores y medidas de una barra que comparten sus estilos.
+struct tBarra {
+    QPainter &p;
+    QRectF r;
+    QColor c;
+    QColor arriba, lado;
+    QPen pen;
+    double l, d, t, b, cx;
+    QPointF f; // desplazamiento hacia el fondo (nulo en 2D)
+    bool tresD;
+};
+
+// Rectángulo (liso o con degradado) con su tapa y su lado en 3D.
+void BarraCaja(tBarra &e, const QBrush &frente)
+{
+    QPainter &p = e.p;
+    if (e.tresD) {
+        p.setPen(e.pen);
+        p.setBrush(e.arriba);
+        p.drawPolygon(QPolygonF{{e.l, e.t}, {e.d, e.t}, QPointF(e.d, e.t) + e.f, QPointF(e.l, e.t) + e.f});
+        p.setBrush(e.lado);
+        p.drawPolygon(QPolygonF{{e.d, e.t}, {e.d, e.b}, QPointF(e.d, e.b) + e.f, QPointF(e.d, e.t) + e.f});
+    }
+    p.setPen(e.pen);
+    p.setBrush(frente);
+    p.drawRect(e.r);
+}
+
+void BarraPiramide(tBarra &e, bool invertida)
+{
+    QPainter &p = e.p;
+    const double base = invertida ? e.t : e.b;
+    const QPointF vertice = QPointF(e.cx, invertida ? e.b : e.t) + e.f / 2;
+    p.setPen(e.pen);
+    if (e.tresD) {
+        if (invertida) {
+            p.setBrush(e.arriba);
+            p.drawPolygon(QPolygonF{{e.l, e.t}, {e.d, e.t}, QPointF(e.d, e.t) + e.f, QPointF(e.l, e.t) + e.f});
+        }
+        p.setBrush(e.lado);
+        p.drawPolygon(QPolygonF{{e.d, base}, QPointF(e.d, base) + e.f, vertice});
+    }
+    p.setBrush(e.c);
+    p.drawPolygon(QPolygonF{{e.l, base}, {e.d, base}, vertice});
+}
+
+void BarraCilindro(tBarra &e)
+{
+    QPainter &p = e.p;
+    const QRectF &r = e.r;
+    QLinearGradient g(e.l, 0, e.d, 0);
+    g.setColorAt(0, e.c.darker(150));
+    g.setColorAt(0.35, e.c.lighter(150));
+    g.setColorAt(1, e.c.darker(170));
+    const double alto = e.tresD ? qMax(std::abs(e.f.y()), r.width() * 0.25) : 0;
+    const QRectF cuerpo(e.l + e.f.x() / 2, e.t + e.f.y() / 2, r.width(), r.height());
+    p.setPen(e.pen);
+    p.setBrush(QBrush(QLinearGradient(g)));
+    if (!e.tresD) {
+        p.drawRect(r);
+        return;
+    }
+    QLinearGradient g2(cuerpo.left(), 0, cuerpo.right(), 0);
+    g2.setStops(g.stops());
+    QPainterPath cuerpoPath;
+    cuerpoPath.addRect(cuerpo);
+    cuerpoPath.addEllipse(QRectF(cuerpo.left(), cuerpo.bottom() - alto / 2, cuerpo.width(), alto));
+    p.setBrush(g2);
+    p.drawPath(cuerpoPath.simplified());
+    p.setBrush(e.arriba);
+    p.drawEllipse(QRectF(cuerpo.left(), cuerpo.top() - alto / 2, cuerpo.width(), alto));
+}
+
+void BarraElipse(tBarra &e)
+{
+    QPainter &p = e.p;
+    const QRectF &r = e.r;
+    QPainterPath forma;
+    forma.addEllipse(r);
+    if (e.tresD)
+        Estampar(p, forma, e.f, e.lado);
+    QRadialGradient g(r.center() - QPointF(r.width() / 5, r.height() / 5), qMax(r.width(), r.height()) * 0.7);
+    g.setColorAt(0, e.c.lighter(160));
+    g.setColorAt(1, e.c);
+    p.setPen(e.pen);
+    p.setBrush(e.tresD ? QBrush(g) : QBrush(e.c));
+    p.drawPath(forma);
+}
+
+void BarraFlecha(tBarra &e)
+{
+    QPainter &p = e.p;
+    const QRectF &r = e.r;
+    const double cabeza = qMin(r.width() * 0.7, r.height() / 2);
+    const double medio = r.width() / 4;
+    const double cx = e.cx, t = e.t, b = e.b;
+    QPolygonF flecha{{cx - medio, b}, {cx + medio, b}, {cx + medio, t + cabeza}, {e.d, t + cabeza},
+                     {cx, t},         {e.l, t + cabeza}, {cx - medio, t + cabeza}};
+    if (r.height() < 1)
+        flecha = QPolygonF{{e.l, b}, {e.d, b}, {cx, t}};
+    QPainterPath forma;
+    forma.addPolygon(flecha);
+    forma.closeSubpath();
+    if (e.tresD)
+        Estampar(p, forma, e.f, e.lado);
+    p.setPen(e.pen);
+    p.setBrush(e.c);
+    p.drawPath(forma);
+}
+
 void DibujarBarra(QPainter &p, QRectF r, const QColor &c, int estilo, QPointF fondo, bool tresD)
 {
     r = r.normalized();
-    const QColor borde = c.darker(170);
-    const QColor arriba = c.lighter(135);
-    const QColor lado = c.darker(140);
-    const double l = r.left(), d = r.right(), t = r.top(), b = r.bottom(), cx = r.center().x();
-    const QPointF f = tresD ? fondo : QPointF();
-    QPen pen(borde, 0);
+    QPen pen(c.darker(170), 0);
     pen.setCosmetic(true);
-    auto caja = [&](const QBrush &frente) {
-        if (tresD) {
-            p.setPen(pen);
-            p.setBrush(arriba);
-            p.drawPolygon(QPolygonF{{l, t}, {d, t}, QPointF(d, t) + f, QPointF(l, t) + f});
-            p.setBrush(lado);
-            p.drawPolygon(QPolygonF{{d, t}, {d, b}, QPointF(d, b) + f, QPointF(d, t) + f});
-        }
-        p.setPen(pen);
-        p.setBrush(frente);
-        p.drawRect(r);
-    };
+    tBarra e{p,        r,        c,         c.lighter(135), c.darker(140), pen, r.left(), r.right(), r.top(),
+             r.bottom(), r.center().x(), tresD ? fondo : QPointF(), tresD};
     switch (estilo) {
-    case tAspectoGrafico::Piramide:
-    case tAspectoGrafico::PiramideInvertida: {
-        const bool invertida = estilo == tAspectoGrafico::PiramideInvertida;
-        const double base = invertida ? t : b;
-        const QPointF vertice = QPointF(cx, invertida ? b : t) + f / 2;
-        p.setPen(pen);
-        if (tresD) {
-            if (invertida) {
-                p.setBrush(arriba);
-                p.drawPolygon(QPolygonF{{l, t}, {d, t}, QPointF(d, t) + f, QPointF(l, t) + f});
-            }
-            p.setBrush(lado);
-            p.drawPolygon(QPolygonF{{d, base}, QPointF(d, base) + f, vertice});
-        }
-        p.setBrush(c);
-        p.drawPolygon(QPolygonF{{l, base}, {d, base}, vertice});
-        break;
-    }
-    case tAspectoGrafico::Cilindro: {
-        QLinearGradient g(l, 0, d, 0);
-        g.setColorAt(0, c.darker(150));
-        g.setColorAt(0.35, c.lighter(150));
-        g.setColorAt(1, c.darker(170));
-        const double alto = tresD ? qMax(std::abs(f.y()), r.width() * 0.25) : 0;
-        const QRectF cuerpo(l + f.x() / 2, t + f.y() / 2, r.width(), r.height());
-        p.setPen(pen);
-        p.setBrush(QBrush(QLinearGradient(g)));
-        if (tresD) {
-            QLinearGradient g2(cuerpo.left(), 0, cuerpo.right(), 0);
-            g2.setStops(g.stops());
-            QPainterPath cuerpoPath;
-            cuerpoPath.addRect(cuerpo);
-            cuerpoPath.addEllipse(QRectF(cuerpo.left(), cuerpo.bottom() - alto / 2, cuerpo.width(), alto));
-            p.setBrush(g2);
-            p.drawPath(cuerpoPath.simplified());
-            p.setBrush(arriba);
-            p.drawEllipse(QRectF(cuerpo.left(), cuerpo.top() - alto / 2, cuerpo.width(), alto));
-        } else {
-            p.drawRect(r);
-        }
-        break;
-    }
-    case tAspectoGrafico::Elipse: {
-        QPainterPath forma;
-        forma.addEllipse(r);
-        if (tresD)
-            Estampar(p, forma, f, lado);
-        QRadialGradient g(r.center() - QPointF(r.width() / 5, r.height() / 5), qMax(r.width(), r.height()) * 0.7);
-        g.setColorAt(0, c.lighter(160));
-        g.setColorAt(1, c);
-        p.setPen(pen);
-        p.setBrush(tresD ? QBrush(g) : QBrush(c));
-        p.drawPath(forma);
-        break;
-    }
-    case tAspectoGrafico::Flecha: {
-        const double cabeza = qMin(r.width() * 0.7, r.height() / 2);
-        const double medio = r.width() / 4;
-        QPolygonF flecha{{cx - medio, b}, {cx + medio, b}, {cx + medio, t + cabeza}, {d, t + cabeza},
-                         {cx, t},         {l, t + cabeza}, {cx - medio, t + cabeza}};
-        if (r.height() < 1)
-            flecha = QPolygonF{{l, b}, {d, b}, {cx, t}};
-        QPainterPath forma;
-        forma.addPolygon(flecha);
-        forma.closeSubpath();
-        if (tresD)
-            Estampar(p, forma, f, lado);
-        p.setPen(pen);
-        p.setBrush(c);
-        p.drawPath(forma);
-        break;
-    }
+    case tAspectoGrafico::Piramide: BarraPiramide(e, false); break;
+    case tAspectoGrafico::PiramideInvertida: BarraPiramide(e, true); break;
+    case tAspectoGrafico::Cilindro: BarraCilindro(e); break;
+    case tAspectoGrafico::Elipse: BarraElipse(e); break;
+    case tAspectoGrafico::Flecha: BarraFlecha(e); break;
     case tAspectoGrafico::RectanguloGradiente: {
-        QLinearGradient g(0, t, 0, b);
+        QLinearGradient g(0, e.t, 0, e.b);
         g.setColorAt(0, c);
         g.setColorAt(1, Qt::white);
-        caja(QBrush(g));
+        BarraCaja(e, QBrush(g));
         break;
     }
-    default: caja(c); break;
+    default: BarraCaja(e, c); break;
     }
 }
 
@@ -404,364 +432,504 @@ void tGrafico::mouseDoubleClickEvent(QMouseEvent *e)
     Q_EMIT DobleClic();
 }
 
-void tGrafico::Pintar(QPainter &p, const QRectF &area, const tFuentesGrafico &fuentes, bool fondoBlanco) const
+namespace {
+
+// Marca de valor por poner: el punto que señala, su texto y el color de su serie.
+struct tMarca {
+    QPointF punto;
+    QString texto;
+    QColor color;
+};
+
+struct tEntradaLeyenda {
+    QColor color;
+    QString texto;
+};
+
+// Una pintura del gráfico, pieza a pieza y en este orden: fondo, título y pie,
+// leyenda, escala, paredes y rejilla, series, ejes con las etiquetas de los
+// puntos y marcas de valor. Cada pieza de fuera toma su sitio de `m_resto`, lo
+// que queda libre del área.
+class tPintorGrafico {
+public:
+    tPintorGrafico(QPainter &p, const QRectF &area, const tFuentesGrafico &fuentes, const tGrafico &g);
+
+    void Fondo(bool blanco);
+    void TituloYPie(const QString &titulo, const QString &pie);
+    void Leyenda();
+    // Escala de valores y zona del gráfico; false si no queda sitio para él.
+    bool Escala();
+    void ParedesYRejilla();
+    void Series();
+    void EjesYEtiquetas();
+    QList<tGrafico::tMarcaPintada> MarcasDeValor();
+
+private:
+    void Texto(const QString &t, const QFont &f, const QColor &color, bool arriba);
+    QList<tEntradaLeyenda> EntradasLeyenda() const;
+    QRectF CajaLeyenda(const QSizeF &tam);
+    void Barras();
+    void Areas(const QPolygonF &linea, const QColor &c, QPointF z0, QPointF dz);
+    void Lineas(const QPolygonF &linea, const QColor &c, QPointF dz);
+    void Puntos(const QPolygonF &linea, int serie, QPointF dz);
+
+    double Valor(int serie, int punto) const;
+    QString Etiqueta(int punto) const;
+    QString TextoValor(int serie, int punto) const;
+    bool ConMarca(int serie, int punto) const;
+    double Y(double v) const { return m_frente.bottom() - v / m_maximo * m_frente.height(); }
+    // Posición horizontal de un punto: casillas para barras, 1–99 % para el resto.
+    double X(int k) const;
+
+    QPainter &p;
+    const QRectF m_area;
+    const tFuentesGrafico &m_fuentes;
+    const tAspectoGrafico &a;
+    const QList<tSerieGrafico> &m_series;
+    const QString m_formato;
+    const QFont m_fEjes, m_fLeyenda, m_fMarcas;
+    const QFontMetricsF m_mEjes, m_mLeyenda, m_mMarcas;
+    const double u; // unidad de separación
+    const int m_desde, m_cuantos;
+    const double m_maximo;
+    QList<int> m_visibles;
+    // Un valor nulo (o que se escribe como cero) no lleva marca.
+    QString m_textoCero;
+    QRectF m_resto;
+
+    double m_paso = 1;
+    QStringList m_marcasEje;
+    double m_anchoEscala = 0;
+    bool m_ejeIzq = false, m_ejeDer = false, m_ejeSup = false, m_ejeInf = false;
+    QRectF m_zona;
+    // Rectángulo frontal; la pared del fondo va desplazada por `m_fondo`.
+    QRectF m_frente;
+    QPointF m_fondo;
+    double m_casilla = 0;
+    QList<tMarca> m_marcas;
+};
+
+tPintorGrafico::tPintorGrafico(QPainter &pintor, const QRectF &area, const tFuentesGrafico &fuentes,
+                               const tGrafico &g)
+    : p(pintor), m_area(area), m_fuentes(fuentes), a(g.Aspecto()), m_series(g.Series()),
+      m_formato(g.FormatoValores()), m_fEjes(Fuente(fuentes.ejes)), m_fLeyenda(Fuente(fuentes.leyenda)),
+      m_fMarcas(Fuente(fuentes.marcas)), m_mEjes(m_fEjes, p.device()), m_mLeyenda(m_fLeyenda, p.device()),
+      m_mMarcas(m_fMarcas, p.device()), u(m_mEjes.height()), m_desde(g.PrimerPunto()),
+      m_cuantos(g.PuntosALaVista()), m_maximo(g.MaximoEjeIzquierdo())
 {
-    const tAspectoGrafico &a = m_aspecto;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    // Fondo.
-    if (fondoBlanco) {
-        p.fillRect(area, Qt::white);
-    } else {
-        QLinearGradient g(area.topLeft(), area.bottomLeft());
-        g.setColorAt(0, QColor(255, 255, 255));
-        g.setColorAt(1, QColor(226, 232, 242));
-        p.fillRect(area, g);
-    }
-    const QFont fEjes = Fuente(fuentes.ejes), fLeyenda = Fuente(fuentes.leyenda), fMarcas = Fuente(fuentes.marcas);
-    const QFontMetricsF mEjes(fEjes, p.device()), mLeyenda(fLeyenda, p.device()), mMarcas(fMarcas, p.device());
-    const double u = mEjes.height(); // unidad de separación
-    QRectF resto = area.adjusted(u * 0.6, u * 0.4, -u * 0.6, -u * 0.4);
-
-    // Título y pie.
-    auto texto = [&](const QString &t, const QFont &f, const QColor &color, bool arriba) {
-        const QFontMetricsF m(f, p.device());
-        const QRectF caja = m.boundingRect(resto, Qt::AlignHCenter | Qt::TextWordWrap, t);
-        const double alto = caja.height() + u * 0.3;
-        const QRectF donde = arriba ? QRectF(resto.left(), resto.top(), resto.width(), alto)
-                                    : QRectF(resto.left(), resto.bottom() - alto, resto.width(), alto);
-        p.setFont(f);
-        p.setPen(color);
-        p.drawText(donde, Qt::AlignHCenter | (arriba ? Qt::AlignTop : Qt::AlignBottom) | Qt::TextWordWrap, t);
-        (arriba ? resto.setTop(resto.top() + alto) : resto.setBottom(resto.bottom() - alto));
-    };
-    if (a.tituloVisible && !m_titulo.isEmpty())
-        texto(m_titulo, Fuente(fuentes.titulo, true), QColor(0, 0, 128), true);
-    if (a.pieVisible && !m_pie.isEmpty())
-        texto(m_pie, Fuente(fuentes.titulo, false, true), QColor(128, 0, 0), false);
-
-    const int desde = PrimerPunto();
-    const int cuantos = PuntosALaVista();
-    QList<int> visibles;
     for (int i = 0; i < m_series.size(); ++i)
         if (m_series[i].visible)
-            visibles << i;
-    auto valor = [&](int serie, int punto) {
-        const tSerieGrafico &s = m_series[serie];
-        return punto < s.valores.size() ? s.valores[punto].ADouble() : 0.0;
-    };
-    auto etiqueta = [&](int punto) {
-        for (const tSerieGrafico &s : m_series)
-            if (punto < s.etiquetas.size())
-                return s.etiquetas[punto];
-        return QString();
-    };
-    auto textoValor = [&](int serie, int punto) {
-        const tSerieGrafico &s = m_series[serie];
-        return FormatearImporte(punto < s.valores.size() ? s.valores[punto] : Dinero(), m_formato);
-    };
-    // Un valor nulo (o que se escribe como cero) no lleva marca.
-    const QString textoCero = FormatearImporte(Dinero(), m_formato);
-    auto conMarca = [&](int serie, int punto) {
-        const tSerieGrafico &s = m_series[serie];
-        return punto < s.valores.size() && !s.valores[punto].EsCero() && textoValor(serie, punto) != textoCero;
-    };
+            m_visibles << i;
+    m_textoCero = FormatearImporte(Dinero(), m_formato);
+    m_resto = area.adjusted(u * 0.6, u * 0.4, -u * 0.6, -u * 0.4);
+}
 
-    // Leyenda.
-    if (a.leyendaVisible && !m_series.isEmpty()) {
-        struct Entrada {
-            QColor color;
-            QString texto;
-        };
-        QList<Entrada> entradas;
-        const bool valores = a.contenidoLeyenda == tAspectoGrafico::Valores ||
-                             (a.contenidoLeyenda == tAspectoGrafico::Automatico && visibles.size() == 1);
-        if (valores) {
-            const int s = visibles.isEmpty() ? 0 : visibles.first();
-            for (int i = desde; i < desde + cuantos; ++i)
-                entradas.append({ColorPunto(m_series[s], a, i), etiqueta(i) + QStringLiteral("   ") + textoValor(s, i)});
-        } else {
-            for (const tSerieGrafico &s : m_series)
-                entradas.append({s.visible ? s.color : s.color.lighter(170), s.nombre});
-        }
-        const double cuadro = mLeyenda.height() * 0.7, alto = mLeyenda.height() * 1.15;
-        double anchoTexto = 0;
-        for (const Entrada &e : entradas)
-            anchoTexto = qMax(anchoTexto, mLeyenda.horizontalAdvance(e.texto));
-        const double anchoEntrada = cuadro + u * 0.5 + anchoTexto;
-        const bool horizontal = a.posicionLeyenda == tAspectoGrafico::Arriba || a.posicionLeyenda == tAspectoGrafico::Abajo;
-        const double margen = u * 0.5;
-        int columnas = 1;
-        if (horizontal)
-            columnas = qMax(1, qMin(int(entradas.size()), int((resto.width() - 2 * margen) / (anchoEntrada + u))));
-        const int filas = (int(entradas.size()) + columnas - 1) / columnas;
-        QSizeF tam(columnas * anchoEntrada + (columnas - 1) * u + 2 * margen, filas * alto + 2 * margen * 0.6);
-        tam.setWidth(qMin(tam.width(), resto.width() * 0.45 + (horizontal ? resto.width() : 0)));
-        QRectF caja;
-        switch (a.posicionLeyenda) {
-        case tAspectoGrafico::Izquierda:
-            caja = QRectF(resto.left(), resto.center().y() - tam.height() / 2, tam.width(), tam.height());
-            resto.setLeft(caja.right() + u);
-            break;
-        case tAspectoGrafico::Arriba:
-            caja = QRectF(resto.center().x() - tam.width() / 2, resto.top(), tam.width(), tam.height());
-            resto.setTop(caja.bottom() + u * 0.5);
-            break;
-        case tAspectoGrafico::Abajo:
-            caja = QRectF(resto.center().x() - tam.width() / 2, resto.bottom() - tam.height(), tam.width(), tam.height());
-            resto.setBottom(caja.top() - u * 0.5);
-            break;
-        default:
-            caja = QRectF(resto.right() - tam.width(), resto.center().y() - tam.height() / 2, tam.width(), tam.height());
-            resto.setRight(caja.left() - u);
-            break;
-        }
-        p.setPen(QPen(QColor(96, 96, 96), 0));
-        p.setBrush(Qt::white);
-        p.drawRect(caja);
-        p.setFont(fLeyenda);
-        for (int i = 0; i < entradas.size(); ++i) {
-            const int fila = i / columnas, col = i % columnas;
-            const double x = caja.left() + margen + col * (anchoEntrada + u);
-            const double y = caja.top() + margen * 0.6 + fila * alto;
-            p.setPen(QPen(entradas[i].color.darker(160), 0));
-            p.setBrush(entradas[i].color);
-            p.drawRect(QRectF(x, y + (alto - cuadro) / 2, cuadro, cuadro));
-            p.setPen(Qt::black);
-            p.drawText(QRectF(x + cuadro + u * 0.5, y, anchoTexto + u, alto), Qt::AlignLeft | Qt::AlignVCenter,
-                       entradas[i].texto);
-        }
-    }
+double tPintorGrafico::Valor(int serie, int punto) const
+{
+    const tSerieGrafico &s = m_series[serie];
+    return punto < s.valores.size() ? s.valores[punto].ADouble() : 0.0;
+}
 
-    // Escala de valores.
-    const double maximo = MaximoEjeIzquierdo();
-    const double paso = PasoRedondo(maximo, qMax(2, int(resto.height() / (u * 2.5))));
-    QStringList marcasEje;
-    for (double v = 0; v <= maximo + paso * 1e-6; v += paso)
-        marcasEje << FormatearImporte(Dinero::DesdeDouble(v), QStringLiteral("#,##0"));
-    double anchoEscala = 0;
-    for (const QString &t : marcasEje)
-        anchoEscala = qMax(anchoEscala, mEjes.horizontalAdvance(t));
-    const bool ejeIzq = a.ejesVisibles && a.ejeIzquierdo, ejeDer = a.ejesVisibles && a.ejeDerecho;
-    const bool ejeSup = a.ejesVisibles && a.ejeSuperior, ejeInf = a.ejesVisibles && a.ejeInferior;
-    QRectF zona = resto;
-    zona.setLeft(zona.left() + (ejeIzq ? anchoEscala + u * 0.6 : u * 0.3));
-    zona.setRight(zona.right() - (ejeDer ? anchoEscala + u * 0.6 : u * 0.3));
-    zona.setBottom(zona.bottom() - (ejeInf ? u * 1.4 : u * 0.3));
-    zona.setTop(zona.top() + (ejeSup ? (fuentes.ejeSuperiorSinEtiquetas ? u * 0.5 : u * 1.4) : u * 0.3) +
-                (a.etiquetas ? mMarcas.height() * (1.8 + 1.2 * qMax(0, int(visibles.size()) - 1)) : 0));
-    const int n = qMax(1, cuantos);
-    const double ancho3D = a.vista3D ? qMin(zona.width() / n * fuentes.profundidad3D * 1.6, zona.height() * 0.15) : 0;
-    const QPointF fondo(ancho3D, -ancho3D * 0.75);
-    // Rectángulo frontal; la pared del fondo va desplazada por `fondo`.
-    QRectF frente = zona.adjusted(0, -fondo.y(), -fondo.x(), 0);
-    if (frente.width() < 10 || frente.height() < 10) {
-        p.restore();
+QString tPintorGrafico::Etiqueta(int punto) const
+{
+    for (const tSerieGrafico &s : m_series)
+        if (punto < s.etiquetas.size())
+            return s.etiquetas[punto];
+    return QString();
+}
+
+QString tPintorGrafico::TextoValor(int serie, int punto) const
+{
+    const tSerieGrafico &s = m_series[serie];
+    return FormatearImporte(punto < s.valores.size() ? s.valores[punto] : Dinero(), m_formato);
+}
+
+bool tPintorGrafico::ConMarca(int serie, int punto) const
+{
+    const tSerieGrafico &s = m_series[serie];
+    return punto < s.valores.size() && !s.valores[punto].EsCero() && TextoValor(serie, punto) != m_textoCero;
+}
+
+double tPintorGrafico::X(int k) const
+{
+    if (a.tipo == tAspectoGrafico::Barras || m_cuantos <= 1)
+        return m_frente.left() + m_casilla * (k + 0.5);
+    return m_frente.left() + m_frente.width() * (0.01 + 0.98 * k / (m_cuantos - 1));
+}
+
+void tPintorGrafico::Fondo(bool blanco)
+{
+    if (blanco) {
+        p.fillRect(m_area, Qt::white);
         return;
     }
-    auto y = [&](double v) { return frente.bottom() - v / maximo * frente.height(); };
+    QLinearGradient g(m_area.topLeft(), m_area.bottomLeft());
+    g.setColorAt(0, QColor(255, 255, 255));
+    g.setColorAt(1, QColor(226, 232, 242));
+    p.fillRect(m_area, g);
+}
 
-    // Paredes y rejilla.
+// Un texto centrado arriba (título) o abajo (pie) que se queda con su franja.
+void tPintorGrafico::Texto(const QString &t, const QFont &f, const QColor &color, bool arriba)
+{
+    const QFontMetricsF m(f, p.device());
+    const QRectF caja = m.boundingRect(m_resto, Qt::AlignHCenter | Qt::TextWordWrap, t);
+    const double alto = caja.height() + u * 0.3;
+    const QRectF donde = arriba ? QRectF(m_resto.left(), m_resto.top(), m_resto.width(), alto)
+                                : QRectF(m_resto.left(), m_resto.bottom() - alto, m_resto.width(), alto);
+    p.setFont(f);
+    p.setPen(color);
+    p.drawText(donde, Qt::AlignHCenter | (arriba ? Qt::AlignTop : Qt::AlignBottom) | Qt::TextWordWrap, t);
+    (arriba ? m_resto.setTop(m_resto.top() + alto) : m_resto.setBottom(m_resto.bottom() - alto));
+}
+
+void tPintorGrafico::TituloYPie(const QString &titulo, const QString &pie)
+{
+    if (a.tituloVisible && !titulo.isEmpty())
+        Texto(titulo, Fuente(m_fuentes.titulo, true), QColor(0, 0, 128), true);
+    if (a.pieVisible && !pie.isEmpty())
+        Texto(pie, Fuente(m_fuentes.titulo, false, true), QColor(128, 0, 0), false);
+}
+
+// Con una sola serie a la vista (o si se pide), un renglón por punto con su
+// valor; si no, uno por serie con su nombre.
+QList<tEntradaLeyenda> tPintorGrafico::EntradasLeyenda() const
+{
+    QList<tEntradaLeyenda> entradas;
+    const bool valores = a.contenidoLeyenda == tAspectoGrafico::Valores ||
+                         (a.contenidoLeyenda == tAspectoGrafico::Automatico && m_visibles.size() == 1);
+    if (valores) {
+        const int s = m_visibles.isEmpty() ? 0 : m_visibles.first();
+        for (int i = m_desde; i < m_desde + m_cuantos; ++i)
+            entradas.append({ColorPunto(m_series[s], a, i), Etiqueta(i) + QStringLiteral("   ") + TextoValor(s, i)});
+    } else {
+        for (const tSerieGrafico &s : m_series)
+            entradas.append({s.visible ? s.color : s.color.lighter(170), s.nombre});
+    }
+    return entradas;
+}
+
+// Caja de la leyenda en su lado; el resto se queda con lo demás.
+QRectF tPintorGrafico::CajaLeyenda(const QSizeF &tam)
+{
+    QRectF caja;
+    switch (a.posicionLeyenda) {
+    case tAspectoGrafico::Izquierda:
+        caja = QRectF(m_resto.left(), m_resto.center().y() - tam.height() / 2, tam.width(), tam.height());
+        m_resto.setLeft(caja.right() + u);
+        break;
+    case tAspectoGrafico::Arriba:
+        caja = QRectF(m_resto.center().x() - tam.width() / 2, m_resto.top(), tam.width(), tam.height());
+        m_resto.setTop(caja.bottom() + u * 0.5);
+        break;
+    case tAspectoGrafico::Abajo:
+        caja = QRectF(m_resto.center().x() - tam.width() / 2, m_resto.bottom() - tam.height(), tam.width(),
+                      tam.height());
+        m_resto.setBottom(caja.top() - u * 0.5);
+        break;
+    default:
+        caja = QRectF(m_resto.right() - tam.width(), m_resto.center().y() - tam.height() / 2, tam.width(),
+                      tam.height());
+        m_resto.setRight(caja.left() - u);
+        break;
+    }
+    return caja;
+}
+
+void tPintorGrafico::Leyenda()
+{
+    if (!a.leyendaVisible || m_series.isEmpty())
+        return;
+    const QList<tEntradaLeyenda> entradas = EntradasLeyenda();
+    const double cuadro = m_mLeyenda.height() * 0.7, alto = m_mLeyenda.height() * 1.15;
+    double anchoTexto = 0;
+    for (const tEntradaLeyenda &e : entradas)
+        anchoTexto = qMax(anchoTexto, m_mLeyenda.horizontalAdvance(e.texto));
+    const double anchoEntrada = cuadro + u * 0.5 + anchoTexto;
+    const bool horizontal = a.posicionLeyenda == tAspectoGrafico::Arriba || a.posicionLeyenda == tAspectoGrafico::Abajo;
+    const double margen = u * 0.5;
+    int columnas = 1;
+    if (horizontal)
+        columnas = qMax(1, qMin(int(entradas.size()), int((m_resto.width() - 2 * margen) / (anchoEntrada + u))));
+    const int filas = (int(entradas.size()) + columnas - 1) / columnas;
+    QSizeF tam(columnas * anchoEntrada + (columnas - 1) * u + 2 * margen, filas * alto + 2 * margen * 0.6);
+    tam.setWidth(qMin(tam.width(), m_resto.width() * 0.45 + (horizontal ? m_resto.width() : 0)));
+    const QRectF caja = CajaLeyenda(tam);
+    p.setPen(QPen(QColor(96, 96, 96), 0));
+    p.setBrush(Qt::white);
+    p.drawRect(caja);
+    p.setFont(m_fLeyenda);
+    for (int i = 0; i < entradas.size(); ++i) {
+        const int fila = i / columnas, col = i % columnas;
+        const double x = caja.left() + margen + col * (anchoEntrada + u);
+        const double y = caja.top() + margen * 0.6 + fila * alto;
+        p.setPen(QPen(entradas[i].color.darker(160), 0));
+        p.setBrush(entradas[i].color);
+        p.drawRect(QRectF(x, y + (alto - cuadro) / 2, cuadro, cuadro));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(x + cuadro + u * 0.5, y, anchoTexto + u, alto), Qt::AlignLeft | Qt::AlignVCenter,
+                   entradas[i].texto);
+    }
+}
+
+bool tPintorGrafico::Escala()
+{
+    m_paso = PasoRedondo(m_maximo, qMax(2, int(m_resto.height() / (u * 2.5))));
+    for (double v = 0; v <= m_maximo + m_paso * 1e-6; v += m_paso)
+        m_marcasEje << FormatearImporte(Dinero::DesdeDouble(v), QStringLiteral("#,##0"));
+    for (const QString &t : std::as_const(m_marcasEje))
+        m_anchoEscala = qMax(m_anchoEscala, m_mEjes.horizontalAdvance(t));
+    m_ejeIzq = a.ejesVisibles && a.ejeIzquierdo;
+    m_ejeDer = a.ejesVisibles && a.ejeDerecho;
+    m_ejeSup = a.ejesVisibles && a.ejeSuperior;
+    m_ejeInf = a.ejesVisibles && a.ejeInferior;
+    m_zona = m_resto;
+    m_zona.setLeft(m_zona.left() + (m_ejeIzq ? m_anchoEscala + u * 0.6 : u * 0.3));
+    m_zona.setRight(m_zona.right() - (m_ejeDer ? m_anchoEscala + u * 0.6 : u * 0.3));
+    m_zona.setBottom(m_zona.bottom() - (m_ejeInf ? u * 1.4 : u * 0.3));
+    m_zona.setTop(m_zona.top() + (m_ejeSup ? (m_fuentes.ejeSuperiorSinEtiquetas ? u * 0.5 : u * 1.4) : u * 0.3) +
+                  (a.etiquetas ? m_mMarcas.height() * (1.8 + 1.2 * qMax(0, int(m_visibles.size()) - 1)) : 0));
+    const int n = qMax(1, m_cuantos);
+    const double ancho3D =
+        a.vista3D ? qMin(m_zona.width() / n * m_fuentes.profundidad3D * 1.6, m_zona.height() * 0.15) : 0;
+    m_fondo = QPointF(ancho3D, -ancho3D * 0.75);
+    m_frente = m_zona.adjusted(0, -m_fondo.y(), -m_fondo.x(), 0);
+    m_casilla = m_frente.width() / n;
+    return !(m_frente.width() < 10 || m_frente.height() < 10);
+}
+
+void tPintorGrafico::ParedesYRejilla()
+{
     QPen rejilla(QColor(160, 160, 160), 0, Qt::DotLine);
     p.setPen(QPen(QColor(128, 128, 128), 0));
     if (a.vista3D) {
         p.setBrush(QColor(250, 250, 250));
-        p.drawRect(frente.translated(fondo));
+        p.drawRect(m_frente.translated(m_fondo));
         p.setBrush(QColor(216, 216, 216));
-        p.drawPolygon(QPolygonF{frente.bottomLeft(), frente.bottomRight(), frente.bottomRight() + fondo,
-                                frente.bottomLeft() + fondo});
+        p.drawPolygon(QPolygonF{m_frente.bottomLeft(), m_frente.bottomRight(), m_frente.bottomRight() + m_fondo,
+                                m_frente.bottomLeft() + m_fondo});
         p.setBrush(QColor(236, 236, 236));
-        p.drawPolygon(QPolygonF{frente.topLeft(), frente.bottomLeft(), frente.bottomLeft() + fondo,
-                                frente.topLeft() + fondo});
+        p.drawPolygon(QPolygonF{m_frente.topLeft(), m_frente.bottomLeft(), m_frente.bottomLeft() + m_fondo,
+                                m_frente.topLeft() + m_fondo});
     } else {
         p.setBrush(Qt::white);
-        p.drawRect(frente);
+        p.drawRect(m_frente);
     }
-    for (int i = 0; i < marcasEje.size(); ++i) {
-        const double yy = y(i * paso);
+    for (int i = 0; i < m_marcasEje.size(); ++i) {
+        const double yy = Y(i * m_paso);
         if (i > 0) {
             p.setPen(rejilla);
-            p.drawLine(QPointF(frente.left(), yy) + fondo, QPointF(frente.right(), yy) + fondo);
+            p.drawLine(QPointF(m_frente.left(), yy) + m_fondo, QPointF(m_frente.right(), yy) + m_fondo);
             if (a.vista3D)
-                p.drawLine(QPointF(frente.left(), yy), QPointF(frente.left(), yy) + fondo);
+                p.drawLine(QPointF(m_frente.left(), yy), QPointF(m_frente.left(), yy) + m_fondo);
         }
-        p.setFont(fEjes);
+        p.setFont(m_fEjes);
         p.setPen(Qt::black);
-        if (ejeIzq)
-            p.drawText(QRectF(resto.left(), yy - u / 2, frente.left() - resto.left() - u * 0.4, u),
-                       Qt::AlignRight | Qt::AlignVCenter, marcasEje[i]);
-        if (ejeDer)
-            p.drawText(QRectF(zona.right() + u * 0.4, yy + fondo.y() - u / 2, anchoEscala + u, u),
-                       Qt::AlignLeft | Qt::AlignVCenter, marcasEje[i]);
+        if (m_ejeIzq)
+            p.drawText(QRectF(m_resto.left(), yy - u / 2, m_frente.left() - m_resto.left() - u * 0.4, u),
+                       Qt::AlignRight | Qt::AlignVCenter, m_marcasEje[i]);
+        if (m_ejeDer)
+            p.drawText(QRectF(m_zona.right() + u * 0.4, yy + m_fondo.y() - u / 2, m_anchoEscala + u, u),
+                       Qt::AlignLeft | Qt::AlignVCenter, m_marcasEje[i]);
     }
+}
 
-    // Posición horizontal de cada punto: casillas para barras, 1–99 % para el resto.
-    const bool barras = a.tipo == tAspectoGrafico::Barras;
-    const double casilla = frente.width() / n;
-    auto x = [&](int k) {
-        if (barras || cuantos <= 1)
-            return frente.left() + casilla * (k + 0.5);
-        return frente.left() + frente.width() * (0.01 + 0.98 * k / (cuantos - 1));
-    };
-
-    // Series.
-    struct Marca {
-        QPointF punto;
-        QString texto;
-        QColor color;
-    };
-    QList<Marca> marcas;
-    p.setClipRect(area);
-    if (barras) {
-        const int k = qMax(1, int(visibles.size()));
-        const double grupo = casilla * 0.7, anchoBarra = grupo / k;
-        for (int j = 0; j < cuantos; ++j)
-            for (int v = 0; v < visibles.size(); ++v) {
-                const int s = visibles[v], punto = desde + j;
-                const double l = frente.left() + casilla * j + (casilla - grupo) / 2 + v * anchoBarra;
-                const double val = valor(s, punto);
-                const QRectF r(QPointF(l, y(val)), QPointF(l + anchoBarra * 0.92, y(0)));
-                DibujarBarra(p, r, ColorPunto(m_series[s], a, punto), a.estiloBarra,
-                             QPointF(qMin(fondo.x(), anchoBarra * 0.6), -qMin(fondo.x(), anchoBarra * 0.6) * 0.75),
-                             a.vista3D);
-                if (conMarca(s, punto))
-                    marcas.append({QPointF(r.center().x(), r.normalized().top()), textoValor(s, punto), m_series[s].color});
-            }
-    } else {
-        // En 3D cada serie ocupa su franja de fondo; la primera va detrás (los
-        // ingresos suelen ser mayores y no tapan a los gastos).
-        const int k = qMax(1, int(visibles.size()));
-        for (int v = 0; v < visibles.size(); ++v) {
-            const int s = visibles[v];
-            const QColor c = m_series[s].color;
-            const int z = k - 1 - v;
-            const QPointF z0 = fondo * (double(z) / k), z1 = fondo * (double(z + 1) / k);
-            QPolygonF linea;
-            for (int j = 0; j < cuantos; ++j)
-                linea << QPointF(x(j), y(valor(s, desde + j))) + z0;
-            QPen borde(c.darker(150), 0);
-            if (a.tipo == tAspectoGrafico::Areas) {
-                QPolygonF pol = linea;
-                pol << QPointF(linea.last().x(), y(0) + z0.y()) << QPointF(linea.first().x(), y(0) + z0.y());
-                if (a.vista3D) {
-                    p.setPen(borde);
-                    p.setBrush(c.lighter(130));
-                    for (int j = 0; j + 1 < linea.size(); ++j)
-                        p.drawPolygon(QPolygonF{linea[j], linea[j + 1], linea[j + 1] + (z1 - z0), linea[j] + (z1 - z0)});
-                    p.setBrush(c.darker(130));
-                    p.drawPolygon(QPolygonF{linea.last(), pol[pol.size() - 2], pol[pol.size() - 2] + (z1 - z0),
-                                            linea.last() + (z1 - z0)});
-                }
-                QColor relleno = c;
-                if (!a.vista3D)
-                    relleno.setAlpha(190);
-                p.setPen(borde);
-                p.setBrush(relleno);
-                p.drawPolygon(pol);
-            } else if (a.tipo == tAspectoGrafico::Lineas) {
-                if (a.vista3D) {
-                    p.setPen(QPen(c.darker(150), 1));
-                    for (int j = 0; j + 1 < linea.size(); ++j) {
-                        const bool sube = linea[j + 1].y() < linea[j].y();
-                        p.setBrush(sube ? c.darker(115) : c.lighter(120));
-                        p.drawPolygon(QPolygonF{linea[j], linea[j + 1], linea[j + 1] + (z1 - z0), linea[j] + (z1 - z0)});
-                    }
-                    if (linea.size() == 1) {
-                        p.setBrush(c);
-                        p.drawPolygon(QPolygonF{linea[0] - QPointF(3, 0), linea[0] + QPointF(3, 0),
-                                                linea[0] + QPointF(3, 0) + (z1 - z0), linea[0] - QPointF(3, 0) + (z1 - z0)});
-                    }
-                } else {
-                    p.setPen(QPen(c, 2));
-                    p.setBrush(Qt::NoBrush);
-                    p.drawPolyline(linea);
-                    if (linea.size() == 1)
-                        p.drawPoint(linea[0]);
-                }
-            } else {
-                const double radio = qBound(3.0, casilla * 0.12, u * 0.6);
-                for (int j = 0; j < linea.size(); ++j) {
-                    const QPointF centro = linea[j] + (z1 - z0) / 2;
-                    const QColor cp = ColorPunto(m_series[s], a, desde + j);
-                    if (a.vista3D) {
-                        QRadialGradient g(centro - QPointF(radio / 3, radio / 3), radio * 1.3);
-                        g.setColorAt(0, cp.lighter(170));
-                        g.setColorAt(1, cp.darker(110));
-                        p.setBrush(g);
-                    } else {
-                        p.setBrush(cp);
-                    }
-                    p.setPen(QPen(cp.darker(170), 0));
-                    p.drawEllipse(centro, radio, radio);
-                }
-            }
-            for (int j = 0; j < linea.size(); ++j)
-                if (conMarca(s, desde + j))
-                    marcas.append({linea[j] + (z1 - z0) / 2, textoValor(s, desde + j), c});
+void tPintorGrafico::Barras()
+{
+    const int k = qMax(1, int(m_visibles.size()));
+    const double grupo = m_casilla * 0.7, anchoBarra = grupo / k;
+    for (int j = 0; j < m_cuantos; ++j)
+        for (int v = 0; v < m_visibles.size(); ++v) {
+            const int s = m_visibles[v], punto = m_desde + j;
+            const double l = m_frente.left() + m_casilla * j + (m_casilla - grupo) / 2 + v * anchoBarra;
+            const double val = Valor(s, punto);
+            const QRectF r(QPointF(l, Y(val)), QPointF(l + anchoBarra * 0.92, Y(0)));
+            DibujarBarra(p, r, ColorPunto(m_series[s], a, punto), a.estiloBarra,
+                         QPointF(qMin(m_fondo.x(), anchoBarra * 0.6), -qMin(m_fondo.x(), anchoBarra * 0.6) * 0.75),
+                         a.vista3D);
+            if (ConMarca(s, punto))
+                m_marcas.append({QPointF(r.center().x(), r.normalized().top()), TextoValor(s, punto), m_series[s].color});
         }
-    }
+}
 
-    // Ejes y etiquetas de los puntos.
+void tPintorGrafico::Areas(const QPolygonF &linea, const QColor &c, QPointF z0, QPointF dz)
+{
+    const QPen borde(c.darker(150), 0);
+    QPolygonF pol = linea;
+    pol << QPointF(linea.last().x(), Y(0) + z0.y()) << QPointF(linea.first().x(), Y(0) + z0.y());
+    if (a.vista3D) {
+        p.setPen(borde);
+        p.setBrush(c.lighter(130));
+        for (int j = 0; j + 1 < linea.size(); ++j)
+            p.drawPolygon(QPolygonF{linea[j], linea[j + 1], linea[j + 1] + dz, linea[j] + dz});
+        p.setBrush(c.darker(130));
+        p.drawPolygon(QPolygonF{linea.last(), pol[pol.size() - 2], pol[pol.size() - 2] + dz, linea.last() + dz});
+    }
+    QColor relleno = c;
+    if (!a.vista3D)
+        relleno.setAlpha(190);
+    p.setPen(borde);
+    p.setBrush(relleno);
+    p.drawPolygon(pol);
+}
+
+void tPintorGrafico::Lineas(const QPolygonF &linea, const QColor &c, QPointF dz)
+{
+    if (!a.vista3D) {
+        p.setPen(QPen(c, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(linea);
+        if (linea.size() == 1)
+            p.drawPoint(linea[0]);
+        return;
+    }
+    // En 3D, una cinta: más oscura donde sube, más clara donde baja.
+    p.setPen(QPen(c.darker(150), 1));
+    for (int j = 0; j + 1 < linea.size(); ++j) {
+        const bool sube = linea[j + 1].y() < linea[j].y();
+        p.setBrush(sube ? c.darker(115) : c.lighter(120));
+        p.drawPolygon(QPolygonF{linea[j], linea[j + 1], linea[j + 1] + dz, linea[j] + dz});
+    }
+    if (linea.size() == 1) {
+        p.setBrush(c);
+        p.drawPolygon(QPolygonF{linea[0] - QPointF(3, 0), linea[0] + QPointF(3, 0), linea[0] + QPointF(3, 0) + dz,
+                                linea[0] - QPointF(3, 0) + dz});
+    }
+}
+
+void tPintorGrafico::Puntos(const QPolygonF &linea, int serie, QPointF dz)
+{
+    const double radio = qBound(3.0, m_casilla * 0.12, u * 0.6);
+    for (int j = 0; j < linea.size(); ++j) {
+        const QPointF centro = linea[j] + dz / 2;
+        const QColor cp = ColorPunto(m_series[serie], a, m_desde + j);
+        if (a.vista3D) {
+            QRadialGradient g(centro - QPointF(radio / 3, radio / 3), radio * 1.3);
+            g.setColorAt(0, cp.lighter(170));
+            g.setColorAt(1, cp.darker(110));
+            p.setBrush(g);
+        } else {
+            p.setBrush(cp);
+        }
+        p.setPen(QPen(cp.darker(170), 0));
+        p.drawEllipse(centro, radio, radio);
+    }
+}
+
+void tPintorGrafico::Series()
+{
+    p.setClipRect(m_area);
+    if (a.tipo == tAspectoGrafico::Barras) {
+        Barras();
+        return;
+    }
+    // En 3D cada serie ocupa su franja de fondo; la primera va detrás (los
+    // ingresos suelen ser mayores y no tapan a los gastos).
+    const int k = qMax(1, int(m_visibles.size()));
+    for (int v = 0; v < m_visibles.size(); ++v) {
+        const int s = m_visibles[v];
+        const QColor c = m_series[s].color;
+        const int z = k - 1 - v;
+        const QPointF z0 = m_fondo * (double(z) / k), z1 = m_fondo * (double(z + 1) / k);
+        QPolygonF linea;
+        for (int j = 0; j < m_cuantos; ++j)
+            linea << QPointF(X(j), Y(Valor(s, m_desde + j))) + z0;
+        if (a.tipo == tAspectoGrafico::Areas)
+            Areas(linea, c, z0, z1 - z0);
+        else if (a.tipo == tAspectoGrafico::Lineas)
+            Lineas(linea, c, z1 - z0);
+        else
+            Puntos(linea, s, z1 - z0);
+        for (int j = 0; j < linea.size(); ++j)
+            if (ConMarca(s, m_desde + j))
+                m_marcas.append({linea[j] + (z1 - z0) / 2, TextoValor(s, m_desde + j), c});
+    }
+}
+
+void tPintorGrafico::EjesYEtiquetas()
+{
     p.setPen(QPen(Qt::black, 0));
-    if (ejeIzq)
-        p.drawLine(frente.topLeft(), frente.bottomLeft());
-    if (ejeInf)
-        p.drawLine(frente.bottomLeft(), frente.bottomRight());
-    if (ejeDer)
-        p.drawLine(zona.topRight(), QPointF(zona.right(), frente.bottom() + fondo.y()));
-    if (ejeSup)
-        p.drawLine(frente.topLeft() + fondo, QPointF(zona.right(), zona.top()));
-    p.setFont(fEjes);
+    if (m_ejeIzq)
+        p.drawLine(m_frente.topLeft(), m_frente.bottomLeft());
+    if (m_ejeInf)
+        p.drawLine(m_frente.bottomLeft(), m_frente.bottomRight());
+    if (m_ejeDer)
+        p.drawLine(m_zona.topRight(), QPointF(m_zona.right(), m_frente.bottom() + m_fondo.y()));
+    if (m_ejeSup)
+        p.drawLine(m_frente.topLeft() + m_fondo, QPointF(m_zona.right(), m_zona.top()));
+    p.setFont(m_fEjes);
     double ultimo = -1e9;
-    for (int j = 0; j < cuantos; ++j) {
-        const QString t = etiqueta(desde + j);
-        const double w = mEjes.horizontalAdvance(t);
+    for (int j = 0; j < m_cuantos; ++j) {
+        const QString t = Etiqueta(m_desde + j);
+        const double w = m_mEjes.horizontalAdvance(t);
         // Las de los extremos no se salen del gráfico ni pisan la escala.
-        const double xx = qBound(frente.left() + w / 2 - u * 0.3, x(j), frente.right() - w / 2 + u * 0.3);
+        const double xx = qBound(m_frente.left() + w / 2 - u * 0.3, X(j), m_frente.right() - w / 2 + u * 0.3);
         if (xx - w / 2 < ultimo + u * 0.4)
             continue; // no caben todas: se salta la que se montaría
         ultimo = xx + w / 2;
-        if (ejeInf)
-            p.drawText(QRectF(xx - w / 2 - u, frente.bottom() + u * 0.2, w + 2 * u, u), Qt::AlignCenter, t);
-        if (ejeSup && !fuentes.ejeSuperiorSinEtiquetas)
-            p.drawText(QRectF(xx - w / 2 - u + fondo.x(), zona.top() - u * 1.3, w + 2 * u, u), Qt::AlignCenter, t);
+        if (m_ejeInf)
+            p.drawText(QRectF(xx - w / 2 - u, m_frente.bottom() + u * 0.2, w + 2 * u, u), Qt::AlignCenter, t);
+        if (m_ejeSup && !m_fuentes.ejeSuperiorSinEtiquetas)
+            p.drawText(QRectF(xx - w / 2 - u + m_fondo.x(), m_zona.top() - u * 1.3, w + 2 * u, u), Qt::AlignCenter, t);
     }
+}
 
-    // Marcas de valor: ninguna pisa a otra (las de barras vecinas se apilan).
-    m_marcasPintadas.clear();
-    if (a.etiquetas && !marcas.isEmpty()) {
-        p.setFont(fMarcas);
-        const double flecha = mMarcas.height() * 0.6;
-        QList<QSizeF> tamanos;
-        QList<QPointF> puntos;
-        for (const Marca &m : marcas) {
-            tamanos << QSizeF(mMarcas.horizontalAdvance(m.texto) + mMarcas.height() * 0.5, mMarcas.height() * 1.05);
-            puntos << m.punto;
-        }
-        // A lo ancho, entre las escalas; a lo alto, todo lo que queda bajo el título.
-        const QRectF limite(QPointF(zona.left(), resto.top()), QPointF(zona.right(), resto.bottom()));
-        const QList<QRectF> cajas = ColocarMarcas(tamanos, puntos, flecha, limite);
+// Marcas de valor: ninguna pisa a otra (las de barras vecinas se apilan).
+QList<tGrafico::tMarcaPintada> tPintorGrafico::MarcasDeValor()
+{
+    QList<tGrafico::tMarcaPintada> pintadas;
+    if (!a.etiquetas || m_marcas.isEmpty())
+        return pintadas;
+    p.setFont(m_fMarcas);
+    const double flecha = m_mMarcas.height() * 0.6;
+    QList<QSizeF> tamanos;
+    QList<QPointF> puntos;
+    for (const tMarca &m : std::as_const(m_marcas)) {
+        tamanos << QSizeF(m_mMarcas.horizontalAdvance(m.texto) + m_mMarcas.height() * 0.5, m_mMarcas.height() * 1.05);
+        puntos << m.punto;
+    }
+    // A lo ancho, entre las escalas; a lo alto, todo lo que queda bajo el título.
+    const QRectF limite(QPointF(m_zona.left(), m_resto.top()), QPointF(m_zona.right(), m_resto.bottom()));
+    const QList<QRectF> cajas = ColocarMarcas(tamanos, puntos, flecha, limite);
+    p.setPen(QPen(QColor(96, 96, 96), 0));
+    for (int i = 0; i < m_marcas.size(); ++i) {
+        const QRectF &caja = cajas[i];
+        if (caja.isEmpty())
+            continue;
+        const QPointF &m = m_marcas[i].punto;
+        const double hasta = caja.top() > m.y() ? caja.top() : caja.bottom();
+        p.drawLine(m, QPointF(qBound(caja.left(), m.x(), caja.right()), hasta));
+    }
+    for (int i = 0; i < m_marcas.size(); ++i) {
+        const QRectF &caja = cajas[i];
+        if (caja.isEmpty())
+            continue;
         p.setPen(QPen(QColor(96, 96, 96), 0));
-        for (int i = 0; i < marcas.size(); ++i) {
-            const QRectF &caja = cajas[i];
-            if (caja.isEmpty())
-                continue;
-            const QPointF &m = marcas[i].punto;
-            const double hasta = caja.top() > m.y() ? caja.top() : caja.bottom();
-            p.drawLine(m, QPointF(qBound(caja.left(), m.x(), caja.right()), hasta));
-        }
-        for (int i = 0; i < marcas.size(); ++i) {
-            const QRectF &caja = cajas[i];
-            if (caja.isEmpty())
-                continue;
-            p.setPen(QPen(QColor(96, 96, 96), 0));
-            p.setBrush(QColor(255, 255, 225));
-            p.drawRect(caja);
-            p.setPen(Qt::black);
-            p.drawText(caja, Qt::AlignCenter, marcas[i].texto);
-            m_marcasPintadas.append({caja, marcas[i].texto});
-        }
+        p.setBrush(QColor(255, 255, 225));
+        p.drawRect(caja);
+        p.setPen(Qt::black);
+        p.drawText(caja, Qt::AlignCenter, m_marcas[i].texto);
+        pintadas.append({caja, m_marcas[i].texto});
+    }
+    return pintadas;
+}
+
+} // namespace
+
+void tGrafico::Pintar(QPainter &p, const QRectF &area, const tFuentesGrafico &fuentes, bool fondoBlanco) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    tPintorGrafico pintor(p, area, fuentes, *this);
+    pintor.Fondo(fondoBlanco);
+    pintor.TituloYPie(m_titulo, m_pie);
+    pintor.Leyenda();
+    if (pintor.Escala()) {
+        pintor.ParedesYRejilla();
+        pintor.Series();
+        pintor.EjesYEtiquetas();
+        m_marcasPintadas = pintor.MarcasDeValor();
     }
     p.restore();
 }

@@ -172,6 +172,78 @@ private Q_SLOTS:
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
+    // Con todos los filtros puestos, cada acción de quitar quita solo su parte (la
+    // clase, también el grupo) y las acciones activas son las de lo que queda.
+    void cadaQuitarQuitaSoloSuParte()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        e.Mov(e.banco, e.comida, QDate(2024, 1, 5), 1, 4500, QStringLiteral("Mercado"));
+        Opciones().FijarContaFiltroApuntes(1);
+        Opciones().FijarFiltrarAnyoActual(false);
+        TFormApuntes v;
+        v.show();
+        // Partes en el orden del texto del filtro, con su acción y su condición.
+        const struct {
+            const char *accion;
+            QString condicion;
+        } partes[] = {
+            {"AccQuitarFiltroTipoOperacion", QStringLiteral("(ptipooperacion = 1)")},
+            {"AccQuitarFiltroConta", QStringLiteral("(pconta = 1)")},
+            {"AccQuitarFiltroCuenta", QStringLiteral("(pcuenta = %1)").arg(e.banco)},
+            {"AccQuitarFiltroClase", QStringLiteral("(pclase = %1)").arg(e.general)},
+            {"AccQuitarFiltroGrupo", QStringLiteral("(pgrupo = %1)").arg(e.comida)},
+            {"AccQuitarFiltroFecha", QStringLiteral("(fecha >= '2024-01-01') and (fecha <= '2024-12-31')")},
+        };
+        struct Caso {
+            const char *accion;
+            QStringList quitadas;
+        };
+        const Caso casos[] = {
+            {"AccQuitarFiltroTipoOperacion", {"AccQuitarFiltroTipoOperacion"}},
+            {"AccQuitarFiltroConta", {"AccQuitarFiltroConta"}},
+            {"AccQuitarFiltroCuenta", {"AccQuitarFiltroCuenta"}},
+            {"AccQuitarFiltroClase", {"AccQuitarFiltroClase", "AccQuitarFiltroGrupo"}},
+            {"AccQuitarFiltroGrupo", {"AccQuitarFiltroGrupo"}},
+            {"AccQuitarFiltroFecha", {"AccQuitarFiltroFecha"}},
+        };
+        for (const Caso &c : casos) {
+            Elegir(v.LuTipoOperacion(), 1);
+            Elegir(v.LuConta(), 1);
+            Elegir(v.LuCuenta(), e.banco);
+            Elegir(v.LuClase(), e.general);
+            Elegir(v.LuGrupo(), e.comida);
+            v.Accion(QStringLiteral("AccFiltrarAnioActual"))->trigger();
+            QVERIFY2(v.Accion(QString::fromLatin1(c.accion))->isEnabled(), c.accion);
+            v.Accion(QString::fromLatin1(c.accion))->trigger();
+
+            QStringList quedan;
+            for (const auto &p : partes) {
+                const bool sigue = !c.quitadas.contains(QString::fromLatin1(p.accion));
+                if (sigue)
+                    quedan << p.condicion;
+                QVERIFY2(v.Accion(QString::fromLatin1(p.accion))->isEnabled() == sigue,
+                         qPrintable(QStringLiteral("%1 tras %2").arg(QLatin1String(p.accion), QLatin1String(c.accion))));
+            }
+            QCOMPARE(v.Tabla().Filtro(), quedan.join(QStringLiteral(" and ")));
+            // Las listas y las fechas enseñan lo mismo que filtra.
+            const tFiltroApuntes &f = v.Filtro();
+            QCOMPARE(v.LuTipoOperacion()->Clave(), f.tipoOperacion);
+            QCOMPARE(v.LuConta()->Clave(), f.conta);
+            QCOMPARE(v.LuCuenta()->Clave(), f.cuenta);
+            QCOMPARE(v.LuClase()->Clave(), f.clase);
+            QCOMPARE(v.LuGrupo()->Clave(), f.grupo);
+            QCOMPARE(v.LuGrupo()->isEnabled(), f.clase >= 0);
+            QCOMPARE(v.PnlFechaIni()->text(), f.fechaInicio.isValid() ? QStringLiteral("01/01/2024") : QString());
+            QCOMPARE(v.PnlFechaFin()->text(), f.fechaFin.isValid() ? QStringLiteral("31/12/2024") : QString());
+            // Quedan filtros: quitar todos sigue activo; los saldos, solo con la cuenta.
+            QVERIFY(v.Accion(QStringLiteral("AccQuitarFiltroTodos"))->isEnabled());
+            QCOMPARE(v.Accion(QStringLiteral("AccPresentarSaldos"))->isEnabled(), f.cuenta >= 0);
+            QCOMPARE(v.BtnPresentarSaldos()->isChecked(), f.cuenta >= 0);
+        }
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
     // Los traspasos ocultos no se listan ni suman; con el grupo "Traspasos" elegido, la lista queda vacía.
     void traspasosOcultos()
     {
