@@ -87,88 +87,138 @@ QString TextoLinea(int linea, const QString &texto)
     return linea > 0 ? QStringLiteral("Línea %1: %2").arg(linea).arg(texto) : texto;
 }
 
-int EjecutarImportar(const tArgumentos &args)
+// Lo que pide la orden: el fichero, su formato, la cuenta del fichero y los modos.
+struct tPeticion {
+    QString ruta;
+    tFormatoExtracto formato = tFormatoExtracto::Desconocido;
+    int elegida = 0; // cuenta del fichero, desde 0
+    bool simular = false;
+    bool todoONada = false;
+};
+
+tPeticion LeerPeticion(const tArgumentos &args)
 {
     if (args.posicionales.size() != 1)
         throw EErrorUso(args.posicionales.isEmpty() ? QStringLiteral("Falta el fichero del banco.")
                                                     : QStringLiteral("Argumento de más: %1").arg(args.posicionales[1]));
     if (!args.Tiene(QStringLiteral("cuenta")))
         throw EErrorUso(QStringLiteral("Indique la cuenta de destino con --cuenta."));
-    tFormatoExtracto formato = tFormatoExtracto::Desconocido;
+    tPeticion p;
     if (args.Tiene(QStringLiteral("formato"))) {
-        formato = FormatoPorClave(args.Valor(QStringLiteral("formato")));
-        if (formato == tFormatoExtracto::Desconocido)
+        p.formato = FormatoPorClave(args.Valor(QStringLiteral("formato")));
+        if (p.formato == tFormatoExtracto::Desconocido)
             throw EErrorUso(QStringLiteral("Formato desconocido: %1 (n43, ofx, qif o csv).")
                                 .arg(args.Valor(QStringLiteral("formato"))));
     }
-    int elegida = 0;
     if (args.Tiene(QStringLiteral("cuenta-fichero"))) {
         bool ok = false;
-        elegida = args.Valor(QStringLiteral("cuenta-fichero")).toInt(&ok) - 1;
-        if (!ok || elegida < 0)
+        p.elegida = args.Valor(QStringLiteral("cuenta-fichero")).toInt(&ok) - 1;
+        if (!ok || p.elegida < 0)
             throw EErrorUso(QStringLiteral("--cuenta-fichero necesita el número de la cuenta del fichero (1, 2...)."));
     }
-    const bool simular = args.Tiene(QStringLiteral("simular"));
-    const bool todoONada = args.Tiene(QStringLiteral("todo-o-nada"));
-    const QString ruta = args.posicionales.first();
-    const QByteArray contenido = LeerFicheroExtracto(ruta);
-    if (formato == tFormatoExtracto::Desconocido)
-        formato = DetectarFormato(contenido);
-    if (formato == tFormatoExtracto::Desconocido)
-        throw ErrorVelquin(QStringLiteral("No se reconoce el formato del fichero %1 (n43, ofx, qif o csv).").arg(ruta));
+    p.simular = args.Tiene(QStringLiteral("simular"));
+    p.todoONada = args.Tiene(QStringLiteral("todo-o-nada"));
+    p.ruta = args.posicionales.first();
+    return p;
+}
 
-    CargarOpcionesOrden();
-    const QString carpeta = CarpetaDatosOrden(args, !simular);
-    TFormDatos datos;
-    AbrirDatosOrden(datos, carpeta);
-    tOpcionesImportacion o;
-    o.todoONada = todoONada;
-    QString nombreCuenta, nombreConta, porque;
+// La cuenta y la contabilidad de destino por su nombre, y los nombres de clases y grupos.
+struct tDestino {
+    QString cuenta, conta, porque;
     QHash<qint64, QString> clases, grupos;
-    {
-        tConexion &db = datos.DbVelquin;
-        tUsoConexion uso(db);
-        o.cuenta = BuscarNombre(db, QStringLiteral("SELECT IndCuenta, Cuenta FROM BdCuentas ORDER BY Cuenta COLLATE ESP"),
-                                args.Valor(QStringLiteral("cuenta")), QStringLiteral("ninguna cuenta"), &nombreCuenta);
-        if (args.Tiene(QStringLiteral("contabilidad")))
-            o.conta = BuscarNombre(db, QStringLiteral("SELECT IndConta, Conta FROM BdContas ORDER BY Conta COLLATE ESP"),
-                                   args.Valor(QStringLiteral("contabilidad")), QStringLiteral("ninguna contabilidad"),
-                                   &nombreConta);
-        else
-            o.conta = ContaPorOmision(db, o.cuenta, &nombreConta, &porque);
-        if (o.conta <= 0)
-            throw ErrorVelquin(QStringLiteral("No hay ninguna contabilidad en los datos."));
-        tSentencia c(db, QStringLiteral("SELECT IndClase, Clase FROM BdClases"));
-        while (c.Paso())
-            clases.insert(c.Entero(0), c.Texto(1));
-        tSentencia g(db, QStringLiteral("SELECT IndGrupo, Grupo FROM BdGrupos"));
-        while (g.Paso())
-            grupos.insert(g.Entero(0), g.Texto(1));
-    }
-    if (!porque.isEmpty())
-        Escribir(QStringLiteral("Contabilidad: %1 (%2).").arg(nombreConta, porque));
-    o.fechaValor = args.Tiene(QStringLiteral("fecha-valor"));
+};
 
-    tExtracto ex;
-    tDisposicionCsv disposicion;
-    if (formato == tFormatoExtracto::Csv) {
-        tDisposicionCsv recordada;
-        disposicion = DisposicionCsvPara(contenido, LeerDisposicionCsv(datos, o.cuenta, &recordada) ? &recordada : nullptr);
-        ex = LeerCsv(contenido, disposicion);
-    } else {
-        ex = LeerExtracto(contenido, formato);
+tDestino BuscarDestino(TFormDatos &datos, const tArgumentos &args, tOpcionesImportacion &o)
+{
+    tDestino d;
+    tConexion &db = datos.DbVelquin;
+    tUsoConexion uso(db);
+    o.cuenta = BuscarNombre(db, QStringLiteral("SELECT IndCuenta, Cuenta FROM BdCuentas ORDER BY Cuenta COLLATE ESP"),
+                            args.Valor(QStringLiteral("cuenta")), QStringLiteral("ninguna cuenta"), &d.cuenta);
+    if (args.Tiene(QStringLiteral("contabilidad")))
+        o.conta = BuscarNombre(db, QStringLiteral("SELECT IndConta, Conta FROM BdContas ORDER BY Conta COLLATE ESP"),
+                               args.Valor(QStringLiteral("contabilidad")), QStringLiteral("ninguna contabilidad"), &d.conta);
+    else
+        o.conta = ContaPorOmision(db, o.cuenta, &d.conta, &d.porque);
+    if (o.conta <= 0)
+        throw ErrorVelquin(QStringLiteral("No hay ninguna contabilidad en los datos."));
+    tSentencia c(db, QStringLiteral("SELECT IndClase, Clase FROM BdClases"));
+    while (c.Paso())
+        d.clases.insert(c.Entero(0), c.Texto(1));
+    tSentencia g(db, QStringLiteral("SELECT IndGrupo, Grupo FROM BdGrupos"));
+    while (g.Paso())
+        d.grupos.insert(g.Entero(0), g.Texto(1));
+    return d;
+}
+
+// Estado de cada fila antes de grabar, con los recuentos.
+struct tResumen {
+    QStringList estados;
+    qint64 importar = 0, duplicados = 0, sinGrupo = 0, rechazados = 0;
+    QDate ultima; // fecha del último movimiento que se importa
+};
+
+tResumen Resumir(const QList<tFilaImportacion> &filas, bool simular)
+{
+    tResumen r;
+    for (const tFilaImportacion &fila : filas) {
+        QString estado;
+        if (fila.estado == tEstadoFila::Duplicado) {
+            estado = QStringLiteral("duplicado, se omite");
+            ++r.duplicados;
+        } else if (fila.estado == tEstadoFila::FueraDeFechas) {
+            estado = QStringLiteral("fuera de fechas, se omite");
+        } else if (fila.estado == tEstadoFila::Rechazado) {
+            estado = QStringLiteral("rechazado: %1").arg(TextoLinea(fila.mov.linea, fila.rechazo));
+            EscribirError(TextoLinea(fila.mov.linea, fila.rechazo));
+            ++r.rechazados;
+        } else if (fila.grupo == 0) {
+            estado = QStringLiteral("sin grupo, se omite");
+            ++r.sinGrupo;
+        } else {
+            estado = simular ? QStringLiteral("se importaría") : QStringLiteral("importado");
+            ++r.importar;
+        }
+        r.estados << estado;
+        if (fila.importar && (!r.ultima.isValid() || fila.fecha > r.ultima))
+            r.ultima = fila.fecha;
     }
-    // Cada línea que no se pudo leer, con su motivo.
-    for (const tErrorLectura &e : std::as_const(ex.errores))
-        EscribirError(TextoLinea(e.linea, e.texto));
+    return r;
+}
+
+QString Omitidos(const tResumen &r)
+{
+    return QStringLiteral("%1 duplicados, %2 sin grupo y %3 rechazados").arg(r.duplicados).arg(r.sinGrupo).arg(r.rechazados);
+}
+
+// El saldo de la cuenta al día del último movimiento, frente al del banco.
+void CompararSaldo(tImportador &imp, qint64 cuenta, const tCuentaExtracto &cuentaFichero, const QDate &ultima)
+{
+    if (!cuentaFichero.haySaldoFinal || !ultima.isValid())
+        return;
+    const QString patron = FormatoImporte(false, false);
+    const Dinero saldo = imp.SaldoAlDia(cuenta, ultima);
+    if (saldo == cuentaFichero.saldoFinal)
+        Escribir(QStringLiteral("El saldo de la cuenta al %1 (%2) coincide con el del banco.")
+                     .arg(FechaATexto(ultima), FormatearImporte(saldo, patron)));
+    else
+        Escribir(QStringLiteral("El saldo de la cuenta al %1 es %2 y el del banco %3: diferencia de %4.")
+                     .arg(FechaATexto(ultima), FormatearImporte(saldo, patron),
+                          FormatearImporte(cuentaFichero.saldoFinal, patron),
+                          FormatearImporte(saldo - cuentaFichero.saldoFinal, patron)));
+}
+
+// La cuenta del fichero que se importa; nulo (y lo dice) si no trae movimientos.
+const tCuentaExtracto *CuentaDelFichero(const tExtracto &ex, const tPeticion &p, const tArgumentos &args)
+{
     qint64 leidos = 0;
-    for (const tCuentaExtracto &c : std::as_const(ex.cuentas))
+    for (const tCuentaExtracto &c : ex.cuentas)
         leidos += c.movimientos.size();
     if (leidos == 0) {
         if (!ex.errores.isEmpty())
-            throw ErrorVelquin(QStringLiteral("No se ha podido leer ningún movimiento del fichero %1.").arg(ruta));
+            throw ErrorVelquin(QStringLiteral("No se ha podido leer ningún movimiento del fichero %1.").arg(p.ruta));
         Escribir(QStringLiteral("El fichero no trae movimientos."));
-        return SalidaBien;
+        return nullptr;
     }
     if (ex.cuentas.size() > 1 && !args.Tiene(QStringLiteral("cuenta-fichero"))) {
         QStringList l;
@@ -178,122 +228,124 @@ int EjecutarImportar(const tArgumentos &args)
                             .arg(ex.cuentas.size())
                             .arg(l.join(QLatin1Char('\n'))));
     }
-    if (elegida >= ex.cuentas.size())
-        throw EErrorUso(QStringLiteral("El fichero no trae la cuenta %1.").arg(elegida + 1));
-    const tCuentaExtracto &cuentaFichero = ex.cuentas[elegida];
-    if (cuentaFichero.movimientos.isEmpty()) {
-        Escribir(QStringLiteral("La cuenta %1 del fichero no trae movimientos.").arg(elegida + 1));
+    if (p.elegida >= ex.cuentas.size())
+        throw EErrorUso(QStringLiteral("El fichero no trae la cuenta %1.").arg(p.elegida + 1));
+    const tCuentaExtracto &cuenta = ex.cuentas[p.elegida];
+    if (cuenta.movimientos.isEmpty())
+        Escribir(QStringLiteral("La cuenta %1 del fichero no trae movimientos.").arg(p.elegida + 1));
+    return &cuenta;
+}
+
+int EjecutarImportar(const tArgumentos &args)
+{
+    tPeticion p = LeerPeticion(args);
+    const QByteArray contenido = LeerFicheroExtracto(p.ruta);
+    if (p.formato == tFormatoExtracto::Desconocido)
+        p.formato = DetectarFormato(contenido);
+    if (p.formato == tFormatoExtracto::Desconocido)
+        throw ErrorVelquin(QStringLiteral("No se reconoce el formato del fichero %1 (n43, ofx, qif o csv).").arg(p.ruta));
+
+    CargarOpcionesOrden();
+    const QString carpeta = CarpetaDatosOrden(args, !p.simular);
+    TFormDatos datos;
+    AbrirDatosOrden(datos, carpeta);
+    tOpcionesImportacion o;
+    o.todoONada = p.todoONada;
+    const tDestino destino = BuscarDestino(datos, args, o);
+    if (!destino.porque.isEmpty())
+        Escribir(QStringLiteral("Contabilidad: %1 (%2).").arg(destino.conta, destino.porque));
+    o.fechaValor = args.Tiene(QStringLiteral("fecha-valor"));
+
+    tExtracto ex;
+    tDisposicionCsv disposicion;
+    if (p.formato == tFormatoExtracto::Csv) {
+        tDisposicionCsv recordada;
+        disposicion = DisposicionCsvPara(contenido, LeerDisposicionCsv(datos, o.cuenta, &recordada) ? &recordada : nullptr);
+        ex = LeerCsv(contenido, disposicion);
+    } else {
+        ex = LeerExtracto(contenido, p.formato);
+    }
+    // Cada línea que no se pudo leer, con su motivo.
+    for (const tErrorLectura &e : std::as_const(ex.errores))
+        EscribirError(TextoLinea(e.linea, e.texto));
+    const tCuentaExtracto *cuentaFichero = CuentaDelFichero(ex, p, args);
+    if (!cuentaFichero)
+        return SalidaBien;
+    if (cuentaFichero->movimientos.isEmpty())
         return ex.errores.isEmpty() ? SalidaBien : SalidaFallo;
-    }
     tImportador imp(datos);
-    QList<tFilaImportacion> filas = imp.Preparar(cuentaFichero, o);
+    QList<tFilaImportacion> filas = imp.Preparar(*cuentaFichero, o);
+    tResumen resumen = Resumir(filas, p.simular);
     const QString patron = FormatoImporte(false, false);
-    // Estado de cada fila: lo que ya se sabe antes de grabar.
-    QStringList estados;
-    qint64 importar = 0, duplicados = 0, sinGrupo = 0, rechazados = 0;
-    QDate ultima;
-    for (const tFilaImportacion &fila : std::as_const(filas)) {
-        QString estado;
-        if (fila.estado == tEstadoFila::Duplicado) {
-            estado = QStringLiteral("duplicado, se omite");
-            ++duplicados;
-        } else if (fila.estado == tEstadoFila::FueraDeFechas) {
-            estado = QStringLiteral("fuera de fechas, se omite");
-        } else if (fila.estado == tEstadoFila::Rechazado) {
-            estado = QStringLiteral("rechazado: %1").arg(TextoLinea(fila.mov.linea, fila.rechazo));
-            EscribirError(TextoLinea(fila.mov.linea, fila.rechazo));
-            ++rechazados;
-        } else if (fila.grupo == 0) {
-            estado = QStringLiteral("sin grupo, se omite");
-            ++sinGrupo;
-        } else {
-            estado = simular ? QStringLiteral("se importaría") : QStringLiteral("importado");
-            ++importar;
-        }
-        estados << estado;
-        if (fila.importar && (!ultima.isValid() || fila.fecha > ultima))
-            ultima = fila.fecha;
-    }
     auto escribirFilas = [&] {
         for (int i = 0; i < filas.size(); ++i) {
             const tFilaImportacion &fila = filas[i];
-            const QString grupo = fila.grupo ? clases.value(fila.clase) + QStringLiteral(" / ") + grupos.value(fila.grupo)
-                                             : QString();
+            const QString grupo =
+                fila.grupo ? destino.clases.value(fila.clase) + QStringLiteral(" / ") + destino.grupos.value(fila.grupo)
+                           : QString();
             Escribir(QStringLiteral("%1;%2;%3;%4;%5")
                          .arg(FechaATexto(fila.fecha), FormatearImporte(fila.mov.importe, patron), fila.concepto, grupo,
-                              estados[i]));
+                              resumen.estados[i]));
         }
     };
-    const qint64 conErrores = ex.errores.size() + rechazados;
-    const QString omitidos = QStringLiteral("%1 duplicados, %2 sin grupo y %3 rechazados").arg(duplicados).arg(sinGrupo).arg(rechazados);
-    if (simular) {
+    const qint64 conErrores = ex.errores.size() + resumen.rechazados;
+    if (p.simular) {
         escribirFilas();
-        if (todoONada && conErrores > 0) {
+        if (p.todoONada && conErrores > 0) {
             Escribir(QStringLiteral("Simulación: con --todo-o-nada no se importaría ningún movimiento en la cuenta %1: "
                                     "%2. No se ha grabado nada.")
-                         .arg(nombreCuenta, MotivoTodoONada(ex.errores.size(), rechazados)));
+                         .arg(destino.cuenta, MotivoTodoONada(ex.errores.size(), resumen.rechazados)));
             return SalidaFallo;
         }
         Escribir(QStringLiteral("Simulación: se importarían %1 movimientos en la cuenta %2 (%3 se omitirían). No se ha "
                                 "grabado nada.")
-                     .arg(importar)
-                     .arg(nombreCuenta, omitidos));
+                     .arg(resumen.importar)
+                     .arg(destino.cuenta, Omitidos(resumen)));
         return SalidaBien;
     }
-    if (todoONada && conErrores > 0)
+    if (p.todoONada && conErrores > 0)
         throw ErrorVelquin(QStringLiteral("No se ha importado ningún movimiento (--todo-o-nada): %1.")
-                               .arg(MotivoTodoONada(ex.errores.size(), rechazados)));
-    if (importar == 0) {
+                               .arg(MotivoTodoONada(ex.errores.size(), resumen.rechazados)));
+    if (resumen.importar == 0) {
         escribirFilas();
-        if (rechazados > 0)
+        if (resumen.rechazados > 0)
             throw ErrorVelquin(QStringLiteral("No se ha importado ningún movimiento en la cuenta %1: %2.")
-                                   .arg(nombreCuenta, MotivoTodoONada(0, rechazados)));
-        Escribir(QStringLiteral("No hay movimientos nuevos con grupo que importar en la cuenta %1.").arg(nombreCuenta));
+                                   .arg(destino.cuenta, MotivoTodoONada(0, resumen.rechazados)));
+        Escribir(QStringLiteral("No hay movimientos nuevos con grupo que importar en la cuenta %1.").arg(destino.cuenta));
         return SalidaBien;
     }
     tResultadoImportacion r;
     try {
-        r = imp.Importar(filas, o, QFileInfo(ruta).fileName());
+        r = imp.Importar(filas, o, QFileInfo(p.ruta).fileName());
     } catch (const std::exception &e) {
         ReportarError(e, QStringLiteral("Error al importar los movimientos: no se ha grabado ninguno."));
         return SalidaFallo;
     }
     // Lo que el servicio de apuntes no admitió, con su línea y su motivo.
     for (const tRechazoFila &rf : std::as_const(r.rechazados)) {
-        estados[rf.fila] = QStringLiteral("rechazado: %1").arg(TextoLinea(rf.linea, rf.motivo));
+        resumen.estados[rf.fila] = QStringLiteral("rechazado: %1").arg(TextoLinea(rf.linea, rf.motivo));
         EscribirError(TextoLinea(rf.linea, rf.motivo));
     }
     if (r.importacion == 0) {
         // Nada grabado: las filas que se iban a importar no se importaron.
-        for (int i = 0; i < filas.size(); ++i)
-            if (estados[i] == QLatin1String("importado"))
-                estados[i] = QStringLiteral("no importado");
+        for (QString &estado : resumen.estados)
+            if (estado == QLatin1String("importado"))
+                estado = QStringLiteral("no importado");
         escribirFilas();
         throw ErrorVelquin(QStringLiteral("No se ha importado ningún movimiento%1: %2.")
-                               .arg(todoONada ? QStringLiteral(" (--todo-o-nada)") : QString(),
+                               .arg(p.todoONada ? QStringLiteral(" (--todo-o-nada)") : QString(),
                                     MotivoTodoONada(0, r.rechazados.size())));
     }
     escribirFilas();
-    if (formato == tFormatoExtracto::Csv) {
+    if (p.formato == tFormatoExtracto::Csv) {
         FijarHuellaCsv(disposicion, contenido);
         GuardarDisposicionCsv(datos, o.cuenta, disposicion);
     }
-    rechazados += r.rechazados.size();
+    resumen.rechazados += r.rechazados.size();
     Escribir(QStringLiteral("Importados %1 movimientos en la cuenta %2 (%3 omitidos).")
                  .arg(r.importados)
-                 .arg(nombreCuenta,
-                      QStringLiteral("%1 duplicados, %2 sin grupo y %3 rechazados").arg(duplicados).arg(sinGrupo).arg(rechazados)));
-    if (cuentaFichero.haySaldoFinal && ultima.isValid()) {
-        const Dinero saldo = imp.SaldoAlDia(o.cuenta, ultima);
-        if (saldo == cuentaFichero.saldoFinal)
-            Escribir(QStringLiteral("El saldo de la cuenta al %1 (%2) coincide con el del banco.")
-                         .arg(FechaATexto(ultima), FormatearImporte(saldo, patron)));
-        else
-            Escribir(QStringLiteral("El saldo de la cuenta al %1 es %2 y el del banco %3: diferencia de %4.")
-                         .arg(FechaATexto(ultima), FormatearImporte(saldo, patron),
-                              FormatearImporte(cuentaFichero.saldoFinal, patron),
-                              FormatearImporte(saldo - cuentaFichero.saldoFinal, patron)));
-    }
+                 .arg(destino.cuenta, Omitidos(resumen)));
+    CompararSaldo(imp, o.cuenta, *cuentaFichero, resumen.ultima);
     return SalidaBien;
 }
 
