@@ -200,17 +200,12 @@ bool tDisposicionCsv::DesdeTexto(const QString &texto, tDisposicionCsv *d)
     return true;
 }
 
-tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
-{
-    tDisposicionCsv d;
-    if (contenido.size() > kTamanoMaximoExtracto)
-        return d; // no se lee: LeerCsv dirá por qué
-    bool utf8 = true;
-    const QString texto = TextoDelFichero(contenido, &utf8);
-    d.utf8 = utf8;
+namespace {
 
-    // Separador: el que da el mismo número de campos (dos o más) en más filas.
-    const QString muestra = texto.left(20000);
+// Separador: el que da el mismo número de campos (dos o más) en más filas.
+QChar SeparadorVotado(const QString &muestra)
+{
+    QChar elegido = QLatin1Char(';');
     int mejor = -1;
     for (QChar sep : {QLatin1Char(';'), QLatin1Char('\t'), QLatin1Char(','), QLatin1Char('|')}) {
         const QList<tFila> filas = Partir(muestra, sep);
@@ -223,38 +218,38 @@ tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
             puntos = qMax(puntos, it.value() * 100 + it.key());
         if (puntos > mejor) {
             mejor = puntos;
-            d.separador = sep;
+            elegido = sep;
         }
     }
-    const QList<tFila> filas = Partir(muestra, d.separador);
-    int columnas = 0;
-    for (const tFila &f : filas)
-        columnas = qMax(columnas, int(f.campos.size()));
+    return elegido;
+}
 
-    // Formato de fecha y primera fila de datos: la primera con una fecha y un importe.
+// Primera fila de datos: la primera con una fecha y un importe; -1 si no hay.
+int PrimeraFilaConDatos(const QList<tFila> &filas)
+{
     auto fechaEn = [&](const QStringList &c, const QString &formato) {
         for (const QString &s : c)
             if (LeerFecha(s, formato).isValid())
                 return true;
         return false;
     };
-    int primera = -1;
-    QString formato;
-    for (int i = 0; i < filas.size() && primera < 0; ++i) {
+    for (int i = 0; i < filas.size(); ++i) {
         bool importe = false;
         for (const QString &s : filas[i].campos)
             importe |= PareceImporte(s) && s.trimmed().size() < 20;
         if (!importe)
             continue;
         for (const QString &f : FormatosFecha())
-            if (fechaEn(filas[i].campos, f)) {
-                primera = i;
-                break;
-            }
+            if (fechaEn(filas[i].campos, f))
+                return i;
     }
-    if (primera < 0)
-        return d;
-    const QList<tFila> datos = filas.mid(primera);
+    return -1;
+}
+
+// Formato de fecha con más fechas válidas en los datos.
+QString FormatoFechaVotado(const QList<tFila> &datos)
+{
+    QString formato;
     int mejorFechas = -1;
     for (const QString &f : FormatosFecha()) {
         int n = 0;
@@ -266,12 +261,20 @@ tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
             formato = f;
         }
     }
-    d.formatoFecha = formato;
+    return formato;
+}
 
-    // Tipo de cada columna por sus valores.
+// Tipo de cada columna por sus valores: fechas, números o textos (con su largo medio).
+struct tTiposColumnas {
     QList<int> fechas, numeros, textos;
     QStringList valoresNumericos;
-    QList<double> largo(columnas, 0);
+    QList<double> largo;
+};
+
+tTiposColumnas TiposDeColumnas(const QList<tFila> &datos, int columnas, const QString &formato)
+{
+    tTiposColumnas t;
+    t.largo = QList<double>(columnas, 0);
     for (int c = 0; c < columnas; ++c) {
         int nf = 0, nn = 0, llenos = 0;
         for (const tFila &fila : datos) {
@@ -279,7 +282,7 @@ tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
                 continue;
             const QString &s = fila.campos[c];
             ++llenos;
-            largo[c] += s.trimmed().size();
+            t.largo[c] += s.trimmed().size();
             if (LeerFecha(s, formato).isValid())
                 ++nf;
             else if (PareceImporte(s))
@@ -287,28 +290,31 @@ tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
         }
         if (llenos == 0)
             continue;
-        largo[c] /= llenos;
+        t.largo[c] /= llenos;
         if (nf * 10 >= llenos * 8)
-            fechas << c;
+            t.fechas << c;
         else if (nn * 10 >= llenos * 8) {
-            numeros << c;
+            t.numeros << c;
             for (const tFila &fila : datos)
                 if (c < fila.campos.size())
-                    valoresNumericos << fila.campos[c];
+                    t.valoresNumericos << fila.campos[c];
         } else
-            textos << c;
+            t.textos << c;
     }
-    d.decimal = DecimalVotado(valoresNumericos, QLatin1Char(','));
+    return t;
+}
 
-    // Filas de datos con la fecha mal escrita justo antes de la primera buena: tienen
-    // sus importes y algo con cifras en la fecha. Son datos (se avisará de cada una),
-    // no la cabecera.
+// Filas de datos con la fecha mal escrita justo antes de la primera buena: tienen
+// sus importes y algo con cifras en la fecha. Son datos (se avisará de cada una),
+// no la cabecera. Devuelve la primera fila de datos contándolas.
+int ConFilasDeFechaMala(const QList<tFila> &filas, int primera, const tTiposColumnas &t)
+{
     const qsizetype camposDatos = filas[primera].campos.size();
     auto filaConFechaMala = [&](const tFila &f) {
         if (f.campos.size() != camposDatos)
             return false;
         bool importe = false;
-        for (int c : std::as_const(numeros)) {
+        for (int c : t.numeros) {
             const QString s = f.campos.value(c).trimmed();
             if (s.isEmpty())
                 continue;
@@ -317,7 +323,7 @@ tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
             importe = true;
         }
         bool fecha = false;
-        for (int c : std::as_const(fechas)) {
+        for (int c : t.fechas) {
             const QString s = f.campos.value(c).trimmed();
             bool letras = false, cifras = false;
             for (QChar ch : s) {
@@ -330,45 +336,93 @@ tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
     };
     while (primera > 0 && filaConFechaMala(filas[primera - 1]))
         --primera;
-    d.filasSaltadas = primera;
+    return primera;
+}
 
-    // Nombres de la cabecera, si la hay.
-    if (primera > 0) {
-        const QStringList &cab = filas[primera - 1].campos;
-        for (int c = 0; c < cab.size(); ++c) {
-            const QString n = Normalizar(cab[c]);
-            auto es = [&](std::initializer_list<const char *> palabras) {
-                for (const char *p : palabras)
-                    if (n == QLatin1String(p) || n.startsWith(QLatin1String(p) + QLatin1Char(' ')))
-                        return true;
-                return false;
-            };
-            if (n.contains(QLatin1String("valor")) && fechas.contains(c))
-                d.colFechaValor = c;
-            else if (es({"fecha", "f operacion", "fecha operacion", "date", "fecha contable"}) && d.colFecha < 0)
-                d.colFecha = c;
-            else if (es({"concepto", "descripcion", "detalle", "movimiento", "description", "payee", "beneficiario"}) &&
-                     d.colConcepto < 0)
-                d.colConcepto = c;
-            else if (es({"importe", "cantidad", "amount", "importe eur"}) && d.colImporte < 0)
-                d.colImporte = c;
-            else if (es({"debe", "cargo", "cargos", "debito", "gastos", "salidas", "reintegros"}))
-                d.colDebe = c;
-            else if (es({"haber", "abono", "abonos", "credito", "ingresos", "entradas"}))
-                d.colHaber = c;
-            else if (es({"saldo", "balance", "disponible"}))
-                d.colSaldo = c;
-            else if (es({"referencia", "ref", "n documento", "documento"}))
-                d.colReferencia = c;
-        }
+// Columnas por los nombres de la cabecera.
+void ColumnasPorCabecera(const QStringList &cab, const tTiposColumnas &t, tDisposicionCsv &d)
+{
+    for (int c = 0; c < cab.size(); ++c) {
+        const QString n = Normalizar(cab[c]);
+        auto es = [&](std::initializer_list<const char *> palabras) {
+            for (const char *p : palabras)
+                if (n == QLatin1String(p) || n.startsWith(QLatin1String(p) + QLatin1Char(' ')))
+                    return true;
+            return false;
+        };
+        if (n.contains(QLatin1String("valor")) && t.fechas.contains(c))
+            d.colFechaValor = c;
+        else if (es({"fecha", "f operacion", "fecha operacion", "date", "fecha contable"}) && d.colFecha < 0)
+            d.colFecha = c;
+        else if (es({"concepto", "descripcion", "detalle", "movimiento", "description", "payee", "beneficiario"}) &&
+                 d.colConcepto < 0)
+            d.colConcepto = c;
+        else if (es({"importe", "cantidad", "amount", "importe eur"}) && d.colImporte < 0)
+            d.colImporte = c;
+        else if (es({"debe", "cargo", "cargos", "debito", "gastos", "salidas", "reintegros"}))
+            d.colDebe = c;
+        else if (es({"haber", "abono", "abonos", "credito", "ingresos", "entradas"}))
+            d.colHaber = c;
+        else if (es({"saldo", "balance", "disponible"}))
+            d.colSaldo = c;
+        else if (es({"referencia", "ref", "n documento", "documento"}))
+            d.colReferencia = c;
     }
-    // Lo que la cabecera no dijo, por los valores.
-    auto libre = [&](int c) {
-        return c != d.colFecha && c != d.colFechaValor && c != d.colConcepto && c != d.colImporte && c != d.colDebe &&
-               c != d.colHaber && c != d.colSaldo && c != d.colReferencia;
-    };
-    for (int c : fechas) {
-        if (!libre(c))
+}
+
+bool ColumnaLibre(const tDisposicionCsv &d, int c)
+{
+    return c != d.colFecha && c != d.colFechaValor && c != d.colConcepto && c != d.colImporte && c != d.colDebe &&
+           c != d.colHaber && c != d.colSaldo && c != d.colReferencia;
+}
+
+// Importe, o debe y haber (dos columnas que nunca tienen valor a la vez), y saldo,
+// entre las columnas numéricas libres.
+void ColumnasDeImporte(const QList<tFila> &datos, const tTiposColumnas &t, tDisposicionCsv &d)
+{
+    if (d.colImporte >= 0 || d.colDebe >= 0 || d.colHaber >= 0) {
+        if (d.colSaldo < 0)
+            for (int c : t.numeros)
+                if (ColumnaLibre(d, c)) {
+                    d.colSaldo = c;
+                    break;
+                }
+        return;
+    }
+    QList<int> libres;
+    for (int c : t.numeros)
+        if (ColumnaLibre(d, c))
+            libres << c;
+    bool excluyentes = libres.size() >= 2;
+    if (excluyentes)
+        for (const tFila &fila : datos) {
+            auto lleno = [&](int c) {
+                if (c >= fila.campos.size())
+                    return false;
+                Dinero v;
+                return LeerImporte(fila.campos[c], d.decimal, &v) && !v.EsCero();
+            };
+            if (lleno(libres[0]) && lleno(libres[1])) {
+                excluyentes = false;
+                break;
+            }
+        }
+    if (excluyentes) {
+        d.colDebe = libres[0];
+        d.colHaber = libres[1];
+        libres = libres.mid(2);
+    } else if (!libres.isEmpty()) {
+        d.colImporte = libres.takeFirst();
+    }
+    if (d.colSaldo < 0 && !libres.isEmpty())
+        d.colSaldo = libres.first();
+}
+
+// Lo que la cabecera no dijo, por los valores.
+void ColumnasPorValores(const QList<tFila> &datos, const tTiposColumnas &t, tDisposicionCsv &d)
+{
+    for (int c : t.fechas) {
+        if (!ColumnaLibre(d, c))
             continue;
         if (d.colFecha < 0)
             d.colFecha = c;
@@ -377,48 +431,46 @@ tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
     }
     if (d.colConcepto < 0) {
         double max = -1;
-        for (int c : textos)
-            if (libre(c) && largo[c] > max) {
-                max = largo[c];
+        for (int c : t.textos)
+            if (ColumnaLibre(d, c) && t.largo[c] > max) {
+                max = t.largo[c];
                 d.colConcepto = c;
             }
     }
-    if (d.colImporte < 0 && d.colDebe < 0 && d.colHaber < 0) {
-        QList<int> libres;
-        for (int c : numeros)
-            if (libre(c))
-                libres << c;
-        // Debe y haber: dos columnas que nunca tienen valor a la vez.
-        bool excluyentes = libres.size() >= 2;
-        if (excluyentes)
-            for (const tFila &fila : datos) {
-                auto lleno = [&](int c) {
-                    if (c >= fila.campos.size())
-                        return false;
-                    Dinero v;
-                    return LeerImporte(fila.campos[c], d.decimal, &v) && !v.EsCero();
-                };
-                if (lleno(libres[0]) && lleno(libres[1])) {
-                    excluyentes = false;
-                    break;
-                }
-            }
-        if (excluyentes) {
-            d.colDebe = libres[0];
-            d.colHaber = libres[1];
-            libres = libres.mid(2);
-        } else if (!libres.isEmpty()) {
-            d.colImporte = libres.takeFirst();
-        }
-        if (d.colSaldo < 0 && !libres.isEmpty())
-            d.colSaldo = libres.first();
-    } else if (d.colSaldo < 0) {
-        for (int c : numeros)
-            if (libre(c)) {
-                d.colSaldo = c;
-                break;
-            }
-    }
+    ColumnasDeImporte(datos, t, d);
+}
+
+} // namespace
+
+tDisposicionCsv AdivinarCsv(const QByteArray &contenido)
+{
+    tDisposicionCsv d;
+    if (contenido.size() > kTamanoMaximoExtracto)
+        return d; // no se lee: LeerCsv dirá por qué
+    bool utf8 = true;
+    const QString texto = TextoDelFichero(contenido, &utf8);
+    d.utf8 = utf8;
+
+    const QString muestra = texto.left(20000);
+    d.separador = SeparadorVotado(muestra);
+    const QList<tFila> filas = Partir(muestra, d.separador);
+    int columnas = 0;
+    for (const tFila &f : filas)
+        columnas = qMax(columnas, int(f.campos.size()));
+
+    int primera = PrimeraFilaConDatos(filas);
+    if (primera < 0)
+        return d;
+    const QList<tFila> datos = filas.mid(primera);
+    d.formatoFecha = FormatoFechaVotado(datos);
+    const tTiposColumnas tipos = TiposDeColumnas(datos, columnas, d.formatoFecha);
+    d.decimal = DecimalVotado(tipos.valoresNumericos, QLatin1Char(','));
+
+    primera = ConFilasDeFechaMala(filas, primera, tipos);
+    d.filasSaltadas = primera;
+    if (primera > 0)
+        ColumnasPorCabecera(filas[primera - 1].campos, tipos, d);
+    ColumnasPorValores(datos, tipos, d);
     FijarHuellaCsv(d, contenido);
     return d;
 }
