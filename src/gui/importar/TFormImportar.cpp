@@ -170,12 +170,9 @@ bool tModeloImportacion::setData(const QModelIndex &i, const QVariant &valor, in
 
 // --- Ventana ---------------------------------------------------------------------
 
-TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFormBase(padre)
+// Fichero, su formato, cuentas, contabilidad y fechas.
+QGridLayout *TFormImportar::CrearOrigen()
 {
-    setObjectName(QStringLiteral("FormImportar"));
-    setWindowTitle(QString::fromUtf8(kTitulo));
-    auto *v = new QVBoxLayout(this);
-
     auto *origen = new QGridLayout;
     auto *lblFichero = new QLabel(QStringLiteral("&Fichero:"), this);
     origen->addWidget(lblFichero, 0, 0);
@@ -227,9 +224,13 @@ TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFor
     origen->addLayout(fechas, 4, 1, 1, 3);
     origen->setColumnStretch(1, 1);
     origen->setColumnStretch(3, 1);
-    v->addLayout(origen);
+    return origen;
 
-    // Disposición de un CSV: adivinada, corregible.
+}
+
+// Disposición de un CSV: adivinada, corregible.
+QGroupBox *TFormImportar::CrearDisposicionCsv()
+{
     m_grpCsv = new QGroupBox(QStringLiteral("Disposición del fichero CSV"), this);
     m_grpCsv->setObjectName(QStringLiteral("GrpCsv"));
     auto *g = new QGridLayout(m_grpCsv);
@@ -271,8 +272,12 @@ TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFor
     for (QComboBox *c : std::as_const(m_cbColumnas))
         connect(c, &QComboBox::currentIndexChanged, this, [this] { LeerDeNuevo(); });
     m_grpCsv->setVisible(false);
-    v->addWidget(m_grpCsv);
+    return m_grpCsv;
 
+}
+
+void TFormImportar::CrearRejilla()
+{
     m_modelo = new tModeloImportacion(this);
     m_rejilla = new QTableView(this);
     m_rejilla->setObjectName(QStringLiteral("Rejilla"));
@@ -289,8 +294,12 @@ TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFor
     for (int i = 0; i < tModeloImportacion::NumColumnas; ++i)
         if (anchos[i])
             m_rejilla->setColumnWidth(i, anchos[i]);
-    v->addWidget(m_rejilla, 1);
 
+}
+
+// Clase y grupo que se asignan a las filas elegidas.
+QHBoxLayout *TFormImportar::CrearAsignar()
+{
     auto *asignar = new QHBoxLayout;
     asignar->addWidget(new QLabel(QStringLiteral("Clase:"), this));
     m_cbClase = Combo("CbClase", this);
@@ -302,18 +311,12 @@ TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFor
     btnAsignar->setObjectName(QStringLiteral("BtnAsignar"));
     connect(btnAsignar, &QPushButton::clicked, this, &TFormImportar::BtnAsignarClick);
     asignar->addWidget(btnAsignar);
-    v->addLayout(asignar);
+    return asignar;
 
-    m_lblResumen = new QLabel(this);
-    m_lblResumen->setObjectName(QStringLiteral("LblResumen"));
-    v->addWidget(m_lblResumen);
-    m_lblErrores = new QLabel(this);
-    m_lblErrores->setObjectName(QStringLiteral("LblErrores"));
-    m_lblErrores->setWordWrap(true);
-    m_lblErrores->setStyleSheet(QStringLiteral("color: #a00000;"));
-    m_lblErrores->setVisible(false);
-    v->addWidget(m_lblErrores);
+}
 
+QHBoxLayout *TFormImportar::CrearBotones()
+{
     auto *botones = new QHBoxLayout;
     m_btnDeshacer = new QPushButton(QStringLiteral("&Deshacer la última importación"), this);
     m_btnDeshacer->setObjectName(QStringLiteral("BtnDeshacer"));
@@ -333,20 +336,12 @@ TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFor
     btnCerrar->setObjectName(QStringLiteral("BtnCerrar"));
     connect(btnCerrar, &QPushButton::clicked, this, &QDialog::reject);
     botones->addWidget(btnCerrar);
-    v->addLayout(botones);
+    return botones;
 
-    CargarListas();
-    auto elegir = [](QComboBox *c, qint64 clave) {
-        const int i = c->findData(clave);
-        if (i >= 0)
-            c->setCurrentIndex(i);
-    };
-    elegir(m_cbConta, conta);
-    elegir(m_cbCuenta, cuenta);
-    // Para asignar, la clase de los ingresos y gastos (no la de los traspasos).
-    const int clase = m_cbClase->findText(QStringLiteral("Grupos Especiales"));
-    if (clase == 0 && m_cbClase->count() > 1)
-        m_cbClase->setCurrentIndex(1);
+}
+
+void TFormImportar::Conectar()
+{
     connect(m_cbClase, &QComboBox::currentIndexChanged, this,
             [this] { CargarGrupos(m_cbGrupo, m_cbClase->currentData().toLongLong()); });
     CargarGrupos(m_cbGrupo, m_cbClase->currentData().toLongLong());
@@ -374,6 +369,44 @@ TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFor
     connect(m_editDesde, &QDateEdit::dateChanged, this, [this] { Preparar(); });
     connect(m_editHasta, &QDateEdit::dateChanged, this, [this] { Preparar(); });
     connect(m_modelo, &tModeloImportacion::MarcasCambiadas, this, &TFormImportar::ActualizarResumen);
+}
+
+TFormImportar::TFormImportar(qint64 conta, qint64 cuenta, QWidget *padre) : tFormBase(padre)
+{
+    setObjectName(QStringLiteral("FormImportar"));
+    setWindowTitle(QString::fromUtf8(kTitulo));
+    // En este orden: el de las piezas es el del tabulador.
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(CrearOrigen());
+    v->addWidget(CrearDisposicionCsv());
+    CrearRejilla();
+    v->addWidget(m_rejilla, 1);
+    v->addLayout(CrearAsignar());
+    m_lblResumen = new QLabel(this);
+    m_lblResumen->setObjectName(QStringLiteral("LblResumen"));
+    v->addWidget(m_lblResumen);
+    m_lblErrores = new QLabel(this);
+    m_lblErrores->setObjectName(QStringLiteral("LblErrores"));
+    m_lblErrores->setWordWrap(true);
+    m_lblErrores->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_lblErrores->setVisible(false);
+    v->addWidget(m_lblErrores);
+
+    v->addLayout(CrearBotones());
+
+    CargarListas();
+    auto elegir = [](QComboBox *c, qint64 clave) {
+        const int i = c->findData(clave);
+        if (i >= 0)
+            c->setCurrentIndex(i);
+    };
+    elegir(m_cbConta, conta);
+    elegir(m_cbCuenta, cuenta);
+    // Para asignar, la clase de los ingresos y gastos (no la de los traspasos).
+    const int clase = m_cbClase->findText(QStringLiteral("Grupos Especiales"));
+    if (clase == 0 && m_cbClase->count() > 1)
+        m_cbClase->setCurrentIndex(1);
+    Conectar();
     ActualizarResumen();
     ActualizarDeshacer();
     resize(980, 640);

@@ -12,7 +12,9 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -82,6 +84,13 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *e) override;
 
 private:
+    // Piezas de la ventana, creadas en el orden del tabulador.
+    QGridLayout *CrearOrigen();
+    QGroupBox *CrearDisposicionCsv();
+    void CrearRejilla();
+    QHBoxLayout *CrearAsignar();
+    QHBoxLayout *CrearBotones();
+    void Conectar();
     void CargarListas();
     void CargarGrupos(QComboBox *combo, qint64 clase);
     void LeerDeNuevo();   // vuelve a leer el fichero (disposición CSV cambiada)
