@@ -56,7 +56,19 @@ tFormChart::tFormChart(tBloqueGrafico (*bloque)(), const QString &banda, const Q
     v->setContentsMargins(4, 4, 4, 4);
     v->setSpacing(4);
 
-    // Banda con el título.
+    v->addWidget(CrearBanda(banda));
+    CrearAcciones();
+    CrearBarra();
+    v->addWidget(m_barra);
+    v->addWidget(CrearFiltros());
+    v->addWidget(CrearGrafico(pista, puntosPorPagina), 1);
+    v->addWidget(CrearPie());
+    Preparar();
+}
+
+// Banda con el título.
+QLabel *tFormChart::CrearBanda(const QString &banda)
+{
     auto *lblBanda = new QLabel(banda, this);
     lblBanda->setObjectName(QStringLiteral("LblBanda"));
     lblBanda->setFrameShape(QFrame::StyledPanel);
@@ -70,9 +82,12 @@ tFormChart::tFormChart(tBloqueGrafico (*bloque)(), const QString &banda, const Q
     fb.setPointSizeF(fb.pointSizeF() * 1.15);
     lblBanda->setFont(fb);
     lblBanda->setContentsMargins(4, 3, 4, 3);
-    v->addWidget(lblBanda);
+    return lblBanda;
 
-    // Acciones.
+}
+
+void tFormChart::CrearAcciones()
+{
     connect(NuevaAccion("AccCalcular", QStringLiteral("&Calcular"), {"view-refresh", "system-run"}), &QAction::triggered,
             this, &tFormChart::AccCalcularExecute);
     Accion(QStringLiteral("AccCalcular"))->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
@@ -97,7 +112,11 @@ tFormChart::tFormChart(tBloqueGrafico (*bloque)(), const QString &banda, const Q
                             Quitar{"AccQuitarFiltroGrupo", "Quitar filtro por grupo"}})
         NuevaAccion(q.nombre, QString::fromLatin1(q.texto), {"edit-clear", "edit-delete"})->setEnabled(false);
 
-    // Barra: moneda, periodo (lo pone cada ventana), traspasos, ingresos y gastos.
+}
+
+// Barra: moneda, periodo (lo pone cada ventana), traspasos, ingresos y gastos.
+void tFormChart::CrearBarra()
+{
     m_barra = new QToolBar(this);
     m_barra->setObjectName(QStringLiteral("ToolBarChart1"));
     m_barra->setIconSize(QSize(20, 20));
@@ -115,9 +134,12 @@ tFormChart::tFormChart(tBloqueGrafico (*bloque)(), const QString &banda, const Q
     m_barra->addWidget(m_cbMoneda);
     connect(m_cbMoneda, &QComboBox::activated, this, &tFormChart::AccCalcularExecute);
     m_barra->addSeparator();
-    v->addWidget(m_barra);
 
-    // Filtros.
+}
+
+// Listas de los filtros con sus botones de quitar.
+QFrame *tFormChart::CrearFiltros()
+{
     auto *filtros = new QFrame(this);
     filtros->setObjectName(QStringLiteral("PnlFiltros"));
     filtros->setFrameShape(QFrame::StyledPanel);
@@ -147,7 +169,6 @@ tFormChart::tFormChart(tBloqueGrafico (*bloque)(), const QString &banda, const Q
         ancho = qMax(ancho, l->sizeHint().width());
     for (QLabel *l : filtros->findChildren<QLabel *>())
         l->setMinimumWidth(ancho);
-    v->addWidget(filtros);
     connect(m_luConta, &QComboBox::activated, this, [this] { ElegirFiltro(m_luConta, "AccQuitarFiltroConta"); });
     connect(m_luCuenta, &QComboBox::activated, this, [this] { ElegirFiltro(m_luCuenta, "AccQuitarFiltroCuenta"); });
     connect(m_luClase, &QComboBox::activated, this, &tFormChart::ElegirClase);
@@ -161,7 +182,12 @@ tFormChart::tFormChart(tBloqueGrafico (*bloque)(), const QString &banda, const Q
     connect(Accion(QStringLiteral("AccQuitarFiltroGrupo")), &QAction::triggered, this,
             [this] { QuitarFiltro(m_luGrupo, "AccQuitarFiltroGrupo"); });
 
-    // Gráfico con su botonera.
+    return filtros;
+}
+
+// Gráfico con su botonera.
+QFrame *tFormChart::CrearGrafico(const QString &pista, int puntosPorPagina)
+{
     auto *pnlGrafico = new QFrame(this);
     pnlGrafico->setObjectName(QStringLiteral("PnlGrafico"));
     pnlGrafico->setFrameShape(QFrame::StyledPanel);
@@ -180,9 +206,13 @@ tFormChart::tFormChart(tBloqueGrafico (*bloque)(), const QString &banda, const Q
     m_botonera = new TFormBotoneraChart(m_grafico, TituloPrograma(), pnlBotonera);
     bh->addWidget(m_botonera);
     gh->addWidget(pnlBotonera);
-    v->addWidget(pnlGrafico, 1);
+    return pnlGrafico;
 
-    // Totales y botones.
+}
+
+// Totales y botones.
+QFrame *tFormChart::CrearPie()
+{
     auto *pie = new QFrame(this);
     pie->setObjectName(QStringLiteral("PnlTotales"));
     pie->setFrameShape(QFrame::StyledPanel);
@@ -214,8 +244,13 @@ tFormChart::tFormChart(tBloqueGrafico (*bloque)(), const QString &banda, const Q
     };
     boton("BtnCalcular", "AccCalcular");
     boton("BtnSalir", "AccSalir");
-    v->addWidget(pie);
+    return pie;
 
+}
+
+// Series, formato y listas de los catálogos.
+void tFormChart::Preparar()
+{
     QList<tSerieGrafico> series{{QStringLiteral("Ingresos"), QColor(0, 0, 255), true, {}, {}},
                                 {QStringLiteral("Gastos"), QColor(255, 0, 0), true, {}, {}}};
     m_grafico->FijarSeries(series);

@@ -12,6 +12,7 @@
 
 class QAction;
 class QComboBox;
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QToolBar;
@@ -73,6 +74,14 @@ protected:
                          bool marcable = false);
 
 private:
+    // Piezas de la ventana, creadas en el orden del tabulador.
+    QLabel *CrearBanda(const QString &banda);
+    void CrearAcciones();
+    void CrearBarra();
+    QFrame *CrearFiltros();
+    QFrame *CrearGrafico(const QString &pista, int puntosPorPagina);
+    QFrame *CrearPie();
+    void Preparar();
     void ElegirFiltro(tComboBusqueda *lista, const char *accionQuitar);
     void ElegirClase();
     void QuitarFiltro(tComboBusqueda *lista, const char *accionQuitar);
