@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PAQUETES = cmake ninja-build g++ pkg-config ccache \
   qt6-base-dev qt6-translations-l10n \
-  libsqlite3-dev zlib1g-dev nettle-dev libofx-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  libsqlite3-dev zlib1g-dev nettle-dev libargon2-dev libofx-dev libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 oxygen-icon-theme xvfb xauth poppler-utils \
   clang libclang-rt-14-dev strace \
   qt6-svg-dev dpkg-dev desktop-file-utils appstream lintian man-db

@@ -2,6 +2,7 @@
 // programa (un fichero vacío, trozos guardados tal cual y comprimidos, varios
 // volúmenes, la lista de ficheros, una sección antigua) y versiones estropeadas
 // de cada uno (bytes cambiados, cortes, longitudes extremas, nombres peligrosos).
+// Con --cifradas, lo mismo con copias cifradas (clave de fuzz_CopiaCifrada).
 #include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "core/copias/TBackupFileWriter.h"
+#include "fuzz/ClaveFuzz.h"
 
 using namespace velquin;
 
@@ -43,8 +45,9 @@ QByteArray Entero(qint32 v)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "Uso: generar_corpus CARPETA\n");
+    const bool cifradas = argc == 3 && QByteArray(argv[2]) == "--cifradas";
+    if (argc != 2 && !cifradas) {
+        std::fprintf(stderr, "Uso: generar_corpus CARPETA [--cifradas]\n");
         return 1;
     }
     const QString salida = QString::fromLocal8Bit(argv[1]);
@@ -63,7 +66,19 @@ int main(int argc, char **argv)
 
     // Archivos válidos, con y sin lista de ficheros, y en volúmenes.
     QList<QByteArray> validos;
-    for (int variante = 0; variante < 3; ++variante) {
+    if (cifradas) {
+        for (quint32 trama : {4096u, 65536u}) {
+            TBackupFileWriter b;
+            b.SaveFileID = trama == 4096;
+            b.ClaveCifrado = std::make_shared<tClaveCopia>(fuzz::kClave);
+            b.ParametrosCifrado = fuzz::Parametros(trama);
+            const QString archivo = tmp.filePath(QStringLiteral("c%1.bck").arg(trama));
+            if (!b.CreateArchive({datos + QStringLiteral("/*.dat")}, archivo))
+                return 2;
+            validos << Leer(archivo);
+        }
+    }
+    for (int variante = 0; variante < (cifradas ? 0 : 3); ++variante) {
         TBackupFileWriter b;
         b.SaveFileID = variante == 1;
         b.MaxSize = variante == 2 ? 40000 : 0;
@@ -72,6 +87,7 @@ int main(int argc, char **argv)
             return 2;
         validos << Leer(archivo);
     }
+    if (!cifradas) {
     // Sección antigua: un bloque guardado y uno comprimido con LZRW1-KH.
     const QByteArray guardado = QByteArray(1, char(128)) + "Hola";
     const QByteArray lzrw = QByteArray::fromHex("00180061626300330000047878");
@@ -83,6 +99,7 @@ int main(int argc, char **argv)
                                      QByteArray("/tmp/absoluto.dat"), QByteArray("a/\x01b.dat")})
         validos << Entero(0) + Entero(0) + Entero(1) + Entero(qint32(nombre.size())) + nombre + Entero(0) +
                        QByteArray("EC2\0", 4) + Entero(-3) + "abc" + Entero(0) + Entero(0);
+    }
 
     int n = 0;
     for (const QByteArray &v : validos) {

@@ -22,6 +22,9 @@ constexpr qint32 kMargenVolumen = 16484;
 constexpr qint32 kMaxTitulo = 1 << 20;
 constexpr qint32 kMaxNombre = 4096;
 constexpr qint32 kMaxBloqueEcs = 1 << 20;
+// Entradas de un archivo: el programa escribe quince; más de estas es un archivo
+// hostil (la lista de entradas no crece sin fin).
+constexpr int kMaxEntradas = 10000;
 
 inline const QByteArray kFirmaEc2("EC2\0", 4);
 inline const QByteArray kFirmaEcs("ECS\0", 4);

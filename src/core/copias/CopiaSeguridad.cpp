@@ -82,7 +82,8 @@ QString CausaSistema(int numeroError)
 // demás se anota en `omitidos` y no se escribe. Un volumen que falta detiene la
 // extracción con su nombre (o lo pide `pedirDisco`).
 tResultadoCopia ExtraerTablas(const QString &archivo, const QString &destino, bool soloConfiguracion,
-                              const ProgresoCopia &progreso, const std::function<bool(int)> &pedirDisco)
+                              const ProgresoCopia &progreso, const std::function<bool(int)> &pedirDisco,
+                              const std::shared_ptr<tClaveCopia> &clave)
 {
     tResultadoCopia r;
     if (!QFileInfo(archivo).isFile()) {
@@ -91,6 +92,7 @@ tResultadoCopia ExtraerTablas(const QString &archivo, const QString &destino, bo
         return r;
     }
     TBackupFileReader b;
+    b.ClaveCifrado = clave;
     QSet<QString> vistas;
     QString repetida, faltaVolumen;
     b.OnRestoreFile = [&](TBackupFile &, QString &fichero, qint32, bool &restaurar) {
@@ -352,7 +354,7 @@ int tInstantanea::Abrir(const QString &ruta)
 // ======================================================================== Copia
 
 tResultadoCopia RealizarCopia(const QString &carpetaDatos, const QString &destino, const ProgresoCopia &progreso,
-                              tInstantanea *instantanea)
+                              tInstantanea *instantanea, std::shared_ptr<tClaveCopia> clave)
 {
     tResultadoCopia r;
     const QFileInfo fi(QDir::current().absoluteFilePath(destino));
@@ -369,6 +371,7 @@ tResultadoCopia RealizarCopia(const QString &carpetaDatos, const QString &destin
     b.MaxSize = 0;
     b.SetBackupMode(bmAll);
     b.SaveFileID = true;
+    b.ClaveCifrado = std::move(clave);
     b.ExcluirFichero = [](const QString &ruta) { return EsDiario(QFileInfo(ruta).fileName()); };
     b.OnProgress = [&](TBackupFile &, const QString &, int porcentaje, bool &seguir) {
         if (progreso && !progreso(porcentaje))
@@ -408,7 +411,8 @@ tResultadoCopia RealizarCopia(const QString &carpetaDatos, const QString &destin
     return r;
 }
 
-tResultadoCopia ComprobarCopia(const QString &archivo, QList<tFicheroCopia> *ficheros, const ProgresoCopia &progreso)
+tResultadoCopia ComprobarCopia(const QString &archivo, QList<tFicheroCopia> *ficheros, const ProgresoCopia &progreso,
+                               std::shared_ptr<tClaveCopia> clave)
 {
     tResultadoCopia r;
     if (!QFileInfo(archivo).isFile()) {
@@ -416,6 +420,7 @@ tResultadoCopia ComprobarCopia(const QString &archivo, QList<tFicheroCopia> *fic
         return r;
     }
     TBackupFileReader b;
+    b.ClaveCifrado = clave;
     QString faltaVolumen;
     b.OnError = [&](TBackupFile &, qint32 codigo, const QString &) { r.codigo = codigo; };
     b.OnProgress = [&](TBackupFile &, const QString &, int porcentaje, bool &seguir) {
@@ -458,7 +463,7 @@ tResultadoCopia ComprobarCopia(const QString &archivo, QList<tFicheroCopia> *fic
         r.error = QStringLiteral("No se puede crear una carpeta temporal para comprobar la copia.");
         return r;
     }
-    const tResultadoCopia e = ExtraerTablas(archivo, carpeta.path(), false, {}, {});
+    const tResultadoCopia e = ExtraerTablas(archivo, carpeta.path(), false, {}, {}, clave);
     r.omitidos = e.omitidos;
     if (!e.bien) {
         r.bien = false;
@@ -476,8 +481,15 @@ tResultadoCopia ComprobarCopia(const QString &archivo, QList<tFicheroCopia> *fic
 // ======================================================================== Restauración
 
 tRestauracion::tRestauracion(const QString &archivo, const QString &carpetaDatos)
-    : m_archivo(QDir::current().absoluteFilePath(archivo)), m_carpetaDatos(carpetaDatos)
+    : m_archivo(QDir::current().absoluteFilePath(archivo)), m_carpetaDatos(carpetaDatos),
+      m_cifrada(EsCopiaCifrada(m_archivo))
 {
+}
+
+bool tRestauracion::FijarClaveCifrado(std::shared_ptr<tClaveCopia> clave)
+{
+    m_claveCifrado = std::move(clave);
+    return m_claveCifrado && ProbarClaveCopia(m_archivo, *m_claveCifrado);
 }
 
 tRestauracion::~tRestauracion()
@@ -503,7 +515,7 @@ tResultadoCopia tRestauracion::Extraer(bool soloConfiguracion, bool conProgreso)
     ProgresoCopia progreso;
     if (conProgreso)
         progreso = Progreso;
-    return ExtraerTablas(m_archivo, CarpetaTemp(), soloConfiguracion, progreso, PedirDisco);
+    return ExtraerTablas(m_archivo, CarpetaTemp(), soloConfiguracion, progreso, PedirDisco, m_claveCifrado);
 }
 
 tResultadoCopia tRestauracion::LeerConfiguracionCopia()

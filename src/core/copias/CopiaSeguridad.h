@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/copias/CifradoCopia.h"
+
 namespace velquin {
 
 // Las catorce tablas en el orden en que se guardan.
@@ -67,9 +69,10 @@ private:
     QMap<QString, int> m_ficheros;
 };
 
-// Escribe la copia de la carpeta de datos en el fichero de destino.
+// Escribe la copia de la carpeta de datos en el fichero de destino; con clave,
+// cifrada.
 tResultadoCopia RealizarCopia(const QString &carpetaDatos, const QString &destino, const ProgresoCopia &progreso = {},
-                              tInstantanea *instantanea = nullptr);
+                              tInstantanea *instantanea = nullptr, std::shared_ptr<tClaveCopia> clave = {});
 
 // Lista de las entradas de un archivo y comprobación de cada trozo y de las tablas
 // (en una carpeta temporal propia: lo mismo que comprueba una restauración), sin
@@ -80,8 +83,9 @@ struct tFicheroCopia {
     qint32 fecha = 0;
     bool tabla = false; // se recupera
 };
+// Una copia cifrada necesita su clave (si falta o no es la suya, el error lo dice).
 tResultadoCopia ComprobarCopia(const QString &archivo, QList<tFicheroCopia> *ficheros,
-                               const ProgresoCopia &progreso = {});
+                               const ProgresoCopia &progreso = {}, std::shared_ptr<tClaveCopia> clave = {});
 
 // Restauración de una copia en la carpeta de datos (con las tablas cerradas).
 class tRestauracion {
@@ -92,6 +96,12 @@ public:
     tRestauracion &operator=(const tRestauracion &) = delete;
 
     ProgresoCopia Progreso;
+
+    // Copia cifrada: hace falta su clave antes de leer nada de ella.
+    bool Cifrada() const { return m_cifrada; }
+    // Fija la clave de cifrado y dice si es la de la copia (solo lee la cabecera).
+    // Lanza ErrorVelquin si la cabecera no vale.
+    bool FijarClaveCifrado(std::shared_ptr<tClaveCopia> clave);
 
     // Paso silencioso: solo la configuración de la copia, puesta al día, para
     // saber si la copia tiene clave de acceso.
@@ -117,6 +127,8 @@ private:
 
     QString m_archivo;
     QString m_carpetaDatos;
+    bool m_cifrada = false;
+    std::shared_ptr<tClaveCopia> m_claveCifrado;
     QString m_clave;
     QString m_claveEnVigor;
     bool m_hayClaveEnVigor = false;

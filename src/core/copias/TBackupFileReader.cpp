@@ -15,6 +15,7 @@
 #include "core/comun/Cp1252.h"
 #include "core/comun/Excepcion.h"
 #include "core/copias/ArchivoTrozos.h"
+#include "core/copias/CifradoCopia.h"
 
 namespace velquin {
 
@@ -24,11 +25,45 @@ namespace {
 
 const QString kIncompleto = QStringLiteral("El archivo está incompleto.");
 const QString kDanado = QStringLiteral("El archivo está dañado.");
+const QString kTramaAlterada = QStringLiteral("El archivo está dañado o ha sido modificado: una parte cifrada no "
+                                              "supera la comprobación de autenticidad.");
+const QString kTramasCortadas = QStringLiteral("El archivo cifrado está incompleto: falta su final.");
 
-// Lectura del archivo por bloques.
+// Lectura del archivo por bloques; en un archivo cifrado, trama a trama.
 class tLector {
 public:
-    ~tLector() { Cerrar(); }
+    ~tLector()
+    {
+        Cerrar();
+        BorrarMemoria(m_buf.data(), m_buf.size());
+    }
+
+    // Lee la cabecera cifrada y abre las tramas que siguen con la clave. Lanza
+    // ErrorVelquin si la cabecera no vale o la clave no es la suya.
+    void Descifrar(tClaveCopia *clave)
+    {
+        if (!clave || clave->Vacia())
+            throw ErrorVelquin(QStringLiteral("La copia de seguridad está cifrada: hace falta su clave de cifrado."));
+        const auto leer = [this](char *d, qint64 n) { return LeerCrudo(d, n); };
+        const tCabeceraCifrada c = LeerCabeceraCifrada(leer, clave->Limites);
+        if (!clave->Abre(c))
+            throw ErrorVelquin(TextoClaveCopiaIncorrecta());
+        m_abridor = std::make_unique<tAbridorTramas>(clave->Llave(c), c);
+    }
+    bool Cifrado() const { return m_abridor != nullptr; }
+    // Motivo del último fallo de lectura de las tramas (vacío: se acabó el fichero).
+    QString Problema() const { return m_problema; }
+    // Archivo cifrado: todo lo leído, la última trama abierta y nada detrás.
+    bool AlFinal()
+    {
+        if (!m_abridor)
+            return true;
+        if (m_ini != m_fin)
+            return false;
+        std::vector<char> resto;
+        const auto leer = [this](char *d, qint64 n) { return LeerCrudo(d, n); };
+        return m_abridor->Siguiente(leer, resto) == tAbridorTramas::Resultado::Fin;
+    }
 
     bool AbrirFichero(const QString &ruta)
     {
@@ -42,6 +77,7 @@ public:
             ::close(m_fd);
         m_fd = -1;
         m_ini = m_fin = 0;
+        m_abridor.reset();
     }
     // Lee exactamente n bytes; false si el archivo se acaba antes.
     bool Leer(char *destino, qint64 n)
@@ -85,8 +121,41 @@ public:
 private:
     static constexpr qint64 kBuffer = 256 * 1024;
 
+    // Exactamente n bytes del fichero, sin pasar por el búfer.
+    bool LeerCrudo(char *destino, qint64 n)
+    {
+        while (n > 0) {
+            const ssize_t r = ::read(m_fd, destino, size_t(n));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            destino += r;
+            n -= r;
+        }
+        return true;
+    }
+
+    bool LlenarCifrado()
+    {
+        const auto leer = [this](char *d, qint64 n) { return LeerCrudo(d, n); };
+        m_ini = m_fin = 0;
+        switch (m_abridor->Siguiente(leer, m_buf)) {
+        case tAbridorTramas::Resultado::Bien:
+            m_fin = qint64(m_buf.size());
+            return true;
+        case tAbridorTramas::Resultado::Danado: m_problema = kTramaAlterada; break;
+        case tAbridorTramas::Resultado::Incompleto:
+        case tAbridorTramas::Resultado::Fin: m_problema = kTramasCortadas; break;
+        }
+        m_buf.clear();
+        return false;
+    }
+
     bool Llenar()
     {
+        if (m_abridor)
+            return LlenarCifrado();
         if (m_buf.size() < size_t(kBuffer))
             m_buf.resize(size_t(kBuffer));
         m_ini = m_fin = 0;
@@ -104,6 +173,8 @@ private:
     std::vector<char> m_buf;
     qint64 m_ini = 0;
     qint64 m_fin = 0;
+    std::unique_ptr<tAbridorTramas> m_abridor;
+    QString m_problema;
 };
 
 bool EsControl(QChar c)
@@ -188,6 +259,10 @@ struct TBackupFileReader::tLectura {
     bool restaura = false; // ese fichero se está escribiendo (o comprobando)
     bool esLista = false;
     qint64 bytesEntrada = 0;
+    int numeroEntradas = 0;
+
+    // El archivo se acabó antes de tiempo; en uno cifrado, también una trama alterada.
+    QString Incompleto() const { return lector.Problema().isEmpty() ? kIncompleto : lector.Problema(); }
 };
 
 bool TBackupFileReader::ExtractArchive(const QString &archivo, const QString &destino)
@@ -222,14 +297,28 @@ bool TBackupFileReader::Leer(const QString &archivo, const QString &destino, boo
     // Cabecera: título, total de bytes y número de ficheros.
     qint32 longitud = 0, total = 0, numero = 0;
     QByteArray titulo;
-    if (!l.lector.AbrirFichero(archivo) || !l.lector.Entero(longitud) || longitud < 0 || longitud > kMaxTitulo ||
-        !l.lector.Leer(titulo, longitud) || !l.lector.Entero(total) || !l.lector.Entero(numero))
+    if (!l.lector.AbrirFichero(archivo))
         throw ErrorVelquin(QStringLiteral("No se puede leer del archivo"));
+    // Un archivo cifrado se abre con su clave antes de leer nada de él.
+    if (EsCopiaCifrada(archivo))
+        l.lector.Descifrar(ClaveCifrado.get());
+    if (!l.lector.Entero(longitud) || longitud < 0 || longitud > kMaxTitulo || !l.lector.Leer(titulo, longitud) ||
+        !l.lector.Entero(total) || !l.lector.Entero(numero)) {
+        if (!l.lector.Cifrado() || l.lector.Problema().isEmpty())
+            throw ErrorVelquin(QStringLiteral("No se puede leer del archivo"));
+        // Una trama alterada o que falta: un error de lectura como los demás.
+        Anotar(ErrorLectura, l.lector.Problema());
+        l.lector.Cerrar();
+        return Terminar();
+    }
     m_total = std::max<qint32>(0, total);
 
     try {
         while (m_continuar && LeerEntrada(l)) {
         }
+        // Del archivo cifrado se comprueba también que nada sigue a la marca final.
+        if (m_continuar && m_error == 0 && !l.lector.AlFinal())
+            Anotar(ErrorLectura, l.lector.Problema().isEmpty() ? kTramaAlterada : l.lector.Problema());
         CerrarDestino(l, m_continuar && m_error == 0);
     } catch (...) {
         CerrarDestino(l, false);
@@ -245,7 +334,7 @@ bool TBackupFileReader::LeerEntrada(tLectura &l)
     qint32 n = 0;
     QByteArray bytesNombre;
     if (!l.lector.Entero(n)) {
-        Anotar(ErrorLectura, kIncompleto);
+        Anotar(ErrorLectura, l.Incompleto());
         return false;
     }
     if (n == 0)
@@ -255,7 +344,7 @@ bool TBackupFileReader::LeerEntrada(tLectura &l)
         return false;
     }
     if (!l.lector.Leer(bytesNombre, n)) {
-        Anotar(ErrorLectura, kIncompleto);
+        Anotar(ErrorLectura, l.Incompleto());
         return false;
     }
     const QString nombre = DesdeCp1252(bytesNombre);
@@ -267,8 +356,12 @@ bool TBackupFileReader::LeerEntrada(tLectura &l)
     qint32 fa = 0;
     if (!m_continuar)
         return false;
+    if (++l.numeroEntradas > kMaxEntradas) {
+        Anotar(ErrorLectura, QStringLiteral("El archivo está dañado: tiene más de %1 entradas.").arg(kMaxEntradas));
+        return false;
+    }
     if (!l.lector.Entero(fa)) {
-        Anotar(ErrorLectura, kIncompleto);
+        Anotar(ErrorLectura, l.Incompleto());
         return false;
     }
     l.bytesEntrada = 0;
@@ -294,7 +387,8 @@ bool TBackupFileReader::CambiarVolumen(tLectura &l, const QString &enlace)
 {
     bool esNumero = false;
     const int numeroDisco = enlace.mid(kSiguienteDisco.size()).toInt(&esNumero);
-    if (!esNumero || numeroDisco < 2) {
+    // El archivo cifrado es de un solo volumen.
+    if (!esNumero || numeroDisco < 2 || l.lector.Cifrado()) {
         Anotar(ErrorLectura, kDanado);
         return false;
     }
@@ -389,7 +483,7 @@ void TBackupFileReader::Seccion(tLectura &l, bool descomprimir)
 {
     QByteArray firma;
     if (!l.lector.Leer(firma, 4)) {
-        Anotar(ErrorLectura, kIncompleto);
+        Anotar(ErrorLectura, l.Incompleto());
         return;
     }
     if (firma == kFirmaEc2) {
@@ -416,7 +510,7 @@ bool TBackupFileReader::BloqueEc2(tLectura &l, bool descomprimir)
 {
     qint32 k = 0;
     if (!l.lector.Entero(k)) {
-        Anotar(ErrorLectura, kIncompleto);
+        Anotar(ErrorLectura, l.Incompleto());
         return false;
     }
     if (k == 0)
@@ -428,12 +522,12 @@ bool TBackupFileReader::BloqueEc2(tLectura &l, bool descomprimir)
     const qint64 n = k > 0 ? k : -qint64(k);
     if (!descomprimir) {
         if (!l.lector.Saltar(n))
-            Anotar(ErrorLectura, kIncompleto);
+            Anotar(ErrorLectura, l.Incompleto());
         return true;
     }
     std::unique_ptr<tTrozo> t = l.taller.Nuevo();
     if (!l.lector.Leer(t->entrada, n)) {
-        Anotar(ErrorLectura, kIncompleto);
+        Anotar(ErrorLectura, l.Incompleto());
         l.taller.Devolver(std::move(t));
         return false;
     }
@@ -466,7 +560,7 @@ void TBackupFileReader::SeccionEcs(tLectura &l, bool descomprimir)
 {
     qint32 resto = 0;
     if (!l.lector.Entero(resto)) {
-        Anotar(ErrorLectura, kIncompleto);
+        Anotar(ErrorLectura, l.Incompleto());
         return;
     }
     QByteArray bloque, salidaBloque;
@@ -479,7 +573,7 @@ void TBackupFileReader::SeccionEcs(tLectura &l, bool descomprimir)
         resto -= n + 4;
         if (!descomprimir) {
             if (!l.lector.Saltar(n))
-                Anotar(ErrorLectura, kIncompleto);
+                Anotar(ErrorLectura, l.Incompleto());
             continue;
         }
         if (!l.lector.Leer(bloque, n) ||

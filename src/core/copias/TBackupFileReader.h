@@ -1,8 +1,10 @@
 #pragma once
 // Lectura del archivo de copias (ver TBackupFile.h): restauración y comprobación.
+#include <memory>
 #include <QList>
 #include <QString>
 
+#include "core/copias/CifradoCopia.h"
 #include "core/copias/TBackupFile.h"
 
 namespace velquin {
@@ -18,6 +20,9 @@ public:
     // Cada fichero que se va a restaurar: puede cambiar el destino (dentro de
     // la carpeta) y decidir que no se restaure.
     TRestoreFileEvent OnRestoreFile;
+    // Clave de un archivo cifrado (EsCopiaCifrada). Sin ella, o si no es la suya,
+    // la lectura lanza ErrorVelquin antes de escribir nada.
+    std::shared_ptr<tClaveCopia> ClaveCifrado;
 
     // true cuando el archivo se leyó hasta el final sin error ni cancelación.
     // Con la carpeta vacía, la de trabajo. Cada fichero va con su nombre (sin

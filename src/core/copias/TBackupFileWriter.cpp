@@ -12,8 +12,10 @@
 #include <QTemporaryFile>
 
 #include "core/comun/Cp1252.h"
+#include "core/comun/Excepcion.h"
 #include "core/comun/UtilSistema.h"
 #include "core/copias/ArchivoTrozos.h"
+#include "core/copias/CifradoCopia.h"
 
 namespace velquin {
 
@@ -36,11 +38,37 @@ public:
             m_errno = errno;
         return !m_fallo;
     }
+    // Desde aquí todo lo que se escribe va sellado en tramas.
+    void Cifrar(std::unique_ptr<tSelladorTramas> sellador) { m_sellador = std::move(sellador); }
+    // Sella la última trama (el archivo cifrado queda completo).
+    void TerminarCifrado()
+    {
+        if (!m_sellador || m_fallo)
+            return;
+        QByteArray tramas;
+        m_sellador->Terminar(tramas);
+        m_sellador.reset();
+        EscribirCrudo(tramas.constData(), tramas.size());
+    }
     void Escribir(const char *datos, qint64 n)
     {
         if (m_fallo)
             return;
         m_pos += n;
+        if (m_sellador) {
+            m_tramas.resize(0);
+            m_sellador->Anadir(datos, n, m_tramas);
+            if (!m_tramas.isEmpty())
+                EscribirCrudo(m_tramas.constData(), m_tramas.size());
+            return;
+        }
+        EscribirCrudo(datos, n);
+    }
+    // Bytes tal cual al fichero (la cabecera cifrada y las tramas).
+    void EscribirCrudo(const char *datos, qint64 n)
+    {
+        if (m_fallo)
+            return;
         if (m_buf.size() + n > kBuffer && !Vaciar())
             return;
         if (n >= kBuffer) {
@@ -82,6 +110,7 @@ public:
         }
         const bool resultado = bien && !m_fallo;
         m_fallo = false;
+        m_sellador.reset();
         return resultado;
     }
     qint64 Posicion() const { return m_pos; }
@@ -110,6 +139,8 @@ private:
 
     int m_fd = -1;
     QByteArray m_buf;
+    QByteArray m_tramas;
+    std::unique_ptr<tSelladorTramas> m_sellador;
     qint64 m_pos = 0;
     bool m_fallo = false;
     int m_errno = 0;
@@ -191,6 +222,8 @@ bool TBackupFileWriter::CreateArchive(const QStringList &especificaciones, const
     if (m_continuar && !e.salida.AbrirFichero(archivo))
         AnotarEscritura(archivo, e.salida.Errno());
     m_volumen = 1;
+    if (m_continuar && ClaveCifrado)
+        EmpezarCifrado(e);
     if (m_continuar) {
         e.salida.Texto(QByteArray()); // título
         e.salida.Entero(qint32(std::min<qint64>(m_total, 0x7fffffff)));
@@ -203,12 +236,33 @@ bool TBackupFileWriter::CreateArchive(const QStringList &especificaciones, const
     }
 
     // Marca final y cierre.
-    if (m_continuar && m_error == 0)
+    if (m_continuar && m_error == 0) {
         e.salida.Entero(0);
+        e.salida.TerminarCifrado();
+    }
     if (!e.salida.Cerrar() && m_error == 0 && !e.salidaCerrada)
         AnotarEscritura(archivo, e.salida.Errno());
     temporal.reset();
     return Terminar();
+}
+
+// Cabecera cifrada y, desde ella, todo en tramas selladas. Un archivo cifrado
+// es siempre de un solo volumen.
+void TBackupFileWriter::EmpezarCifrado(tEscritura &e)
+{
+    if (MaxSize > 0) {
+        Anotar(ErrorEscritura, QStringLiteral("Una copia cifrada no se puede repartir en volúmenes."));
+        return;
+    }
+    try {
+        tCabeceraCifrada c = NuevaCabeceraCifrada(ParametrosCifrado);
+        ClaveCifrado->Sellar(c);
+        e.salida.EscribirCrudo(c.bytes.constData(), c.bytes.size());
+        e.salida.EscribirCrudo(c.etiqueta.constData(), c.etiqueta.size());
+        e.salida.Cifrar(std::make_unique<tSelladorTramas>(ClaveCifrado->Llave(c), c));
+    } catch (const ErrorVelquin &error) {
+        Anotar(ErrorEscritura, error.Mensaje());
+    }
 }
 
 // ------------------------------------------------------------ Lista de ficheros

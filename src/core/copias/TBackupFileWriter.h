@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/copias/CifradoCopia.h"
 #include "core/copias/TBackupFile.h"
 
 class QTemporaryFile;
@@ -38,6 +39,9 @@ public:
     // cierre; por omisión open/close. Sirve para leer bajo los bloqueos de otro.
     std::function<int(const QString &ruta)> AbrirEntrada;
     std::function<void(int descriptor)> CerrarEntrada;
+    // Con clave, el archivo se escribe cifrado (ver CifradoCopia.h) con estos parámetros.
+    std::shared_ptr<tClaveCopia> ClaveCifrado;
+    tParametrosCifrado ParametrosCifrado;
 
     // Cada especificación es una ruta con comodines, con " /s" para incluir
     // las subcarpetas. true cuando todos los ficheros se archivaron y se
@@ -56,6 +60,7 @@ private:
     };
     struct tEscritura;
 
+    void EmpezarCifrado(tEscritura &e);
     void Expandir(const QString &especificacion, tListado &listado) const;
     bool Admitir(const QString &ruta, const tListado &listado) const;
     std::unique_ptr<QTemporaryFile> GuardarListaFicheros(QList<tFicheroLista> &lista);

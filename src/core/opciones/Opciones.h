@@ -36,6 +36,7 @@ constexpr int MonedaIniciada = 338;
 constexpr int SimboloMonedaAlternativa = 339; // texto de 6
 constexpr int DecimalesMonedaAlternativa = 346;
 constexpr int FactorMonedaAlternativa = 350;
+constexpr int CifrarCopias = 358;          // byte (antes reservado, a 0)
 constexpr int BloqueApuntes = 858;
 constexpr int BloqueContas = 2464;
 constexpr int BloqueCuentas = 3209;
@@ -336,6 +337,9 @@ public:
     void FijarHayFechaUltimaCopia(bool v) { FijarIndicador(PosOpc::HayFechaUltimaCopia, v); }
     bool FechaEnNombreCopia() const { return Indicador(PosOpc::FechaEnNombreCopia); }
     void FijarFechaEnNombreCopia(bool v) { FijarIndicador(PosOpc::FechaEnNombreCopia, v); }
+    // Las copias se cifran con una clave que se pide al hacerlas.
+    bool CifrarCopias() const { return Indicador(PosOpc::CifrarCopias); }
+    void FijarCifrarCopias(bool v) { FijarIndicador(PosOpc::CifrarCopias, v); }
     bool RecordatorioCopia() const { return Indicador(PosOpc::RecordatorioCopia); }
     void FijarRecordatorioCopia(bool v) { FijarIndicador(PosOpc::RecordatorioCopia, v); }
     qint32 DiasRecordatorio() const { return Int32(PosOpc::DiasRecordatorio); }

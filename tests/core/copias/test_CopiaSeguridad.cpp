@@ -656,3 +656,84 @@ TEST_F(CopiaTest, MensajesConLaCausaVerdadera)
                                     .arg(tmp.filePath(QStringLiteral("partido.002"))));
     EXPECT_TRUE(r.Avisos().isEmpty());
 }
+
+TEST_F(CopiaTest, CopiaCifradaIdaYVueltaYClaveEquivocada)
+{
+    // Con la derivación de verdad (Argon2id, 64 MiB): la clave se deriva una vez por restauración.
+    const QString archivo = tmp.filePath(QStringLiteral("cifrada.bck"));
+    auto clave = std::make_shared<tClaveCopia>(QStringLiteral("Río Tajo, 2 de mayo"));
+    const tResultadoCopia c = RealizarCopia(origen.Carpeta(), archivo, {}, nullptr, clave);
+    ASSERT_TRUE(c.bien) << qPrintable(c.error);
+    EXPECT_TRUE(EsCopiaCifrada(archivo));
+
+    QList<tFicheroCopia> ficheros;
+    const tResultadoCopia sinClave = ComprobarCopia(archivo, &ficheros);
+    EXPECT_FALSE(sinClave.bien);
+    EXPECT_EQ(sinClave.error, QStringLiteral("La copia de seguridad está cifrada: hace falta su clave de cifrado."));
+    const tResultadoCopia conOtra =
+        ComprobarCopia(archivo, &ficheros, {}, std::make_shared<tClaveCopia>(QStringLiteral("Río Tajo, 3 de mayo")));
+    EXPECT_FALSE(conOtra.bien);
+    EXPECT_EQ(conOtra.error, TextoClaveCopiaIncorrecta());
+    const tResultadoCopia comprobada = ComprobarCopia(archivo, &ficheros, {}, clave);
+    ASSERT_TRUE(comprobada.bien) << qPrintable(comprobada.error);
+    EXPECT_EQ(ficheros.size(), 14);
+
+    const auto antes = Contenidos(destino.Carpeta());
+    tRestauracion rest(archivo, destino.Carpeta());
+    EXPECT_TRUE(rest.Cifrada());
+    // Sin la clave buena no se lee nada.
+    const tResultadoCopia sinLeer = rest.LeerConfiguracionCopia();
+    EXPECT_FALSE(sinLeer.bien);
+    EXPECT_FALSE(rest.FijarClaveCifrado(std::make_shared<tClaveCopia>(QStringLiteral("río tajo, 2 de mayo"))));
+    EXPECT_FALSE(rest.Restaurar().bien);
+    EXPECT_EQ(Contenidos(destino.Carpeta()), antes);
+    ASSERT_TRUE(rest.FijarClaveCifrado(clave));
+    ASSERT_TRUE(rest.LeerConfiguracionCopia().bien);
+    EXPECT_TRUE(rest.ClaveCorrecta(QStringLiteral("Secreta1"))); // la clave de acceso de la copia, como siempre
+    const tResultadoCopia res = rest.Restaurar();
+    ASSERT_TRUE(res.bien) << qPrintable(res.error);
+    EXPECT_EQ(Contenidos(destino.Carpeta()), Contenidos(origen.Carpeta()));
+}
+
+TEST_F(CopiaTest, CopiaCifradaAlteradaOCortadaNoTocaLosDatos)
+{
+    const QString buena = tmp.filePath(QStringLiteral("cifrada.bck"));
+    auto clave = std::make_shared<tClaveCopia>(QStringLiteral("Río Tajo, 2 de mayo"));
+    ASSERT_TRUE(RealizarCopia(origen.Carpeta(), buena, {}, nullptr, clave).bien);
+    const QByteArray bytes = LeerFichero(buena);
+    const auto Cambiado = [&](qsizetype i) {
+        QByteArray b = bytes;
+        b[i] = char(b[i] ^ 1);
+        return b;
+    };
+    const struct {
+        const char *caso;
+        QByteArray archivo;
+        QString mensaje;
+    } casos[] = {
+        {"un byte de en medio", Cambiado(bytes.size() / 2),
+         QStringLiteral("No se puede leer el fichero copia de seguridad.\rEl archivo está dañado o ha sido modificado")},
+        {"el último byte", Cambiado(bytes.size() - 1),
+         QStringLiteral("No se puede leer el fichero copia de seguridad.\rEl archivo está dañado o ha sido modificado")},
+        {"la sal", Cambiado(40), TextoClaveCopiaIncorrecta()},
+        {"cortada", bytes.left(bytes.size() - 100),
+         QStringLiteral("No se puede leer el fichero copia de seguridad.\rEl archivo cifrado está incompleto")},
+    };
+    const auto antes = Contenidos(destino.Carpeta());
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString archivo = tmp.filePath(QStringLiteral("alterada.bck"));
+        ASSERT_TRUE(EscribirFichero(archivo, c.archivo));
+        tRestauracion rest(archivo, destino.Carpeta());
+        bool buenaClave = false;
+        try {
+            buenaClave = rest.FijarClaveCifrado(clave);
+        } catch (const ErrorVelquin &) {
+        }
+        const tResultadoCopia res = rest.Restaurar();
+        EXPECT_FALSE(res.bien);
+        EXPECT_TRUE(res.error.startsWith(c.mensaje)) << qPrintable(res.error);
+        EXPECT_EQ(buenaClave, c.mensaje != TextoClaveCopiaIncorrecta());
+        EXPECT_EQ(Contenidos(destino.Carpeta()), antes);
+    }
+}
