@@ -56,4 +56,9 @@ QString ElegirFicheroGuardar(const QString &titulo, const QString &inicial, cons
     return Pedir(DialogoGuardarFichero, titulo, inicial, filtros, filtroElegido);
 }
 
+QString PedirClaveCopia(const QString &titulo, const QString &archivo, bool nueva)
+{
+    return Pedir(nueva ? DialogoClaveCopiaNueva : DialogoClaveCopia, titulo, archivo, QString());
+}
+
 } // namespace velquin

@@ -6,7 +6,13 @@
 
 namespace velquin {
 
-enum TipoDialogo : int { DialogoCarpeta = 0, DialogoAbrirFichero = 1, DialogoGuardarFichero = 2 };
+enum TipoDialogo : int {
+    DialogoCarpeta = 0,
+    DialogoAbrirFichero = 1,
+    DialogoGuardarFichero = 2,
+    DialogoClaveCopia = 3,     // clave de cifrado de una copia que se lee ("inicial": el archivo)
+    DialogoClaveCopiaNueva = 4 // clave de cifrado nueva, tecleada dos veces
+};
 
 struct PeticionDialogo {
     int tipo = DialogoCarpeta;
@@ -28,5 +34,9 @@ QString ElegirFicheroAbrir(const QString &titulo, const QString &inicial, const 
 QString ElegirFicheroGuardar(const QString &titulo, const QString &inicial, const QString &filtro);
 QString ElegirFicheroGuardar(const QString &titulo, const QString &inicial, const QString &filtros,
                              QString *filtroElegido);
+
+// Clave de cifrado de una copia (vacía: cancelado). Nueva: se teclea dos veces y
+// se muestra su fuerza.
+QString PedirClaveCopia(const QString &titulo, const QString &archivo, bool nueva);
 
 } // namespace velquin

@@ -15,11 +15,18 @@
 
 namespace velquin {
 
+QString TextoAlcanceClaveAcceso()
+{
+    return QStringLiteral("La clave de acceso solo impide abrir el programa sin ella: no cifra la carpeta de datos, "
+                          "que otros programas pueden leer. Para proteger los datos, cifre las copias de seguridad "
+                          "(Opciones, Copias Seg.) y use el cifrado de disco completo del sistema.");
+}
+
 TFormEdClaveAcceso::TFormEdClaveAcceso(QWidget *padre) : QDialog(padre)
 {
     setObjectName(QStringLiteral("FormEdClaveAcceso"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(350, 206);
+    setFixedSize(350, 290);
     setProperty("contextoAyuda", kContextoAyuda);
 
     auto *grupo = new QGroupBox(QStringLiteral("Clave de acceso"), this);
@@ -73,6 +80,10 @@ TFormEdClaveAcceso::TFormEdClaveAcceso(QWidget *padre) : QDialog(padre)
     auto *vertical = new QVBoxLayout(this);
     vertical->setContentsMargins(12, 10, 12, 12);
     vertical->addWidget(grupo);
+    auto *alcance = new QLabel(TextoAlcanceClaveAcceso(), this);
+    alcance->setObjectName(QStringLiteral("LblAlcanceClave"));
+    alcance->setWordWrap(true);
+    vertical->addWidget(alcance);
     vertical->addStretch(1);
     vertical->addLayout(botones);
 

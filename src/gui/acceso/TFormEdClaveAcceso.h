@@ -39,4 +39,7 @@ private:
     QString m_claveNueva;
 };
 
+// Lo que protege la clave de acceso y lo que no (la ventana y las opciones lo dicen).
+QString TextoAlcanceClaveAcceso();
+
 } // namespace velquin

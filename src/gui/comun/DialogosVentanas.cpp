@@ -4,6 +4,7 @@
 #include <QFileDialog>
 
 #include "core/comun/Dialogos.h"
+#include "gui/copias/TFormClaveCopia.h"
 
 namespace velquin {
 
@@ -16,6 +17,9 @@ void InstalarDialogosVentanas()
             return QFileDialog::getExistingDirectory(padre, p.titulo, p.inicial, QFileDialog::ShowDirsOnly);
         case DialogoAbrirFichero:
             return QFileDialog::getOpenFileName(padre, p.titulo, p.inicial, p.filtro);
+        case DialogoClaveCopia:
+        case DialogoClaveCopiaNueva:
+            return PedirClaveCopiaVentana(padre, p.titulo, p.inicial, p.tipo == DialogoClaveCopiaNueva);
         default:
             return QFileDialog::getSaveFileName(padre, p.titulo, p.inicial, p.filtro, p.filtroElegido);
         }

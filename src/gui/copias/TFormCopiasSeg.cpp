@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +31,15 @@ namespace {
 
 const QString kTituloCopia = QStringLiteral("Realizar copia de seguridad");
 const QString kTituloRecuperar = QStringLiteral("Recuperar copia de seguridad");
+const QString kTituloClave = QStringLiteral("Clave de cifrado de la copia");
+constexpr int kIntentosClave = 2;
+
+// Sobrescribe un texto con la clave antes de soltarlo.
+void Olvidar(QString &clave)
+{
+    clave.fill(QLatin1Char(' '));
+    clave.clear();
+}
 
 // Mensaje general con el texto del error detrás, en otra línea.
 QString ConError(const QString &general, const QString &error)
@@ -95,10 +105,15 @@ TFormCopiasSeg::TFormCopiasSeg(int modo, QWidget *padre) : tFormBase(padre), m_m
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(10);
     v->addWidget(m_gbFichero);
+    if (m_modo == ModoCopia && Opciones().CifrarCopias()) {
+        m_lblCifrado = new QLabel(QStringLiteral("La copia se cifrará: al aceptar se pedirá su clave de cifrado."), this);
+        m_lblCifrado->setObjectName(QStringLiteral("LblCifrado"));
+        v->addWidget(m_lblCifrado);
+    }
     v->addWidget(m_barra);
     v->addStretch(1);
     v->addLayout(botones);
-    setFixedSize(490, 184);
+    setFixedSize(490, m_lblCifrado ? 206 : 184);
 
     if (m_modo == ModoCopia)
         m_editFichero->setText(NombreCopiaOpciones());
@@ -225,9 +240,23 @@ void TFormCopiasSeg::RealizarCopia()
                PedirConfirmacion(kTituloCopia,
                                  QStringLiteral("El fichero destino seleccionado ya existe.\r¿Desea sobreescribir dicho fichero?"),
                                  true, BotonesSiNo, AvisoAtencion)) {
+        // Con las copias cifradas, la clave; sin ella no se escribe nada.
+        std::shared_ptr<tClaveCopia> clave;
+        if (Opciones().CifrarCopias()) {
+            QString frase = PedirClaveCopia(kTituloClave, nombre, true);
+            if (!frase.isEmpty())
+                clave = std::make_shared<tClaveCopia>(frase);
+            Olvidar(frase);
+        }
+        if (Opciones().CifrarCopias() && !clave) {
+            ReabrirTablas();
+            return;
+        }
         Empezar();
         m_barra->setValue(0);
-        const tResultadoCopia r = velquin::RealizarCopia(carpeta, nombre, [this](int p) { return Progreso(p); });
+        const tResultadoCopia r =
+            velquin::RealizarCopia(carpeta, nombre, [this](int p) { return Progreso(p); }, nullptr, clave);
+        clave.reset();
         Terminar();
         if (r.bien) {
             Opciones().FijarFechaUltimaCopia(QDateTime(Hoy(), QTime(0, 0)));
@@ -267,6 +296,10 @@ void TFormCopiasSeg::RecuperarCopia()
     };
     // La clave que rige ahora va en las tablas de la copia antes de ponerlas en su sitio.
     restauracion.FijarClaveEnVigor(d->ClaveAcceso());
+    if (restauracion.Cifrada() && !PedirClaveCifrado(restauracion, nombre)) {
+        ReabrirTablas();
+        return;
+    }
     // Paso silencioso: la configuración de la copia, para saber si tiene clave.
     Empezar();
     m_pasoSilencioso = true;
@@ -307,6 +340,37 @@ void TFormCopiasSeg::RecuperarCopia()
     m_barra->setValue(0);
     MostrarAviso(QString(), ConError(QStringLiteral("Error al recuperar copia de seguridad."), r.error), AvisoError);
     ReabrirTablas();
+}
+
+// Clave de una copia cifrada: dos intentos, como la clave de acceso. false si no
+// se dio la buena (o se canceló); lo dicho al usuario ya está dicho.
+bool TFormCopiasSeg::PedirClaveCifrado(tRestauracion &restauracion, const QString &archivo)
+{
+    for (int intento = 1; intento <= kIntentosClave; ++intento) {
+        QString frase = PedirClaveCopia(kTituloClave, archivo, false);
+        if (frase.isEmpty())
+            return false;
+        auto clave = std::make_shared<tClaveCopia>(frase);
+        Olvidar(frase);
+        bool buena = false;
+        Empezar();
+        try {
+            buena = restauracion.FijarClaveCifrado(clave);
+        } catch (const std::exception &e) {
+            Terminar();
+            const auto *v = dynamic_cast<const ErrorVelquin *>(&e);
+            MostrarAviso(QString(),
+                         ConError(QStringLiteral("Error al recuperar copia de seguridad."),
+                                  v ? v->Mensaje() : QString::fromUtf8(e.what())),
+                         AvisoError);
+            return false;
+        }
+        Terminar();
+        if (buena)
+            return true;
+        MostrarAviso(kTituloRecuperar, TextoClaveCopiaIncorrecta(), AvisoAtencion);
+    }
+    return false;
 }
 
 void TFormCopiasSeg::reject()

@@ -4,12 +4,15 @@
 #include "gui/comun/tFormBase.h"
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
 
 namespace velquin {
+
+class tRestauracion;
 
 class TFormCopiasSeg : public tFormBase {
     Q_OBJECT
@@ -47,6 +50,7 @@ protected:
 private:
     void RealizarCopia();
     void RecuperarCopia();
+    bool PedirClaveCifrado(tRestauracion &restauracion, const QString &archivo);
     bool Progreso(int porcentaje);
     void Empezar();
     void Terminar();
@@ -57,6 +61,7 @@ private:
     bool m_trabajando = false;
     bool m_pasoSilencioso = false;
     QGroupBox *m_gbFichero;
+    QLabel *m_lblCifrado = nullptr;
     QLineEdit *m_editFichero;
     QToolButton *m_btnSelFichero;
     QProgressBar *m_barra;

@@ -324,9 +324,17 @@ QWidget *TFormOpciones::CrearPaginaGeneral()
         b->setAutoDefault(false);
         b->setIcon(IconoTema({"dialog-password", "document-encrypt"}));
     }
-    auto *filaClave = new QHBoxLayout(grupoClave);
+    auto *filaClave = new QHBoxLayout;
     filaClave->addWidget(m_btnModificarClave, 1);
     filaClave->addWidget(m_btnEliminarClave, 1);
+    // Lo que la clave protege y lo que no.
+    QLabel *alcance = Explicacion(grupoClave, QStringLiteral("Solo impide abrir el programa: no cifra la carpeta de "
+                                                             "datos. Para protegerla, use el cifrado de disco del "
+                                                             "sistema y cifre las copias (Copias Seg.)."));
+    alcance->setObjectName(QStringLiteral("LblAlcanceClave"));
+    auto *columnaClave = new QVBoxLayout(grupoClave);
+    columnaClave->addLayout(filaClave);
+    columnaClave->addWidget(alcance);
     connect(m_btnModificarClave, &QPushButton::clicked, this, &TFormOpciones::BtnModificarClaveClick);
     connect(m_btnEliminarClave, &QPushButton::clicked, this, &TFormOpciones::BtnEliminarClaveClick);
 
@@ -372,6 +380,13 @@ QWidget *TFormOpciones::CrearPaginaCopias()
     filaDias->addStretch(1);
     filaDias->addWidget(m_editDiasAvisoCopiaseg);
 
+    m_checkCifrarCopias = Casilla(pagina, "CheckCifrarCopias", QStringLiteral("Cifrar las copias de seguridad"));
+    QLabel *cifrado = Explicacion(
+        pagina, QStringLiteral("Cada copia se cifra (AES-256) con una clave que se pide al hacerla y al recuperarla. "
+                               "Quien encuentre el fichero no podrá leerlo. Guarde la clave en lugar seguro: sin "
+                               "ella la copia no se puede recuperar."));
+    cifrado->setObjectName(QStringLiteral("LblCifrarCopias"));
+
     auto *v = new QVBoxLayout(pagina);
     v->setContentsMargins(12, 12, 12, 10);
     v->addWidget(grupo);
@@ -380,6 +395,9 @@ QWidget *TFormOpciones::CrearPaginaCopias()
     v->addWidget(m_checkAvisoCopiaSeg);
     v->addSpacing(4);
     v->addLayout(filaDias);
+    v->addSpacing(8);
+    v->addWidget(m_checkCifrarCopias);
+    v->addWidget(cifrado);
     v->addStretch(1);
     return pagina;
 }
@@ -744,6 +762,7 @@ void TFormOpciones::CargarControles()
     m_memoCarpetaCopias->setPlainText(o.CarpetaCopias());
     m_checkFechaCopiaSeg->setChecked(o.FechaEnNombreCopia());
     m_checkAvisoCopiaSeg->setChecked(o.RecordatorioCopia());
+    m_checkCifrarCopias->setChecked(o.CifrarCopias());
     m_editDiasAvisoCopiaseg->setText(QString::number(o.DiasRecordatorio()));
 
     // Apuntes: la clase primero, para que la lista de grupos sea la suya.
@@ -1245,6 +1264,7 @@ bool TFormOpciones::GuardarOpciones()
         o.FijarCarpetaCopias(TextoMemo(m_memoCarpetaCopias));
         o.FijarFechaEnNombreCopia(m_checkFechaCopiaSeg->isChecked());
         o.FijarRecordatorioCopia(m_checkAvisoCopiaSeg->isChecked());
+        o.FijarCifrarCopias(m_checkCifrarCopias->isChecked());
         o.FijarDiasRecordatorio(Entero(m_editDiasAvisoCopiaseg, 10));
 
         // Apuntes

@@ -103,6 +103,7 @@ private:
     QToolButton *m_btnCarpetaCopiaSeg = nullptr;
     QCheckBox *m_checkFechaCopiaSeg = nullptr;
     QCheckBox *m_checkAvisoCopiaSeg = nullptr;
+    QCheckBox *m_checkCifrarCopias = nullptr;
     QLineEdit *m_editDiasAvisoCopiaseg = nullptr;
 
     // Apuntes

@@ -2,6 +2,7 @@
 // nombres, sobreescribir, ida y vuelta, clave de la copia, fallos que no tocan
 // los datos, aviso al arrancar y pasos tras recuperar una copia.
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -21,6 +22,8 @@
 #include "core/comun/Reloj.h"
 #include "core/comun/TextosFijos.h"
 #include "core/bd/ApoyoBd.h"
+#include "core/comun/Dialogos.h"
+#include "core/copias/CifradoCopia.h"
 #include "core/copias/CopiaSeguridad.h"
 #include "core/copias/TBackupFileWriter.h"
 #include "core/datos/EstructuraBd.h"
@@ -31,6 +34,7 @@
 #include "gui/acceso/TFormPassword.h"
 #include "gui/principal/TFormPrincipal.h"
 #include "gui/mantenimiento/TFormReindexarBd.h"
+#include "gui/copias/TFormClaveCopia.h"
 #include "gui/copias/TFormCopiasSeg.h"
 #include "support/HuellaCarpeta.h"
 #include "support/Respondedor.h"
@@ -397,6 +401,102 @@ private Q_SLOTS:
         QCOMPARE(HuellaCarpeta(m_datos->Carpeta()), antes);
         QVERIFY(m_modulo->TblApuntes.Activa());
         QVERIFY(!QFileInfo::exists(CarpetaTemp()));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // Con "Cifrar las copias de seguridad": la clave se pide (nueva) al hacer la copia
+    // y al recuperarla; una equivocada, dos veces, no toca nada; cancelar no escribe nada.
+    void copiaCifradaIdaYVuelta()
+    {
+        Respondedor r;
+        Opciones().FijarCifrarCopias(true);
+        const QString archivo = m_copias->filePath(QStringLiteral("cifrada.bck"));
+        const QString conta = ContaActual();
+        {
+            TFormCopiasSeg v(TFormCopiasSeg::ModoCopia);
+            v.show();
+            QVERIFY(v.findChild<QLabel *>(QStringLiteral("LblCifrado")));
+            v.EditFichero()->setText(archivo);
+            r.ResponderDialogo(QString()); // cancelada: nada se escribe
+            v.BtnAceptar()->click();
+            QVERIFY(!QFileInfo::exists(archivo));
+            QVERIFY(v.isVisible());
+            QVERIFY(m_modulo->TblApuntes.Activa());
+            r.ResponderDialogo(QStringLiteral("Trigo limpio 2024")).Responder();
+            v.BtnAceptar()->click();
+            QCOMPARE(v.result(), int(QDialog::Accepted));
+            QCOMPARE(r.Dialogos().last().tipo, int(DialogoClaveCopiaNueva));
+            QCOMPARE(r.Dialogos().last().titulo, QStringLiteral("Clave de cifrado de la copia"));
+            QCOMPARE(r.Ultimo().texto, QStringLiteral("Copia de seguridad realizada."));
+        }
+        QVERIFY(EsCopiaCifrada(archivo));
+        QVERIFY(ComprobarCopia(archivo, nullptr, {}, std::make_shared<tClaveCopia>(QStringLiteral("Trigo limpio 2024"))).bien);
+
+        // Recuperar: dos claves equivocadas y nada cambia.
+        {
+            tUsoConexion uso(m_modulo->DbVelquin);
+            m_modulo->DbVelquin.Ejecutar(QStringLiteral("UPDATE BdContas SET Conta = 'Cambiada' WHERE IndConta = 1"));
+        }
+        QCOMPARE(ContaActual(), QStringLiteral("Cambiada"));
+        const QByteArray antes = HuellaCarpeta(m_datos->Carpeta());
+        TFormCopiasSeg v(TFormCopiasSeg::ModoRecuperar);
+        v.show();
+        QVERIFY(!v.findChild<QLabel *>(QStringLiteral("LblCifrado")));
+        v.EditFichero()->setText(archivo);
+        r.Olvidar();
+        r.ResponderDialogo(QStringLiteral("Trigo limpio 2023")).Responder();
+        r.ResponderDialogo(QStringLiteral("trigo limpio 2024")).Responder();
+        v.BtnAceptar()->click();
+        QCOMPARE(r.Dialogos().size(), 2);
+        QCOMPARE(r.Dialogos().first().tipo, int(DialogoClaveCopia));
+        QCOMPARE(r.Dialogos().first().inicial, archivo);
+        QCOMPARE(r.Textos(), (QStringList{TextoClaveCopiaIncorrecta(), TextoClaveCopiaIncorrecta()}));
+        QVERIFY(v.isVisible());
+        QCOMPARE(HuellaCarpeta(m_datos->Carpeta()), antes);
+        QVERIFY(m_modulo->TblApuntes.Activa());
+
+        // La buena: se recupera lo que se copió.
+        r.ResponderDialogo(QStringLiteral("Trigo limpio 2024")).Responder(true).Responder();
+        v.BtnAceptar()->click();
+        QCOMPARE(v.result(), int(QDialog::Accepted));
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("Copia de seguridad recuperada."));
+        m_modulo->AbrirTablas();
+        QCOMPARE(ContaActual(), conta);
+        QVERIFY(!QFileInfo::exists(CarpetaTemp()));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    // La ventana de la clave nueva: dos veces igual, ocho caracteres al menos y su fuerza.
+    void ventanaDeLaClaveNueva()
+    {
+        Respondedor r;
+        TFormClaveCopia v(true, m_copias->filePath(QStringLiteral("c.bck")));
+        v.show();
+        QVERIFY(!v.BtnAceptar()->isEnabled());
+        QCOMPARE(v.EditClave1()->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(v.EditClave1(), QStringLiteral("corta"));
+        QCOMPARE(v.LblFuerza()->text().contains(QStringLiteral("Demasiado corta")), true);
+        QTest::keyClicks(v.EditClave2(), QStringLiteral("corta"));
+        QVERIFY(v.BtnAceptar()->isEnabled());
+        r.Responder();
+        v.BtnAceptar()->click();
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("Demasiado corta: la clave de cifrado debe tener 8 caracteres como mínimo."));
+        QVERIFY(v.isVisible());
+
+        v.EditClave1()->setText(QStringLiteral("Luna de agosto 1987"));
+        v.EditClave2()->setText(QStringLiteral("Luna de agosto 1988"));
+        QVERIFY(v.LblFuerza()->text().contains(QStringLiteral("Muy buena.")));
+        r.Responder();
+        v.BtnAceptar()->click();
+        QCOMPARE(r.Ultimo().texto, QStringLiteral("Las dos claves no coinciden. Escríbalas de nuevo."));
+        QVERIFY(v.EditClave2()->text().isEmpty());
+        v.CheckOcultarCaracteres()->setChecked(false);
+        QCOMPARE(v.EditClave2()->echoMode(), QLineEdit::Normal);
+        v.EditClave2()->setText(QStringLiteral("Luna de agosto 1987"));
+        v.BtnAceptar()->click();
+        QCOMPARE(v.result(), int(QDialog::Accepted));
+        QCOMPARE(v.Clave(), QStringLiteral("Luna de agosto 1987"));
+        QVERIFY(v.EditClave1()->text().isEmpty());
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 

@@ -681,9 +681,12 @@ private Q_SLOTS:
         QCOMPARE(modificar->text(), QStringLiteral("Introducir cla&ve de acceso"));
         QVERIFY(!eliminar->isEnabled());
 
+        // Lo que la clave protege y lo que no, aquí y en el editor.
+        QVERIFY(Hijo<QLabel>(&v, "LblAlcanceClave")->text().contains(QStringLiteral("no cifra la carpeta de datos")));
         // Sin clave no se pide nada antes del editor.
         AlAparecer<TFormEdClaveAcceso>([](TFormEdClaveAcceso *e) {
             QCOMPARE(e->windowTitle(), QStringLiteral("Editar clave de acceso"));
+            QCOMPARE(e->findChild<QLabel *>(QStringLiteral("LblAlcanceClave"))->text(), TextoAlcanceClaveAcceso());
             TeclearClaveNueva(e, QStringLiteral("Casa2026"));
         });
         modificar->click();
@@ -898,6 +901,10 @@ private Q_SLOTS:
         Hijo<QComboBox>(&v, "CbDecimalesMonedaAlt")->setCurrentIndex(-1);
         Hijo<QLineEdit>(&v, "EditFactorConversion")->setText(QStringLiteral("166,386"));
         Hijo<QCheckBox>(&v, "CheckNotasAgenda")->setChecked(true);
+        auto *cifrar = Hijo<QCheckBox>(&v, "CheckCifrarCopias");
+        QCOMPARE(cifrar->text(), QStringLiteral("Cifrar las copias de seguridad"));
+        QVERIFY(!cifrar->isChecked());
+        cifrar->setChecked(true);
         Aceptar(v);
         QCOMPARE(v.result(), int(QDialog::Accepted));
 
@@ -920,6 +927,8 @@ private Q_SLOTS:
         QCOMPARE(o.FactorMonedaAlternativa(), 166.386);
         QVERIFY(o.NotasAgenda());
         QVERIFY(!o.NotasApuntes());
+        QVERIFY(o.CifrarCopias());
+        QCOMPARE(quint8(o.Imagen()[PosOpc::CifrarCopias]), quint8(1));
         QVERIFY(o.MonedaIniciada());
         QVERIFY(o.NotasIniciadas());
         // El fichero tiene lo mismo que la memoria y la calculadora convierte a pesetas.

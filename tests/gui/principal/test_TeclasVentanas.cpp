@@ -36,6 +36,7 @@
 #include "gui/principal/TFormPrincipal.h"
 #include "gui/mantenimiento/TFormReindexarBd.h"
 #include "gui/principal/VentanasPrograma.h"
+#include "gui/copias/TFormClaveCopia.h"
 #include "gui/copias/TFormCopiasSeg.h"
 #include "gui/catalogos/ModoEdicion.h"
 #include "gui/catalogos/TFormClases.h"
@@ -246,6 +247,8 @@ private Q_SLOTS:
             {"TFormReindexarBd", Crear<TFormReindexarBd>()},
             {"TFormCopiasSeg copia", Crear<TFormCopiasSeg>(int(TFormCopiasSeg::ModoCopia))},
             {"TFormCopiasSeg recuperar", Crear<TFormCopiasSeg>(int(TFormCopiasSeg::ModoRecuperar))},
+            {"TFormClaveCopia nueva", Crear<TFormClaveCopia>(true, QString())},
+            {"TFormClaveCopia", Crear<TFormClaveCopia>(false, QString())},
             {"TFormContas", Crear<TFormContas>()},
             {"TFormEdContas", Editor<TFormEdContas>(ModoEdicion::Anadir)},
             {"TFormCuentas", Crear<TFormCuentas>()},
