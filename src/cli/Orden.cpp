@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTextStream>
 
 #include "core/comun/ArgumentosPrograma.h"
 #include "core/comun/Avisos.h"
@@ -284,13 +285,8 @@ void ComprobarCarpetaDatos(const QString &carpeta)
         throw ErrorVelquin(Lineas(TextoFicherosQueFaltan(carpeta, faltan)));
 }
 
-QString PedirClaveTerminal(const QString &pregunta)
+QString LeerSinEco(const QString &pregunta)
 {
-    if (qEnvironmentVariableIsSet("VELQUIN_CLAVE"))
-        return qEnvironmentVariable("VELQUIN_CLAVE");
-    if (!isatty(STDIN_FILENO))
-        throw ErrorVelquin(QStringLiteral("Hace falta la clave de acceso: escríbala en el terminal o "
-                                          "póngala en la variable VELQUIN_CLAVE."));
     std::fputs((pregunta + QStringLiteral(": ")).toUtf8().constData(), stderr);
     std::fflush(stderr);
     termios antes{};
@@ -300,12 +296,27 @@ QString PedirClaveTerminal(const QString &pregunta)
         sinEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &sinEco);
     }
-    QTextStream entrada(stdin);
-    const QString clave = entrada.readLine();
+    // Byte a byte hasta el fin de línea: nada queda leído de más, y el búfer se borra.
+    std::string linea;
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+        linea.push_back(c);
     if (hayTerminal)
         tcsetattr(STDIN_FILENO, TCSANOW, &antes);
     std::fputc('\n', stderr);
-    return clave;
+    const QString texto = QString::fromUtf8(linea.data(), qsizetype(linea.size()));
+    explicit_bzero(linea.data(), linea.size());
+    return texto;
+}
+
+QString PedirClaveTerminal(const QString &pregunta)
+{
+    if (qEnvironmentVariableIsSet("VELQUIN_CLAVE"))
+        return qEnvironmentVariable("VELQUIN_CLAVE");
+    if (!isatty(STDIN_FILENO))
+        throw ErrorVelquin(QStringLiteral("Hace falta la clave de acceso: escríbala en el terminal o "
+                                          "póngala en la variable VELQUIN_CLAVE."));
+    return LeerSinEco(pregunta);
 }
 
 void AbrirDatosOrden(TFormDatos &datos, const QString &carpeta)

@@ -87,6 +87,8 @@ void ComprobarCarpetaDatos(const QString &carpeta);
 // Abre los datos de la carpeta y, si hay clave de acceso, la pide (terminal o
 // VELQUIN_CLAVE); lanza ErrorVelquin si no se pueden abrir o la clave no es la buena.
 void AbrirDatosOrden(TFormDatos &datos, const QString &carpeta);
+// Lee una línea del terminal sin eco, tras la pregunta (en la salida de errores).
+QString LeerSinEco(const QString &pregunta);
 // Pide una clave en el terminal sin eco (o la toma de VELQUIN_CLAVE).
 QString PedirClaveTerminal(const QString &pregunta);
 // Órdenes que escriben datos: toman la carpeta de datos antes de abrirla (ningún

@@ -12,6 +12,7 @@
 #include "core/opciones/Opciones.h"
 #include "core/comun/Reloj.h"
 #include "core/comun/UtilSistema.h"
+#include "core/copias/CifradoCopia.h"
 #include "core/copias/CopiaSeguridad.h"
 #include "core/copias/TBackupFile.h"
 #include "core/datos/EstructuraBd.h"
@@ -47,6 +48,77 @@ bool MismaCarpeta(const QString &a, const QString &b)
     return real(a) == real(b);
 }
 
+const char *const kVariableClave = "VELQUIN_CLAVE_COPIA";
+
+void Olvidar(QString &clave)
+{
+    clave.fill(QLatin1Char(' '));
+    clave.clear();
+}
+
+// Clave de cifrado de una copia: la variable VELQUIN_CLAVE_COPIA (copias
+// programadas) o, en un terminal, tecleada sin eco. Nunca en la línea de órdenes.
+bool HayClaveEnVariable()
+{
+    return qEnvironmentVariableIsSet(kVariableClave);
+}
+
+[[noreturn]] void FaltaClave(bool nueva)
+{
+    throw ErrorVelquin((nueva ? QStringLiteral("Para cifrar la copia hace falta una clave de cifrado")
+                              : QStringLiteral("La copia está cifrada y hace falta su clave de cifrado")) +
+                       QStringLiteral(": escríbala en el terminal o póngala en la variable VELQUIN_CLAVE_COPIA."));
+}
+
+// Clave nueva para cifrar una copia: dos veces en el terminal, con su fuerza.
+std::shared_ptr<tClaveCopia> ClaveNuevaCopia()
+{
+    QString clave;
+    if (HayClaveEnVariable()) {
+        clave = qEnvironmentVariable(kVariableClave);
+    } else {
+        if (!isatty(STDIN_FILENO))
+            FaltaClave(true);
+        clave = LeerSinEco(QStringLiteral("Clave de cifrado de la copia"));
+        EscribirError(QStringLiteral("Fuerza de la clave: ") + TextoFuerzaClaveCopia(FuerzaClaveCopia(clave)));
+        QString repetida = LeerSinEco(QStringLiteral("Repita la clave de cifrado"));
+        const bool iguales = repetida == clave;
+        Olvidar(repetida);
+        if (!iguales) {
+            Olvidar(clave);
+            throw ErrorVelquin(QStringLiteral("Las dos claves no coinciden: no se ha hecho la copia."));
+        }
+    }
+    if (FuerzaClaveCopia(clave) == 0) {
+        Olvidar(clave);
+        throw ErrorVelquin(TextoFuerzaClaveCopia(0) + QStringLiteral(" No se ha hecho la copia."));
+    }
+    auto r = std::make_shared<tClaveCopia>(clave);
+    Olvidar(clave);
+    return r;
+}
+
+// Clave de una copia cifrada que se lee: se prueba con su cabecera (dos intentos
+// en el terminal, uno con la variable). Lanza ErrorVelquin si no es la buena.
+std::shared_ptr<tClaveCopia> ClaveDeCopia(const QString &archivo)
+{
+    const bool variable = HayClaveEnVariable();
+    if (!variable && !isatty(STDIN_FILENO))
+        FaltaClave(false);
+    const int intentos = variable ? 1 : 2;
+    for (int i = 0; i < intentos; ++i) {
+        QString texto = variable ? qEnvironmentVariable(kVariableClave)
+                                 : LeerSinEco(QStringLiteral("Clave de cifrado de la copia"));
+        auto clave = std::make_shared<tClaveCopia>(texto);
+        Olvidar(texto);
+        if (ProbarClaveCopia(archivo, *clave))
+            return clave;
+        if (i + 1 < intentos)
+            EscribirError(TextoClaveCopiaIncorrecta());
+    }
+    throw ErrorVelquin(TextoClaveCopiaIncorrecta() + QStringLiteral("\nNo se ha leído nada de la copia."));
+}
+
 int Comprobar(const tArgumentos &args)
 {
     if (args.Tiene(QStringLiteral("carpeta")))
@@ -54,8 +126,13 @@ int Comprobar(const tArgumentos &args)
     if (args.posicionales.size() != 1)
         throw EErrorUso(QStringLiteral("Indique el archivo que hay que comprobar."));
     const QString archivo = args.posicionales.first();
+    if (args.Tiene(QStringLiteral("cifrar")))
+        throw EErrorUso(QStringLiteral("--comprobar no lleva --cifrar: una copia cifrada se reconoce sola."));
+    std::shared_ptr<tClaveCopia> clave;
+    if (EsCopiaCifrada(archivo))
+        clave = ClaveDeCopia(archivo);
     QList<tFicheroCopia> ficheros;
-    const tResultadoCopia r = ComprobarCopia(archivo, &ficheros);
+    const tResultadoCopia r = ComprobarCopia(archivo, &ficheros, {}, clave);
     qint64 total = 0;
     int tablas = 0;
     for (const tFicheroCopia &f : std::as_const(ficheros)) {
@@ -74,7 +151,10 @@ int Comprobar(const tArgumentos &args)
     if (!r.quitados.isEmpty())
         Escribir(QStringLiteral("Al recuperarla se quitaría de sus tablas lo que no es del programa:\n  ") +
                  r.quitados.join(QStringLiteral("\n  ")));
-    Escribir(QStringLiteral("Copia correcta: %1 tablas, %2.").arg(tablas).arg(TamanoLegible(total)));
+    Escribir(QStringLiteral("Copia correcta%1: %2 tablas, %3.")
+                 .arg(clave ? QStringLiteral(" y cifrada") : QString())
+                 .arg(tablas)
+                 .arg(TamanoLegible(total)));
     return SalidaBien;
 }
 
@@ -104,15 +184,24 @@ int EjecutarCopia(const tArgumentos &args)
         throw ErrorVelquin(QStringLiteral("El nombre del fichero destino es incorrecto: no existe la carpeta \"%1\".")
                                .arg(QFileInfo(destino).absolutePath()));
 
+    // Cifrada si se pide o si las opciones lo dicen; la clave antes de leer nada.
+    std::shared_ptr<tClaveCopia> clave;
+    if (args.Tiene(QStringLiteral("cifrar")) || o.CifrarCopias())
+        clave = ClaveNuevaCopia();
+
     // Las tablas se leen bajo una transacción de lectura: el programa puede estar abierto.
     tResultadoCopia r;
     {
         tInstantanea instantanea(carpeta);
-        r = RealizarCopia(carpeta, destino, {}, &instantanea);
+        r = RealizarCopia(carpeta, destino, {}, &instantanea, clave);
     }
+    clave.reset();
     if (!r.bien)
         throw ErrorVelquin(Lineas(QStringLiteral("Error al realizar la copia de seguridad.\r") + r.error));
-    Escribir(QStringLiteral("Copia de seguridad realizada: %1").arg(destino));
+    Escribir(QStringLiteral("Copia de seguridad %1: %2")
+                 .arg(args.Tiene(QStringLiteral("cifrar")) || o.CifrarCopias() ? QStringLiteral("cifrada realizada")
+                                                                               : QStringLiteral("realizada"),
+                      destino));
 
     // La fecha de la última copia, como la ventana, si es la carpeta de datos del programa.
     if (MismaCarpeta(carpeta, o.CarpetaDatos())) {
@@ -172,6 +261,9 @@ int EjecutarRestaurar(const tArgumentos &args)
     tRestauracion restauracion(archivo, carpeta);
     if (!sinDatos)
         restauracion.FijarClaveEnVigor(claveEnVigor);
+    // Copia cifrada: su clave, probada con la cabecera antes de leer nada más.
+    if (restauracion.Cifrada() && !restauracion.FijarClaveCifrado(ClaveDeCopia(archivo)))
+        throw ErrorVelquin(TextoClaveCopiaIncorrecta());
     tResultadoCopia r = restauracion.LeerConfiguracionCopia();
     if (!r.bien)
         throw ErrorVelquin(Lineas(QStringLiteral("Error al recuperar copia de seguridad.\r") + r.error));
@@ -231,15 +323,20 @@ tOrden OrdenCopia()
     o.nombre = QStringLiteral("copia");
     o.resumen = QStringLiteral("guarda una copia de seguridad de los datos (o comprueba una)");
     o.uso = QStringLiteral(
-        "velquin copia [--carpeta DIR] [DESTINO]\n"
+        "velquin copia [--carpeta DIR] [--cifrar] [DESTINO]\n"
         "  Guarda una copia de seguridad de la carpeta de datos en DESTINO, un fichero (se le\n"
         "  añade \".bck\") o una carpeta. Sin DESTINO, en la carpeta de copias de las opciones con\n"
         "  el nombre de siempre. Anota la fecha de la última copia. Se puede hacer con el programa\n"
         "  abierto: los datos se leen tal como están en ese momento.\n"
+        "  Con --cifrar (o con \"Cifrar las copias de seguridad\" en las opciones) la copia se\n"
+        "  cifra con AES-256 y una clave que se toma de la variable VELQUIN_CLAVE_COPIA (copias\n"
+        "  programadas) o se teclea dos veces en el terminal; sin ninguna de las dos, falla.\n"
         "velquin copia --comprobar ARCHIVO\n"
         "  Lista los ficheros de una copia y comprueba cada trozo y cada tabla (lo mismo que al\n"
-        "  recuperarla), sin tocar los datos.");
-    o.opciones = {{QStringLiteral("carpeta"), true}, {QStringLiteral("comprobar"), false}};
+        "  recuperarla), sin tocar los datos. Una copia cifrada pide su clave (o VELQUIN_CLAVE_COPIA).");
+    o.opciones = {{QStringLiteral("carpeta"), true},
+                  {QStringLiteral("comprobar"), false},
+                  {QStringLiteral("cifrar"), false}};
     o.ejecutar = EjecutarCopia;
     return o;
 }
@@ -256,6 +353,8 @@ tOrden OrdenRestaurar()
         "  clave, se pide en el terminal o se toma de la variable VELQUIN_CLAVE. --si contesta que\n"
         "  sí a \"Se sobreescribirán los datos anteriores\" (sin terminal es obligatorio). No se\n"
         "  puede mientras otro programa (unas ventanas u otra orden) usa esa carpeta de datos.\n"
+        "  Una copia cifrada pide su clave de cifrado en el terminal o la toma de la variable\n"
+        "  VELQUIN_CLAVE_COPIA; si no es la suya, o la copia está alterada, no se toca nada.\n"
         "  Si algo falla, los datos quedan como estaban. Si la carpeta de datos no existe o no\n"
         "  tiene ninguna tabla, se crea con la copia (y su clave).");
     o.opciones = {{QStringLiteral("carpeta"), true}, {QStringLiteral("si"), false}};

@@ -368,3 +368,75 @@ TEST(OrdenCopia, RestauracionMuertaEnCadaCambioDeNombre)
     EXPECT_GT(conViejos, 10);
     EXPECT_GT(conNuevos, 10);
 }
+
+// Copia cifrada programada: la clave viene de VELQUIN_CLAVE_COPIA (nunca de los
+// argumentos); sin ella, o con otra, se sale con 2 sin tocar nada.
+TEST(OrdenCopia, CopiaCifradaConLaClaveDeLaVariable)
+{
+    QTemporaryDir home;
+    DatosTemporales origen, destino;
+    Ejecutar(origen.Carpeta(), QStringLiteral("BdContas"), QStringLiteral("UPDATE BdContas SET Conta = 'Cifrada'"));
+    const QString archivo = home.filePath(QStringLiteral("cifrada.bck"));
+    const auto ConClave = [&](const QString &clave) {
+        QProcessEnvironment e = Entorno(home.path());
+        if (!clave.isNull())
+            e.insert(QStringLiteral("VELQUIN_CLAVE_COPIA"), clave);
+        return e;
+    };
+
+    // Sin clave (y sin terminal): no se escribe nada.
+    const auto sinClave = EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--cifrar"), QStringLiteral("--carpeta"),
+                                           origen.Carpeta(), archivo},
+                                          home.path(), ConClave(QString()));
+    EXPECT_EQ(sinClave.codigo, 2);
+    EXPECT_TRUE(sinClave.errores.contains(QStringLiteral("VELQUIN_CLAVE_COPIA"))) << sinClave.errores.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(archivo));
+    // Corta: tampoco.
+    const auto corta = EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--cifrar"), QStringLiteral("--carpeta"),
+                                        origen.Carpeta(), archivo},
+                                       home.path(), ConClave(QStringLiteral("1234")));
+    EXPECT_EQ(corta.codigo, 2);
+    EXPECT_TRUE(corta.errores.contains(QStringLiteral("8 caracteres como mínimo"))) << corta.errores.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(archivo));
+
+    const auto copia = EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--cifrar"), QStringLiteral("--carpeta"),
+                                        origen.Carpeta(), archivo},
+                                       home.path(), ConClave(QStringLiteral("Caracol azul 77")));
+    ASSERT_EQ(copia.codigo, 0) << copia.errores.toStdString();
+    EXPECT_TRUE(copia.salida.contains(QStringLiteral("Copia de seguridad cifrada realizada: ") + archivo));
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    EXPECT_TRUE(bytes.startsWith("VQCIFRAD"));
+    EXPECT_FALSE(bytes.contains("bdcontas.dat"));
+
+    const auto comprobar = EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--comprobar"), archivo}, home.path(),
+                                           ConClave(QStringLiteral("Caracol azul 77")));
+    ASSERT_EQ(comprobar.codigo, 0) << comprobar.errores.toStdString();
+    EXPECT_TRUE(comprobar.salida.contains(QStringLiteral("Copia correcta y cifrada: 14 tablas")));
+    for (const QString &clave : {QString(), QStringLiteral("Caracol azul 78")}) {
+        const auto mal = EjecutarVelquin({QStringLiteral("copia"), QStringLiteral("--comprobar"), archivo}, home.path(),
+                                         ConClave(clave));
+        EXPECT_EQ(mal.codigo, 2);
+        EXPECT_TRUE(mal.errores.contains(clave.isNull() ? QStringLiteral("VELQUIN_CLAVE_COPIA")
+                                                        : QStringLiteral("La clave de cifrado no es correcta")))
+            << mal.errores.toStdString();
+    }
+
+    // Restaurar con otra clave no toca nada; con la buena, los datos de la copia.
+    const QByteArray antes = HuellaCarpeta(destino.Carpeta());
+    const QStringList restaurar{QStringLiteral("restaurar"), archivo, QStringLiteral("--carpeta"), destino.Carpeta(),
+                                QStringLiteral("--si")};
+    const auto otra = EjecutarVelquin(restaurar, home.path(), ConClave(QStringLiteral("caracol azul 77")));
+    EXPECT_EQ(otra.codigo, 2);
+    EXPECT_TRUE(otra.errores.contains(QStringLiteral("La clave de cifrado no es correcta"))) << otra.errores.toStdString();
+    EXPECT_EQ(HuellaCarpeta(destino.Carpeta()), antes);
+    const auto bien = EjecutarVelquin(restaurar, home.path(), ConClave(QStringLiteral("Caracol azul 77")));
+    ASSERT_EQ(bien.codigo, 0) << bien.errores.toStdString();
+    tConexion c(QStringLiteral("Prueba"));
+    c.FijarCarpeta(destino.Carpeta());
+    c.FijarTablas({QStringLiteral("BdContas")});
+    tUsoConexion uso(c);
+    EXPECT_EQ(c.ValorUnico(QStringLiteral("SELECT Conta FROM BdContas LIMIT 1")).toString(), QStringLiteral("Cifrada"));
+}
