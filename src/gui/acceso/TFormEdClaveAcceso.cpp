@@ -26,7 +26,7 @@ TFormEdClaveAcceso::TFormEdClaveAcceso(QWidget *padre) : QDialog(padre)
 {
     setObjectName(QStringLiteral("FormEdClaveAcceso"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(350, 290);
+    setFixedSize(350, 272);
     setProperty("contextoAyuda", kContextoAyuda);
 
     auto *grupo = new QGroupBox(QStringLiteral("Clave de acceso"), this);

@@ -119,7 +119,7 @@ TFormClaveCopia::TFormClaveCopia(bool nueva, const QString &archivo, QWidget *pa
     v->addWidget(panel);
     v->addStretch(1);
     v->addLayout(botones);
-    setFixedSize(440, nueva ? 250 : 150);
+    setFixedSize(440, nueva ? 228 : 136);
 
     EstablecerEdicion(panel);
     ActivarResaltado(panel);
