@@ -39,19 +39,13 @@ QString L(const char *texto)
 } // namespace
 
 tServicioCatalogos::tServicioCatalogos(TFormDatos &datos, tTipoCatalogo catalogo)
-    : m_datos(datos), m_db(datos.DbVelquin), m_catalogo(catalogo)
+    : tServicioTabla(datos.DbVelquin, Tabla(catalogo)), m_datos(datos), m_catalogo(catalogo)
 {
 }
 
 QString tServicioCatalogos::Tabla(tTipoCatalogo catalogo)
 {
     return L(Def(catalogo).tabla);
-}
-
-void tServicioCatalogos::ExigirTransaccion() const
-{
-    if (!m_db.EnTransaccion())
-        throw ErrorVelquin(QStringLiteral("Los catálogos solo se graban dentro de una transacción."));
 }
 
 qint64 tServicioCatalogos::Identificador(qint64 idRegistro) const

@@ -32,7 +32,7 @@ struct tDependientes {
     qint64 grupos = 0; // solo de una clase
 };
 
-class tServicioCatalogos : public tServicioFilas {
+class tServicioCatalogos : public tServicioTabla {
 public:
     tServicioCatalogos(TFormDatos &datos, tTipoCatalogo catalogo);
 
@@ -49,14 +49,12 @@ public:
     static QString Tabla(tTipoCatalogo catalogo);
 
 private:
-    void ExigirTransaccion() const;
     // El identificador del catálogo (IndConta...) de la fila; lanza si no existe.
     qint64 Identificador(qint64 idRegistro) const;
     void ComprobarNombre(const tValoresFila &valores, qint64 idRegistro) const;
     void ComprobarClaseDeGrupo(const tValoresFila &valores, bool alta) const;
 
     TFormDatos &m_datos;
-    tConexion &m_db;
     tTipoCatalogo m_catalogo;
 };
 

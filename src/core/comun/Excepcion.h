@@ -145,4 +145,13 @@ inline void ReportarError(const std::exception &e, const QString &mensajeUsuario
     tExcepcion::Instancia().ReportarError(e, mensajeUsuario);
 }
 
+// Deja el fallo en el registro de errores sin mostrarlo: quien llama da su propio aviso.
+inline void AnotarFallo(const std::exception &e, const QString &mensajeUsuario)
+{
+    tExcepcion &ex = tExcepcion::Instancia();
+    ex.AnotarError(e, mensajeUsuario);
+    ex.AnotarEnRegistro();
+    ex.LimpiarError();
+}
+
 } // namespace velquin

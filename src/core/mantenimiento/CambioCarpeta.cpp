@@ -19,15 +19,6 @@ namespace {
 
 const QString kMascaraDatos = QStringLiteral("Bd*.*");
 
-// Deja el fallo en el registro de errores sin mostrarlo: quien llama da su propio aviso.
-void AnotarFallo(const std::exception &e, const QString &mensaje)
-{
-    tExcepcion &ex = tExcepcion::Instancia();
-    ex.AnotarError(e, mensaje);
-    ex.AnotarEnRegistro();
-    ex.LimpiarError();
-}
-
 // Borra de la carpeta los ficheros de datos que no estaban antes de copiar.
 void QuitarCopiasNuevas(const QString &carpeta, const QSet<QString> &previos)
 {

@@ -134,15 +134,6 @@ qint32 Entero(const QLineEdit *caja, qint32 porDefecto)
     return ok ? v : porDefecto;
 }
 
-// Deja el fallo en el registro de errores sin mostrarlo: el diálogo da su propio aviso.
-void AnotarFallo(const std::exception &e, const QString &mensaje)
-{
-    tExcepcion &ex = tExcepcion::Instancia();
-    ex.AnotarError(e, mensaje);
-    ex.AnotarEnRegistro();
-    ex.LimpiarError();
-}
-
 QLocale LocaleFactor()
 {
     QLocale l = LocalePrograma();

@@ -7,6 +7,7 @@
 #include "ApoyoArchivos.h"
 #include "core/comun/Excepcion.h"
 #include "core/copias/CifradoCopia.h"
+#include "fuzz/ClaveFuzz.h"
 #include "core/copias/TBackupFileReader.h"
 #include "core/copias/TBackupFileWriter.h"
 
@@ -18,12 +19,7 @@ namespace {
 // Derivación barata para las pruebas (el formato la guarda en la cabecera).
 tParametrosCifrado Baratos(quint32 trama = 4096)
 {
-    tParametrosCifrado p;
-    p.memoriaKiB = 64;
-    p.pasadas = 1;
-    p.carriles = 1;
-    p.trama = trama;
-    return p;
+    return fuzz::Parametros(trama);
 }
 
 struct Resultado {
