@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include "cli/Orden.h"
+#include "core/comun/Entorno.h"
 #include "core/comun/Excepcion.h"
 #include "core/datos/FicherosDatos.h"
 #include "core/opciones/Opciones.h"
@@ -30,13 +31,15 @@ QString Lineas(QString texto)
     return texto;
 }
 
+// Con la coma decimal y los puntos de millares de la configuración del programa.
 QString TamanoLegible(qint64 bytes)
 {
+    const QLocale local = LocalePrograma();
     if (bytes >= 1024 * 1024)
-        return QStringLiteral("%1 MiB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+        return QStringLiteral("%1 MiB").arg(local.toString(double(bytes) / (1024.0 * 1024.0), 'f', 1));
     if (bytes >= 1024)
-        return QStringLiteral("%1 KiB").arg(double(bytes) / 1024.0, 0, 'f', 1);
-    return QStringLiteral("%1 bytes").arg(bytes);
+        return QStringLiteral("%1 KiB").arg(local.toString(double(bytes) / 1024.0, 'f', 1));
+    return QStringLiteral("%1 bytes").arg(local.toString(bytes));
 }
 
 bool MismaCarpeta(const QString &a, const QString &b)

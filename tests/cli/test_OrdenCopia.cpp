@@ -7,6 +7,7 @@
 #include <QFile>
 #include <cstdio>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "ApoyoOrdenes.h"
@@ -96,6 +97,11 @@ TEST(OrdenCopia, IdaYVueltaYComprobacion)
     ASSERT_EQ(comprobar.codigo, 0) << comprobar.errores.toStdString();
     EXPECT_EQ(comprobar.salida.count(QStringLiteral(".dat\n")), 14);
     EXPECT_TRUE(comprobar.salida.contains(QStringLiteral("Copia correcta: 14 tablas")));
+    // El tamaño, con coma decimal en español.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Copia correcta: 14 tablas, [0-9.]+,[0-9] (KiB|MiB)\\."))
+                    .match(comprobar.salida)
+                    .hasMatch())
+        << comprobar.salida.toStdString();
 
     const QByteArray antes = HuellaCarpeta(destino.Carpeta());
     const auto restaurar = EjecutarVelquin({QStringLiteral("restaurar"), archivo + QStringLiteral(".bck"),
