@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "core/historial/Historial.h"
 #include "core/comun/Excepcion.h"
 #include "core/comun/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
@@ -73,6 +74,8 @@ public:
         TFormDatos2 d2;
         d2.FijarCarpetaDatos(carpeta);
 
+        // Los datos de demostración no son cambios del usuario: no se deshacen.
+        tSinHistorial sinHistorial(d.DbVelquin);
         tTransaccion t(d.DbVelquin);
         Catalogos(d);
         Apuntes(d);

@@ -714,6 +714,14 @@ void tConexion::IniciarTransaccion()
     if (!sqlite3_get_autocommit(db))
         throw ErrorVelquin(QStringLiteral("Ya hay una transacción en curso."));
     Ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_gancho) {
+        try {
+            m_gancho->Iniciada(*this);
+        } catch (...) {
+            Deshacer();
+            throw;
+        }
+    }
 }
 
 void tConexion::Confirmar()
@@ -721,17 +729,23 @@ void tConexion::Confirmar()
     if (!m_db || sqlite3_get_autocommit(m_db))
         throw ErrorVelquin(QStringLiteral("No hay ninguna transacción en curso."));
     try {
+        if (m_gancho)
+            m_gancho->AntesDeConfirmar(*this);
         Ejecutar(QStringLiteral("COMMIT"));
     } catch (...) {
         Deshacer();
         throw;
     }
+    if (m_gancho)
+        m_gancho->Terminada(*this);
 }
 
 void tConexion::Deshacer()
 {
     if (m_db && !sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_gancho)
+        m_gancho->Terminada(*this);
     ++m_generacion;
     // Lo leído dentro de la transacción ya no vale.
     const QList<tConjuntoDatos *> conjuntos = m_conjuntos;

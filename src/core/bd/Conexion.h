@@ -2,6 +2,7 @@
 // Conexión con los ficheros de datos: un fichero SQLite por tabla. El primero
 // de la lista se abre como principal y los demás se adjuntan, de modo que una
 // transacción abarca todos ellos (diario de reversión, escritura forzada).
+#include <memory>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -17,6 +18,17 @@ namespace velquin {
 class tConexion;
 class tConjuntoDatos;
 struct tCambio;
+
+// Lo que acompaña a cada transacción de una conexión (el historial de cambios): al
+// iniciarla, justo antes de confirmarla (dentro de ella; un fallo la deshace) y al
+// terminar (confirmada o deshecha).
+class tGanchoTransaccion {
+public:
+    virtual ~tGanchoTransaccion() = default;
+    virtual void Iniciada(tConexion &conexion) = 0;
+    virtual void AntesDeConfirmar(tConexion &conexion) = 0;
+    virtual void Terminada(tConexion &conexion) = 0;
+};
 
 // Orden SQL preparada; vuelve a la caché de la conexión al destruirse.
 class tSentencia {
@@ -104,6 +116,9 @@ public:
     void Confirmar();
     void Deshacer();
     bool EnTransaccion() const;
+    // Gancho de las transacciones (uno por conexión; nullptr: ninguno).
+    void FijarGancho(std::unique_ptr<tGanchoTransaccion> gancho) { m_gancho = std::move(gancho); }
+    tGanchoTransaccion *Gancho() const { return m_gancho.get(); }
 
     // Versión de estructura de una tabla (PRAGMA user_version de su fichero).
     int VersionEstructura(const QString &tabla);
@@ -159,6 +174,7 @@ private:
     QList<tConjuntoDatos *> m_conjuntos;
     QHash<QString, QHash<QString, QVariant>> m_busquedas;
     quint64 m_generacionBusquedas = 0;
+    std::unique_ptr<tGanchoTransaccion> m_gancho;
 };
 
 // Uso de una conexión durante un ámbito (la abre si hace falta y la suelta al salir).

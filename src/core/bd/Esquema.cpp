@@ -230,6 +230,25 @@ const QList<DefTabla> &TablasPropias()
                          {}};
         parejas.anfitrion = QStringLiteral("BdApuntes");
         t.append(parejas);
+        // Historial de cambios, junto a los apuntes: cada acción del usuario y las
+        // imágenes de antes y después de las filas que tocó (JSON, sin valores derivados).
+        DefTabla acciones{QStringLiteral("AuxAcciones"), 1,
+                          {C("IdRegistro", T::AutoInc, 0, nullptr, true), C("Momento", T::Fecha, 0, nullptr, true),
+                           C("Etiqueta", T::Memo), C("Tipo", T::Entero), C("Filas", T::Entero),
+                           C("Deshecha", T::Logico), C("Borra", T::Logico)},
+                          {I("IndAccionesMomento", QStringLiteral("Momento"))},
+                          {}};
+        acciones.anfitrion = QStringLiteral("BdApuntes");
+        t.append(acciones);
+        DefTabla diario{QStringLiteral("AuxDiario"), 1,
+                        {C("IdRegistro", T::AutoInc, 0, nullptr, true), C("pAccion", T::Entero, 0, nullptr, true),
+                         C("Tabla", T::Memo, 0, nullptr, true), C("IdFila", T::Entero), C("Antes", T::Memo),
+                         C("Despues", T::Memo)},
+                        {I("IndDiarioAccion", QStringLiteral("pAccion")),
+                         I("IndDiarioFila", QStringLiteral("Tabla;IdFila"))},
+                        {}};
+        diario.anfitrion = QStringLiteral("BdApuntes");
+        t.append(diario);
         return t;
     }();
     return propias;

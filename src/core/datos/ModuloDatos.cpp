@@ -16,6 +16,7 @@
 #include "core/datos/EstructuraBd.h"
 #include "core/datos/ModuloDatos2.h"
 #include "core/datos/RutinasTablas.h"
+#include "core/historial/Historial.h"
 
 namespace velquin {
 
@@ -71,6 +72,7 @@ TFormDatos::TFormDatos(QObject *parent)
 {
     DbVelquin.FijarTablas(TablasConexionPrincipal());
     DbConfiguracion.FijarTablas(TablasConexionConfiguracion());
+    InstalarHistorial(DbVelquin);
     DefinirCampos();
     Instancia() = this;
 }

@@ -1,6 +1,7 @@
 // Importación de extractos: estados, propuestas, grabación y vuelta atrás.
 #include "core/importar/Importacion.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -9,6 +10,7 @@
 #include "core/bd/Conexion.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/apuntes/ServicioApuntes.h"
+#include "core/historial/Historial.h"
 
 namespace velquin {
 
@@ -316,6 +318,8 @@ tResultadoImportacion tImportador::Importar(const QList<tFilaImportacion> &filas
         throw ErrorVelquin(QStringLiteral("No hay movimientos marcados para importar."));
     tConexion &db = m_datos.DbVelquin;
     tUsoConexion uso(db);
+    const QString nombreFichero = QFileInfo(fichero).fileName();
+    tAmbitoAccion accion(db, QStringLiteral("importación de %1").arg(nombreFichero), tTipoAccion::Importacion);
     tTransaccion t(db);
     tResultadoImportacion r;
     try {
@@ -377,6 +381,10 @@ tResultadoImportacion tImportador::Importar(const QList<tFilaImportacion> &filas
             db.Ejecutar(QStringLiteral("UPDATE AuxImportaciones SET Apuntes = ?1 WHERE IdImportacion = ?2"),
                         {r.importados, importacion});
         lote.Terminar();
+        accion.FijarEtiqueta(r.importados == 1 ? QStringLiteral("importación de %1 (un apunte)").arg(nombreFichero)
+                                               : QStringLiteral("importación de %1 (%2 apuntes)")
+                                                     .arg(nombreFichero)
+                                                     .arg(r.importados));
         t.Confirmar();
         r.importacion = importacion;
         return r;
@@ -437,6 +445,8 @@ qint64 DeshacerUltimaImportacion(TFormDatos &datos)
         while (s.Paso())
             ids << s.Entero(0);
     }
+    tAmbitoAccion accion(db, QStringLiteral("deshacer la importación de %1").arg(QFileInfo(r.fichero).fileName()),
+                         tTipoAccion::Importacion);
     tTransaccion t(db);
     try {
         tLoteApuntes lote(datos);

@@ -19,6 +19,7 @@
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/ModuloDatos2.h"
 #include "core/datos/RutinasTablas.h"
+#include "core/historial/Historial.h"
 
 namespace velquin {
 
@@ -202,10 +203,17 @@ bool ReordenarCatalogo(tConexion &conexion, const tCatalogo &cat, const Progreso
         Avanzar(progreso, 0, maximo);
         // Todo el catálogo en una transacción: una referencia a medio reescribir
         // apuntaría a otra fila del catálogo.
+        // La reordenación no es una acción del usuario: no se anota fila a fila; las imágenes
+        // del historial pasan a los números nuevos y lo anterior se sigue pudiendo deshacer.
+        tSinHistorial sinHistorial(conexion);
         tTransaccion tr(conexion);
         RenumerarCatalogo(t, cat.identificador, cat.anterior, avance, maximo, progreso);
-        for (const tReferencia &r : cat.referencias)
+        QList<tReferenciaHistorial> enHistorial;
+        for (const tReferencia &r : cat.referencias) {
             ReescribirReferencias(conexion, cat.tabla, cat.identificador, cat.anterior, r, avance, maximo, progreso);
+            enHistorial.append({r.tabla, r.campo});
+        }
+        RenumerarEnHistorial(conexion, cat.tabla, cat.identificador, cat.anterior, enHistorial);
         CerrarRenumeracion(conexion, cat.tabla, cat.identificador, cat.anterior, avance, maximo, progreso);
         tr.Confirmar();
         t.Cerrar();

@@ -37,6 +37,10 @@ constexpr int SimboloMonedaAlternativa = 339; // texto de 6
 constexpr int DecimalesMonedaAlternativa = 346;
 constexpr int FactorMonedaAlternativa = 350;
 constexpr int CifrarCopias = 358;          // byte (antes reservado, a 0)
+// Historial de cambios (antes reservados, a 0: 0 vale lo de siempre).
+constexpr int HistorialAcciones = 359;     // palabra: acciones que se guardan
+constexpr int HistorialDias = 361;         // palabra: días que se guardan
+constexpr int PapeleraDias = 363;          // palabra: días en la papelera (365 y 366 libres)
 constexpr int BloqueApuntes = 858;
 constexpr int BloqueContas = 2464;
 constexpr int BloqueCuentas = 3209;
@@ -275,6 +279,11 @@ public:
     // Todo a cero.
     void Limpiar();
 
+    int ValorOSiempre(int pos, int siempre) const
+    {
+        const int v = Uint16(pos);
+        return v == 0 ? siempre : v;
+    }
     // Acceso por posición (las posiciones de PosOpc).
     quint8 Byte(int pos) const;
     void FijarByte(int pos, quint8 valor);
@@ -340,6 +349,14 @@ public:
     // Las copias se cifran con una clave que se pide al hacerlas.
     bool CifrarCopias() const { return Indicador(PosOpc::CifrarCopias); }
     void FijarCifrarCopias(bool v) { FijarIndicador(PosOpc::CifrarCopias, v); }
+    // Historial de cambios: un 0 guardado (ficheros anteriores) vale lo de siempre.
+    static constexpr int kHistorialAcciones = 500, kHistorialDias = 90, kPapeleraDias = 30;
+    int HistorialAcciones() const { return ValorOSiempre(PosOpc::HistorialAcciones, kHistorialAcciones); }
+    int HistorialDias() const { return ValorOSiempre(PosOpc::HistorialDias, kHistorialDias); }
+    int PapeleraDias() const { return ValorOSiempre(PosOpc::PapeleraDias, kPapeleraDias); }
+    void FijarHistorialAcciones(int v) { FijarUint16(PosOpc::HistorialAcciones, quint16(qBound(1, v, 65535))); }
+    void FijarHistorialDias(int v) { FijarUint16(PosOpc::HistorialDias, quint16(qBound(1, v, 65535))); }
+    void FijarPapeleraDias(int v) { FijarUint16(PosOpc::PapeleraDias, quint16(qBound(1, v, 65535))); }
     bool RecordatorioCopia() const { return Indicador(PosOpc::RecordatorioCopia); }
     void FijarRecordatorioCopia(bool v) { FijarIndicador(PosOpc::RecordatorioCopia, v); }
     qint32 DiasRecordatorio() const { return Int32(PosOpc::DiasRecordatorio); }

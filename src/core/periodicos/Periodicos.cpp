@@ -7,6 +7,7 @@
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/RutinasTablas.h"
 #include "core/apuntes/ServicioApuntes.h"
+#include "core/historial/Historial.h"
 
 namespace velquin {
 
@@ -423,7 +424,11 @@ qint64 tServicioPeriodicos::AnotarTodas(const QDate &hoy, qint64 claseTraspasos,
                                         int diasRecepcion)
 {
     qint64 anotadas = 0;
+    // Todas juntas son un solo paso del usuario (se deshacen juntas).
+    tAmbitoAccion accion(m_db, QString(), tTipoAccion::Periodicos);
     for (QList<qint64> vencidas = Vencidas(hoy); !vencidas.isEmpty(); vencidas = Vencidas(hoy)) {
+        accion.FijarEtiqueta(anotadas == 0 ? QStringLiteral("anotar una operación periódica vencida")
+                                           : QStringLiteral("anotar %1 operaciones periódicas vencidas").arg(anotadas + 1));
         if (!AnotarVencida(vencidas.first(), claseTraspasos, grupoTraspasos, diasRecepcion))
             break;
         ++anotadas;

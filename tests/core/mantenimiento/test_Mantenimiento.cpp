@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <QFile>
 
+#include "core/historial/Historial.h"
 #include "core/datos/ApoyoDatos.h"
 #include "core/comun/Excepcion.h"
 #include "core/comun/Reloj.h"
@@ -287,6 +288,9 @@ TEST_F(MantenimientoTest, CompactarYRepararUnFicheroDanado)
     const qint64 cuenta = AnadirCuenta(d, QStringLiteral("Banco"), Dinero());
     Conta(QStringLiteral("Casa"), 1);
     {
+        // Datos preparados, no un paso del usuario: sin historial, el fichero es solo de apuntes
+        // y la página estropeada cae entre ellos.
+        tSinHistorial sinHistorial(d.DbVelquin);
         tTransaccion t(d.DbVelquin);
         tLoteApuntes lote(d);
         for (int i = 0; i < 3000; ++i) {
