@@ -9,6 +9,9 @@ namespace velquin::cli {
 tOrden OrdenCopia();
 tOrden OrdenRestaurar();
 tOrden OrdenImportar();
+// Historial de cambios.
+tOrden OrdenHistorial();
+tOrden OrdenDeshacer();
 
 const QList<tOrden> &OrdenesPrograma()
 {
@@ -18,6 +21,8 @@ const QList<tOrden> &OrdenesPrograma()
         OrdenCopia(),
         OrdenRestaurar(),
         OrdenImportar(),
+        OrdenHistorial(),
+        OrdenDeshacer(),
     };
     return ordenes;
 }
