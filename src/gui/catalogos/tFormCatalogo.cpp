@@ -25,11 +25,14 @@
 #include "core/comun/TextosFijos.h"
 #include "core/bd/ModeloTabla.h"
 #include "core/bd/Tabla.h"
+#include "core/datos/ModuloDatos.h"
 #include "gui/comun/ComboBusqueda.h"
 #include "gui/comun/EnlaceCampos.h"
 #include "gui/comun/tComboUpDn.h"
 #include "gui/comun/RejillaDatos.h"
 #include "gui/comun/Iconos.h"
+#include "gui/historial/AccionesDeshacer.h"
+#include "gui/historial/TFormHistorial.h"
 #include "gui/comun/UtilVentanas.h"
 #include "gui/catalogos/tFormEdCatalogo.h"
 #include "gui/apuntes/TFormBuscarTexto.h"
@@ -344,6 +347,35 @@ void tFormCatalogo::CrearMenus()
         m->addSeparator();
         m->addAction(Accion(QStringLiteral("AccSalir")));
     }
+    CrearMenuEdicion();
+}
+
+void tFormCatalogo::CrearMenuEdicion()
+{
+    // Deshacer y rehacer (lo que guarda el historial: los datos de la conexión de los apuntes)
+    // y la historia del registro actual.
+    TFormDatos *datos = FormDatos();
+    if (!datos || &m_tabla.Conexion() != &datos->DbVelquin)
+        return;
+    QMenu *edicion = m_menuBar->addMenu(QStringLiteral("&Edición"));
+    edicion->setObjectName(QStringLiteral("MenEdicion"));
+    auto *acciones = new tAccionesDeshacer(this, edicion);
+    connect(acciones, &tAccionesDeshacer::Hecho, this, [this] {
+        ActualizarNumRegistros();
+        m_grid->SeleccionarActual();
+        m_navegador->Actualizar();
+    });
+    edicion->addSeparator();
+    QAction *historia = edicion->addAction(QStringLiteral("&Historial del registro"));
+    historia->setObjectName(QStringLiteral("AccHistorialRegistro"));
+    historia->setStatusTip(QStringLiteral("Los cambios del registro elegido: cuándo, qué campo, antes y después"));
+    connect(historia, &QAction::triggered, this, [this] {
+        if (m_tabla.EstaVacia())
+            return;
+        const QString nombre = m_def.columnas.isEmpty() ? QString() : m_tabla.Texto(m_def.columnas.first().campo);
+        TFormHistorial ventana(m_tabla.NombreTabla(), m_tabla.IdActual(), nombre.trimmed(), this);
+        ventana.exec();
+    });
 }
 
 void tFormCatalogo::RestaurarDisposicion()

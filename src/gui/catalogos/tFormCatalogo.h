@@ -132,6 +132,7 @@ private:
     void CrearAcciones();
     void CrearBarras();
     void CrearCuerpo();
+    void CrearMenuEdicion();
     void CrearMenus();
     void EjecutarEditor(ModoEdicion modo);
     void Buscar(bool repetir);

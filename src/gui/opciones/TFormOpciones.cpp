@@ -461,8 +461,33 @@ QWidget *TFormOpciones::CrearPaginaApuntes()
     v->addLayout(rejilla);
     v->addSpacing(10);
     v->addWidget(m_checkFechaHoyApuntes);
+    v->addSpacing(10);
+    v->addWidget(CrearGrupoHistorial(pagina));
     v->addStretch(1);
     return pagina;
+}
+
+// Deshacer y papelera: cuánto se guarda (0 o vacío: lo de siempre).
+QWidget *TFormOpciones::CrearGrupoHistorial(QWidget *pagina)
+{
+    auto *grupo = new QGroupBox(QStringLiteral("Deshacer y papelera"), pagina);
+    grupo->setObjectName(QStringLiteral("GrupoHistorial"));
+    auto *rejilla = new QGridLayout(grupo);
+    rejilla->setColumnStretch(0, 1);
+    const struct {
+        const char *nombre, *texto;
+        QLineEdit **caja;
+    } cajas[] = {{"EditHistorialAcciones", "Acciones que se pueden &deshacer", &m_editHistorialAcciones},
+                 {"EditHistorialDias", "Días que se guardan los ca&mbios", &m_editHistorialDias},
+                 {"EditPapeleraDias", "Días que se guarda lo borrado en la pape&lera", &m_editPapeleraDias}};
+    int fila = 0;
+    for (const auto &c : cajas) {
+        *c.caja = CajaNumerica(grupo, c.nombre, false);
+        (*c.caja)->setMaxLength(5);
+        rejilla->addWidget(Etiqueta(grupo, QString::fromUtf8(c.texto), *c.caja), fila, 0);
+        rejilla->addWidget(*c.caja, fila++, 1);
+    }
+    return grupo;
 }
 
 QWidget *TFormOpciones::CrearPaginaTraspasos()
@@ -765,6 +790,9 @@ void TFormOpciones::CargarControles()
     if (m_luGrupo->isEnabled())
         m_luGrupo->FijarClave(o.GrupoApuntes());
     m_checkFechaHoyApuntes->setChecked(o.FechaHoyApuntes());
+    m_editHistorialAcciones->setText(QString::number(o.HistorialAcciones()));
+    m_editHistorialDias->setText(QString::number(o.HistorialDias()));
+    m_editPapeleraDias->setText(QString::number(o.PapeleraDias()));
 
     // Traspasos
     m_checkFechaHoyTraspasos->setChecked(o.FechaHoyTraspasos());
@@ -998,6 +1026,9 @@ void TFormOpciones::BtnInicializarClick()
 
     // Fecha del día en las tres páginas y listas sin valor por defecto.
     m_checkFechaHoyApuntes->setChecked(true);
+    m_editHistorialAcciones->setText(QString::number(tOpciones::kHistorialAcciones));
+    m_editHistorialDias->setText(QString::number(tOpciones::kHistorialDias));
+    m_editPapeleraDias->setText(QString::number(tOpciones::kPapeleraDias));
     m_checkFechaHoyTraspasos->setChecked(true);
     m_checkFechaHoyPeriodicos->setChecked(true);
     for (tComboBusqueda *l : {m_luTipoOperacion, m_luConta, m_luCuenta, m_luGrupo, m_luClase, m_luContaTraspasos,
@@ -1265,6 +1296,14 @@ bool TFormOpciones::GuardarOpciones()
         o.FijarClaseApuntes(qint32(m_luClase->Clave()));
         o.FijarGrupoApuntes(qint32(m_luGrupo->Clave()));
         o.FijarFechaHoyApuntes(m_checkFechaHoyApuntes->isChecked());
+        // Cero, vacío o negativo: lo de siempre.
+        const auto limite = [](const QLineEdit *caja, int siempre) {
+            const int v = Entero(caja, siempre);
+            return v > 0 ? v : siempre;
+        };
+        o.FijarHistorialAcciones(limite(m_editHistorialAcciones, tOpciones::kHistorialAcciones));
+        o.FijarHistorialDias(limite(m_editHistorialDias, tOpciones::kHistorialDias));
+        o.FijarPapeleraDias(limite(m_editPapeleraDias, tOpciones::kPapeleraDias));
 
         // Traspasos
         o.FijarFechaHoyTraspasos(m_checkFechaHoyTraspasos->isChecked());

@@ -51,6 +51,7 @@ private:
     // Construcción de las páginas.
     QWidget *CrearPaginaGeneral();
     QWidget *CrearPaginaCopias();
+    QWidget *CrearGrupoHistorial(QWidget *pagina);
     QWidget *CrearPaginaApuntes();
     QWidget *CrearPaginaTraspasos();
     QWidget *CrearPaginaPeriodicos();
@@ -114,6 +115,9 @@ private:
     tComboBusqueda *m_luGrupo = nullptr;
     QToolButton *m_btnBorrarGrupo = nullptr;
     QCheckBox *m_checkFechaHoyApuntes = nullptr;
+    QLineEdit *m_editHistorialAcciones = nullptr;
+    QLineEdit *m_editHistorialDias = nullptr;
+    QLineEdit *m_editPapeleraDias = nullptr;
 
     // Traspasos
     QCheckBox *m_checkFechaHoyTraspasos = nullptr;

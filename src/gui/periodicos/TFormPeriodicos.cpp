@@ -21,6 +21,7 @@
 #include "gui/comun/Iconos.h"
 #include "gui/comun/RejillaDatos.h"
 #include "gui/comun/UtilVentanas.h"
+#include "gui/historial/AccionesDeshacer.h"
 #include "gui/catalogos/ModoEdicion.h"
 #include "gui/apuntes/TFormBuscarTexto.h"
 #include "gui/periodicos/tFormEdPeriodico.h"
@@ -122,6 +123,9 @@ TFormPeriodicos::TFormPeriodicos(QWidget *padre, const tFiltroApuntes &filtroDia
                      Accion(QStringLiteral("AccRepBuscar") + s), nullptr, salir});
         connect(p->Rejilla(), &QAbstractItemView::doubleClicked, this, [this, tr] { Editor(tr, ModoEdicion::Editar); });
     }
+    QMenu *edicion = menu->addMenu(QStringLiteral("&Edición"));
+    edicion->setObjectName(QStringLiteral("MenEdicion"));
+    new tAccionesDeshacer(this, edicion);
     Montar(
         menu, [] { return Opciones().BloquePeriodicos(); }, [] { return Opciones().BloqueTraspasosPeriodicos(); });
     connect(PageControl(), &QTabWidget::currentChanged, this, &TFormPeriodicos::ActualizarTeclas);

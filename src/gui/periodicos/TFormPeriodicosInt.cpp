@@ -1,5 +1,6 @@
 #include "gui/periodicos/TFormPeriodicosInt.h"
 
+#include <optional>
 #include <QAction>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -12,6 +13,7 @@
 #include "core/bd/Consulta.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/datos/RutinasTablas.h"
+#include "core/historial/Historial.h"
 #include "core/periodicos/Periodicos.h"
 #include "gui/comun/Iconos.h"
 #include "gui/comun/RejillaDatos.h"
@@ -221,7 +223,18 @@ bool TFormPeriodicosInt::Anotar(bool traspasos, bool todos)
     if (todos)
         q.First();
     bool fallo = false;
+    // "Todos" es un solo paso del usuario: se deshace entero.
+    std::optional<tAmbitoAccion> paso;
+    if (todos)
+        paso.emplace(d.DbVelquin, QString(), tTipoAccion::Periodicos);
     do {
+        if (paso) {
+            const qint64 n = resumen.anotados + 1;
+            paso->FijarEtiqueta(traspasos ? (n == 1 ? QStringLiteral("anotar un traspaso periódico vencido")
+                                                    : QStringLiteral("anotar %1 traspasos periódicos vencidos").arg(n))
+                                          : (n == 1 ? QStringLiteral("anotar una operación periódica vencida")
+                                                    : QStringLiteral("anotar %1 operaciones periódicas vencidas").arg(n)));
+        }
         const qint64 tipo = traspasos ? -1 : q.Entero(QStringLiteral("pTipoOperacion"));
         const Dinero importe = q.Importe(QStringLiteral("Importe"));
         if (servicio.AnotarVencida(q.Entero(QStringLiteral("IdRegistro")), clase, grupo, dias))

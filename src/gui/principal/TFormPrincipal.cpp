@@ -53,6 +53,9 @@
 #include "gui/apuntes/TFormBuscarTexto.h"
 #include "gui/periodicos/TFormPeriodicosInt.h"
 #include "gui/informes/TFormQRepPreview.h"
+#include "gui/historial/AccionesDeshacer.h"
+#include "gui/historial/TFormHistorial.h"
+#include "gui/historial/TFormPapelera.h"
 
 namespace velquin {
 
@@ -92,6 +95,7 @@ TFormPrincipal::TFormPrincipal(QWidget *padre) : QMainWindow(padre)
     CrearAcciones();
     CrearAccionesMantenimiento();
     CrearAccionesCatalogos();
+    CrearAccionesHistorial();
     CrearMenus();
     CrearBarraBotones();
     CrearCuerpo();
@@ -248,6 +252,50 @@ void TFormPrincipal::CrearAccionesCatalogos()
     connect(agenda, &QAction::triggered, this, &TFormPrincipal::AccAgendaExecute);
 }
 
+// --- Historial de cambios: deshacer, rehacer, papelera e historia de un apunte ---
+
+void TFormPrincipal::CrearAccionesHistorial()
+{
+    CrearAccion("AccHistorial", QStringLiteral("&Historial de cambios"),
+                QStringLiteral("Historial|Los cambios de los datos, por fechas, cuenta y tipo"), {"document-open-recent"});
+    CrearAccion("AccHistorialApunte", QStringLiteral("Historial del &apunte actual"),
+                QStringLiteral("Los cambios del apunte elegido en el diario: cuándo, qué campo, antes y después"));
+    CrearAccion("AccPapelera", QStringLiteral("&Papelera"), QStringLiteral("Papelera|Lo borrado, para restaurarlo"),
+                {"user-trash", "edit-delete"});
+    connect(Accion(QStringLiteral("AccHistorial")), &QAction::triggered, this, &TFormPrincipal::AccHistorialExecute);
+    connect(Accion(QStringLiteral("AccHistorialApunte")), &QAction::triggered, this,
+            &TFormPrincipal::AccHistorialApunteExecute);
+    connect(Accion(QStringLiteral("AccPapelera")), &QAction::triggered, this, &TFormPrincipal::AccPapeleraExecute);
+}
+
+void TFormPrincipal::AccHistorialExecute()
+{
+    TFormHistorial ventana(this);
+    ventana.exec();
+}
+
+void TFormPrincipal::AccHistorialApunteExecute()
+{
+    if (!m_apuntes || m_apuntes->Tabla().EstaVacia()) {
+        MostrarAviso(QStringLiteral("Historial del apunte"),
+                     QStringLiteral("Elija un apunte en la página de apuntes."), AvisoInformacion);
+        return;
+    }
+    tTabla &t = m_apuntes->Tabla();
+    TFormHistorial ventana(QStringLiteral("BdApuntes"), t.IdActual(),
+                           QStringLiteral("apunte «%1» del %2")
+                               .arg(t.Texto(QStringLiteral("Concepto")).trimmed(),
+                                    FechaATexto(t.Valor(QStringLiteral("Fecha")).toDate())),
+                           this);
+    ventana.exec();
+}
+
+void TFormPrincipal::AccPapeleraExecute()
+{
+    TFormPapelera ventana(this);
+    ventana.exec();
+}
+
 void TFormPrincipal::AccAgendaExecute()
 {
     TFormDatos2 *d2 = FormDatos2();
@@ -401,6 +449,12 @@ void TFormPrincipal::CrearMenus()
     opSalir->setStatusTip(Accion(QStringLiteral("AccSalir"))->statusTip());
     connect(opSalir, &QAction::triggered, Accion(QStringLiteral("AccSalir")), &QAction::trigger);
 
+    QMenu *edicion = menu("MenEdicion", QStringLiteral("&Edición"), QStringLiteral("Deshacer y rehacer los cambios"));
+    m_deshacer = new tAccionesDeshacer(this, edicion);
+    edicion->addSeparator();
+    anadir(edicion, "AccHistorialApunte");
+    anadir(edicion, "AccHistorial");
+
     QMenu *mantenimiento = menu("MenMantenimiento", QStringLiteral("&Mantenimiento"),
                                 QStringLiteral("Herramientas de mantenimiento del programa"));
     anadir(mantenimiento, "AccRealizarCopia");
@@ -423,6 +477,7 @@ void TFormPrincipal::CrearMenus()
         connect(opFinancieros, &QAction::triggered, financieros, &QAction::trigger);
     }
     anadir(utilidades, "AccAgenda");
+    anadir(utilidades, "AccPapelera");
     utilidades->addSeparator();
     for (const char *a : {"AccUtilBlocNotas", "AccUtilCalcWin", "AccUtilEmail", "AccUtilNavegador"})
         anadir(utilidades, a);

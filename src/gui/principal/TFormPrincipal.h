@@ -17,6 +17,7 @@ class QToolButton;
 namespace velquin {
 
 class TFormApuntes;
+class tAccionesDeshacer;
 class tTabla;
 enum class tCatalogoDiario;
 
@@ -90,6 +91,10 @@ public Q_SLOTS:
     void AccGruposExecute();
     void AccFinancierosExecute();
     void AccAgendaExecute();
+    // Historial de cambios.
+    void AccHistorialExecute();
+    void AccHistorialApunteExecute();
+    void AccPapeleraExecute();
 
 protected:
     bool event(QEvent *e) override;
@@ -103,6 +108,7 @@ private:
     void SeguimientoMantenimiento(bool hecho);
     void DespuesDeRecuperar();
     void CrearAccionesCatalogos();
+    void CrearAccionesHistorial();
     void DespuesDeCatalogo(tTabla &tabla, const QString &campo, bool clasesOGrupos, tCatalogoDiario catalogo,
                            const QString &nombreFiltro);
     QString NombreFiltroDiario(tCatalogoDiario catalogo) const;
@@ -131,6 +137,7 @@ private:
     bool m_cerrando = false;
     QPointer<QWidget> m_intro;
     QPointer<TFormApuntes> m_apuntes;
+    tAccionesDeshacer *m_deshacer = nullptr;
 };
 
 } // namespace velquin
