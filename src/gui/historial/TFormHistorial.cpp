@@ -40,9 +40,15 @@ void TFormHistorial::Construir(bool global)
     auto *capa = new QVBoxLayout(this);
     if (global) {
         auto *filtros = new QHBoxLayout;
+        // Rótulo con su atajo ("&Desde"), que lleva al control.
+        auto rotular = [&](const QString &rotulo, QWidget *control) {
+            auto *l = new QLabel(rotulo, this);
+            l->setBuddy(control);
+            filtros->addWidget(l);
+        };
         auto fecha = [&](const char *nombre, const QString &rotulo, const QDate &valor) {
-            filtros->addWidget(new QLabel(rotulo, this));
             auto *e = new QDateEdit(valor, this);
+            rotular(rotulo, e);
             e->setObjectName(QString::fromLatin1(nombre));
             e->setCalendarPopup(true);
             e->setDisplayFormat(FormatoFechaQt());
@@ -52,8 +58,8 @@ void TFormHistorial::Construir(bool global)
         };
         m_desde = fecha("EditDesde", QStringLiteral("&Desde:"), Hoy().addMonths(-3));
         m_hasta = fecha("EditHasta", QStringLiteral("&Hasta:"), Hoy());
-        filtros->addWidget(new QLabel(QStringLiteral("C&uenta:"), this));
         m_cuenta = new QComboBox(this);
+        rotular(QStringLiteral("C&uenta:"), m_cuenta);
         m_cuenta->setObjectName(QStringLiteral("LuCuenta"));
         m_cuenta->addItem(QStringLiteral("Todas"), qint64(0));
         if (TFormDatos *datos = FormDatos()) {
@@ -68,8 +74,8 @@ void TFormHistorial::Construir(bool global)
             }
         }
         filtros->addWidget(m_cuenta);
-        filtros->addWidget(new QLabel(QStringLiteral("&Tipo:"), this));
         m_tipo = new QComboBox(this);
+        rotular(QStringLiteral("&Tipo:"), m_tipo);
         m_tipo->setObjectName(QStringLiteral("LuTipo"));
         m_tipo->addItem(QStringLiteral("Todos"), -1);
         for (tTipoAccion t : {tTipoAccion::Apuntes, tTipoAccion::Traspaso, tTipoAccion::Catalogo, tTipoAccion::Periodicos,
