@@ -478,8 +478,8 @@ QWidget *TFormOpciones::CrearGrupoHistorial(QWidget *pagina)
         const char *nombre, *texto;
         QLineEdit **caja;
     } cajas[] = {{"EditHistorialAcciones", "Acciones que se pueden &deshacer", &m_editHistorialAcciones},
-                 {"EditHistorialDias", "Días que se guardan los ca&mbios", &m_editHistorialDias},
-                 {"EditPapeleraDias", "Días que se guarda lo borrado en la pape&lera", &m_editPapeleraDias}};
+                 {"EditHistorialDias", "Días que se guardan los cambi&os", &m_editHistorialDias},
+                 {"EditPapeleraDias", "Días &que se guarda lo borrado en la papelera", &m_editPapeleraDias}};
     int fila = 0;
     for (const auto &c : cajas) {
         *c.caja = CajaNumerica(grupo, c.nombre, false);

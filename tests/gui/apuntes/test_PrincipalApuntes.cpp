@@ -47,20 +47,21 @@ private Q_SLOTS:
         Opciones().FijarAvisoMonedaAlArrancar(false);
         TFormPrincipal v;
         QVERIFY(!v.FormApuntes());
-        QCOMPARE(MenusPrincipales(v), (QStringList{QStringLiteral("&Ficheros"), QStringLiteral("&Mantenimiento"),
+        QCOMPARE(MenusPrincipales(v), (QStringList{QStringLiteral("&Ficheros"), QStringLiteral("&Edición"),
+                                                   QStringLiteral("&Mantenimiento"),
                                                    QStringLiteral("&Utilidades"), QStringLiteral("A&yuda")}));
         QAction *apuntes = v.Accion(QStringLiteral("AccApuntes"));
         QCOMPARE(apuntes->text(), QStringLiteral("&Apuntes"));
         QCOMPARE(apuntes->statusTip(), QStringLiteral("Gestión de los apuntes contables"));
         QCOMPARE(v.findChild<QToolButton *>(QStringLiteral("BtnApuntes"))->defaultAction(), apuntes);
-        // El primer tic termina en la página de apuntes, con su menú entre Ficheros y Mantenimiento.
+        // El primer tic termina en la página de apuntes, con su menú entre Edición y Mantenimiento.
         v.TimerIntroTimer();
         TFormApuntes *diario = v.FormApuntes();
         QVERIFY(diario);
         QCOMPARE(diario->parentWidget(), v.TsApuntes());
         QCOMPARE(v.PcPrincipal()->currentWidget(), v.TsApuntes());
         QVERIFY(apuntes->isChecked() && !v.Accion(QStringLiteral("AccPrograma"))->isChecked());
-        const QStringList conApuntes{QStringLiteral("&Ficheros"), QStringLiteral("Apu&ntes"),
+        const QStringList conApuntes{QStringLiteral("&Ficheros"), QStringLiteral("&Edición"), QStringLiteral("Apu&ntes"),
                                      QStringLiteral("&Mantenimiento"), QStringLiteral("&Utilidades"),
                                      QStringLiteral("A&yuda")};
         QCOMPARE(MenusPrincipales(v), conApuntes);

@@ -2,6 +2,7 @@
 // menú, atajos, aviso de lo que no se puede), la papelera y las ventanas del historial.
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -184,6 +185,14 @@ private Q_SLOTS:
 
         TFormHistorial h;
         h.show();
+        // Cada filtro con su rótulo y su atajo (Alt+D lleva a la fecha de inicio).
+        for (QWidget *control : {static_cast<QWidget *>(h.EditDesde()), static_cast<QWidget *>(h.EditHasta()),
+                                 static_cast<QWidget *>(h.LuCuenta()), static_cast<QWidget *>(h.LuTipo())}) {
+            bool rotulado = false;
+            for (QLabel *l : h.findChildren<QLabel *>())
+                rotulado = rotulado || l->buddy() == control;
+            QVERIFY(rotulado);
+        }
         QCOMPARE(h.GridHistorial()->rowCount(), 5);
         QCOMPARE(h.GridHistorial()->item(0, 2)->text(), QStringLiteral("cambio del apunte «Pan»"));
         h.LuTipo()->setCurrentIndex(h.LuTipo()->findText(QStringLiteral("Catálogos")));
