@@ -14,6 +14,7 @@
 #include "core/comun/TextosFijos.h"
 #include "core/bd/Filtro.h"
 #include "core/datos/EstructuraBd.h"
+#include "core/conciliacion/Conciliacion.h"
 #include "core/datos/ModuloDatos2.h"
 #include "core/datos/RutinasTablas.h"
 
@@ -244,6 +245,13 @@ void TFormDatos::Iniciar()
     else if (EstructuraPorActualizar(m_carpeta))
         ActualizarEstructura(m_carpeta, false, true);
     ComprobarRegistrosEspeciales();
+    // Conciliaciones: en una carpeta de antes, los apuntes ya conciliados forman el
+    // primer extracto de su cuenta ("anterior").
+    try {
+        PrepararConciliaciones(*this);
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al preparar las conciliaciones."));
+    }
     LeerConfiguracion();
     AbrirTablas();
 }
