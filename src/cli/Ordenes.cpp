@@ -9,6 +9,7 @@ namespace velquin::cli {
 tOrden OrdenCopia();
 tOrden OrdenRestaurar();
 tOrden OrdenImportar();
+tOrden OrdenConciliar();
 
 const QList<tOrden> &OrdenesPrograma()
 {
@@ -18,6 +19,7 @@ const QList<tOrden> &OrdenesPrograma()
         OrdenCopia(),
         OrdenRestaurar(),
         OrdenImportar(),
+        OrdenConciliar(),
     };
     return ordenes;
 }

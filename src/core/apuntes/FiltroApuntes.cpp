@@ -12,7 +12,7 @@ namespace velquin {
 bool tFiltroApuntes::Activo() const
 {
     return tipoOperacion >= 0 || conta >= 0 || cuenta >= 0 || clase >= 0 || grupo >= 0 || fechaInicio.isValid() ||
-           fechaFin.isValid() || ocultarTraspasos;
+           fechaFin.isValid() || ocultarTraspasos || conciliado >= 0;
 }
 
 QString TextoFiltroApuntes(const tFiltroApuntes &f, qint64 grupoTraspasos)
@@ -42,6 +42,8 @@ QString TextoFiltroApuntes(const tFiltroApuntes &f, qint64 grupoTraspasos)
         partes << QStringLiteral("(fecha >= '%1')").arg(FechaSql(f.fechaInicio));
     if (f.fechaFin.isValid())
         partes << QStringLiteral("(fecha <= '%1')").arg(FechaSql(f.fechaFin));
+    if (f.conciliado >= 0)
+        igual("fconciliado", f.conciliado > 0 ? 1 : 0);
     const QString texto = partes.join(QStringLiteral(" and "));
     ConvertirFiltro(texto, *DefinicionTabla(QStringLiteral("BdApuntes")));
     return texto;

@@ -22,6 +22,9 @@ struct tFiltroApuntes {
     QDate fechaInicio;
     QDate fechaFin;
     bool ocultarTraspasos = false;
+    // Frente al banco: 1 solo los conciliados, 0 los que no lo están (pendientes o
+    // punteados), -1 todos.
+    qint64 conciliado = -1;
 
     // true cuando algún filtro está puesto (también los traspasos ocultos).
     bool Activo() const;

@@ -18,6 +18,7 @@
 //
 // Todo se graba por los servicios (filas sueltas de EscrituraFilas y el servicio de
 // apuntes), dentro de la transacción de quien llama.
+#include <memory>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -117,6 +118,9 @@ public:
     // cerrado `id` si se da uno cerrado.
     QList<tApunteConciliacion> Apuntes(qint64 cuenta, qint64 id = 0);
     tCifrasConciliacion Cifras(qint64 id);
+    // Apuntes de la cuenta hasta la fecha final que el extracto deja pendientes (ni en él
+    // ni en uno cerrado anterior).
+    QList<tApunteConciliacion> Pendientes(qint64 id);
     QSet<qint64> Punteados(qint64 id);
 
     // --- Escrituras (en la transacción de quien llama) --------------------------
@@ -176,5 +180,10 @@ tPropuestaConciliacion ProponerConciliacion(TFormDatos &datos, qint64 cuenta, co
 // propia transacción. Devuelve el id del extracto.
 qint64 AplicarPropuesta(TFormDatos &datos, qint64 cuenta, const tPropuestaConciliacion &p, bool cerrar,
                         const QString &fichero = QString());
+
+class tDefinicionInforme;
+// Informe de un extracto: datos del extracto y cifras, apuntes conciliados (los
+// ajustes señalados), y apuntes pendientes hasta su fecha final.
+std::unique_ptr<tDefinicionInforme> CrearInformeConciliacion(TFormDatos &datos, qint64 id);
 
 } // namespace velquin

@@ -157,6 +157,21 @@ void TFormDatos::DefinirCampos()
         grupo(*t);
         tipoOperacion(*t, tipoDeOperacion);
     }
+    // Estado del apunte frente al banco: "C" conciliado, "P" punteado, "" pendiente.
+    TblApuntes.AnadirCalculado(
+        QStringLiteral("cEstado"), TipoCampo::Texto,
+        [this](const tRegistro &r) {
+            if (!r.TieneCampo(QStringLiteral("IdRegistro")))
+                return QVariant(QString());
+            if (r.Entero(QStringLiteral("fConciliado")) != 0)
+                return QVariant(LetraEstado(tEstadoConciliacion::Conciliado));
+            try {
+                return QVariant(LetraEstado(EstadoApunte(*this, r.Entero(QStringLiteral("IdRegistro")))));
+            } catch (const std::exception &) {
+                return QVariant(QString());
+            }
+        },
+        QStringLiteral("Estado"));
     alternativo(TblApuntes, QStringLiteral("cImporte"), QStringLiteral("Importe"));
     alternativo(TblApuntes, QStringLiteral("cSaldo"), QStringLiteral("Saldo"));
     alternativo(QryListados, QStringLiteral("cImporte"), QStringLiteral("Importe"));

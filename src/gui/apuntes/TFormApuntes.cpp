@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -38,6 +39,7 @@
 #include "gui/apuntes/TFormBuscarTexto.h"
 #include "gui/periodicos/TFormPeriodicos.h"
 #include "gui/importar/TFormImportar.h"
+#include "gui/conciliacion/TFormConciliacion.h"
 #include "gui/apuntes/TFormEdApuntes.h"
 #include "gui/apuntes/TFormEdTraspasos.h"
 #include "gui/apuntes/TFormFiltroFecha.h"
@@ -61,6 +63,7 @@ const tColumna kColumnas[] = {
     {"Fecha", "Fecha", 80},       {"sTipoOperacion", "Tipo Op.", 70}, {"sClase", "Clase", 140},
     {"sGrupo", "Grupo", 150},     {"Concepto", "Concepto", 260},      {"Importe", "Importe", 100},
     {"Saldo", "Saldo", 105},      {"cImporte", "Importe", 100},       {"cSaldo", "Saldo", 105},
+    {"cEstado", "C", 24}, // frente al banco: conciliado, punteado o pendiente
 };
 
 // Acción de quitar de cada parte del filtro, en el orden en que se crean.
@@ -275,6 +278,8 @@ void TFormApuntes::CrearAcciones()
          {"view-calendar-list", "x-office-calendar", "appointment-new"}, &TFormApuntes::AccPeriodicosExecute},
         {"AccImportar", "Importar movimientos del banco", QKeySequence(),
          {"document-import", "document-open", "folder-download"}, &TFormApuntes::AccImportarExecute},
+        {"AccConciliar", "Conciliar cuenta", QKeySequence(), {"dialog-ok-apply", "checkbox", "object-select"},
+         &TFormApuntes::AccConciliarExecute},
         {"AccImprimir", "Imprimir informes de apuntes", QKeySequence(Qt::CTRL | Qt::Key_P),
          {"document-print", "printer"}, &TFormApuntes::AccImprimirExecute},
         {"AccGraficos", "Presentar gráficos de los apuntes", QKeySequence(Qt::CTRL | Qt::Key_G),
@@ -448,6 +453,17 @@ QFrame *TFormApuntes::CrearBarrasFiltros()
     static_cast<QBoxLayout *>(barra2->layout())->addSpacing(12);
     m_luGrupo = lista(barra2, "LuGrupo", QStringLiteral("Grupo"), QStringLiteral("Filtro por grupo"),
                       "AccQuitarFiltroGrupo");
+    // Estado frente al banco (conciliación).
+    m_cbEstado = new QComboBox(barra2);
+    m_cbEstado->setObjectName(QStringLiteral("CbEstado"));
+    m_cbEstado->addItems({QStringLiteral("Todos"), QStringLiteral("Sin conciliar"), QStringLiteral("Conciliados")});
+    m_cbEstado->setToolTip(QStringLiteral("Filtro por estado de conciliación con el banco"));
+    static_cast<QBoxLayout *>(barra2->layout())->addWidget(m_cbEstado);
+    connect(m_cbEstado, &QComboBox::activated, this, [this](int i) {
+        m_filtro.conciliado = i == 0 ? -1 : i == 1 ? 0 : 1;
+        Aplicar_Filtros();
+        Actualizar_Sumas();
+    });
     int ancho = 0;
     for (QWidget *barra : {barra1, barra2})
         for (QLabel *l : barra->findChildren<QLabel *>())
@@ -577,7 +593,7 @@ void TFormApuntes::CrearMenus()
     m_popMenu->setObjectName(QStringLiteral("PopMenuApuntes"));
     for (QMenu *m : {m_menApuntes, m_popMenu}) {
         for (const char *a : {"AccAnadir", "AccEliminar", "AccEditar", "AccCopiar", "AccRealizarTraspaso",
-                              "AccPeriodicos", "AccImportar", "AccImprimir", "AccGraficos"})
+                              "AccPeriodicos", "AccImportar", "AccConciliar", "AccImprimir", "AccGraficos"})
             m->addAction(Accion(QString::fromLatin1(a)));
         m->addSeparator();
         m->addAction(Accion(QStringLiteral("AccBuscar")));
@@ -786,6 +802,9 @@ void TFormApuntes::ActualizarAcciones()
         Accion(QString::fromLatin1(q.nombre))->setEnabled(Puesta(q.parte));
     Accion(QStringLiteral("AccQuitarFiltroTodos"))->setEnabled(FiltroActivo());
     Accion(QStringLiteral("AccPresentarSaldos"))->setEnabled(m_filtro.cuenta >= 0);
+    Accion(QStringLiteral("AccConciliar"))->setEnabled(m_filtro.cuenta >= 0);
+    if (m_cbEstado)
+        m_cbEstado->setCurrentIndex(int(m_filtro.conciliado < 0 ? 0 : m_filtro.conciliado == 0 ? 1 : 2));
 }
 
 bool TFormApuntes::FiltroActivo() const
@@ -920,6 +939,7 @@ void TFormApuntes::AccQuitarFiltroTodosExecute()
     grupos.FijarFiltrado(false);
     DesactivarGrupo();
     PonerFechas(QDate(), QDate());
+    m_filtro.conciliado = -1;
     Aplicar_Filtros();
     PresentarSaldosSegunCuenta();
 }
@@ -1049,6 +1069,20 @@ void TFormApuntes::AccImportarExecute()
     }
     Actualizar_Sumas();
     m_grid->SeleccionarActual();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+// Conciliación de la cuenta filtrada con el extracto del banco.
+void TFormApuntes::AccConciliarExecute()
+{
+    if (m_filtro.cuenta < 0)
+        return;
+    {
+        TFormConciliacion ventana(m_filtro.cuenta, window());
+        ventana.exec();
+    }
+    Aplicar_Filtros();
+    Actualizar_Sumas();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 

@@ -15,6 +15,7 @@
 #include "gui/apuntes/ModoApunte.h"
 
 class QAction;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -128,6 +129,7 @@ public Q_SLOTS:
     void AccRealizarTraspasoExecute();
     void AccPeriodicosExecute();
     void AccImportarExecute();
+    void AccConciliarExecute();
     void AccImprimirExecute();
     void AccGraficosExecute();
     void AccBuscarExecute();
@@ -214,6 +216,7 @@ private:
     QLineEdit *m_editConta = nullptr;
     QPlainTextEdit *m_memoNotas = nullptr;
 
+    QComboBox *m_cbEstado = nullptr;
     tFiltroApuntes m_filtro;
     int m_altoInfoGuardado = 0;
     bool m_mostrada = false;

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "../datos/ApoyoDatos.h"
 #include "core/comun/Excepcion.h"
+#include "core/copias/CopiaSeguridad.h"
 #include "core/conciliacion/Conciliacion.h"
 #include "core/importar/Importacion.h"
 
@@ -377,6 +379,41 @@ TEST_F(ConciliacionTest, CarpetaViejaConApuntesConciliadosRecibeElExtractoAnteri
     // Abrir de nuevo no crea otro.
     Abrir();
     EXPECT_EQ(tServicioConciliacion(*d).Extractos(nomina).size(), 1);
+}
+
+TEST_F(ConciliacionTest, CopiaYRestauracionLlevanLosExtractosYElBloqueo)
+{
+    const qint64 a = Apunte(nomina, 4, -2000);
+    Conciliar(nomina, QStringLiteral("2026-03"), QDate(2026, 3, 31), C(98000), {a});
+    QTemporaryDir tmp;
+    const QString archivo = tmp.filePath(QStringLiteral("copia.bck"));
+    d.reset();
+    const tResultadoCopia c = RealizarCopia(datos.Carpeta(), archivo);
+    ASSERT_TRUE(c.bien) << qPrintable(c.error);
+    // Tras la copia se reabre y se cambia el importe; la restauración vuelve a lo conciliado.
+    Abrir();
+    {
+        tServicioConciliacion s(*d);
+        tConciliacion cerrada;
+        ASSERT_TRUE(s.UltimaCerrada(nomina, &cerrada));
+        ASSERT_EQ(Intentar([&] { s.Reabrir(cerrada.id); }), QString());
+        tApunte x = Leido(a);
+        x.importe = C(2500);
+        ASSERT_EQ(Intentar([&] { tServicioApuntes(*d).Cambiar(x); }), QString());
+    }
+    d.reset();
+    tRestauracion r(archivo, datos.Carpeta());
+    ASSERT_TRUE(r.LeerConfiguracionCopia().bien);
+    const tResultadoCopia res = r.Restaurar();
+    ASSERT_TRUE(res.bien) << qPrintable(res.error);
+    EXPECT_TRUE(res.quitados.isEmpty()) << qPrintable(res.quitados.join(QLatin1Char(',')));
+    Abrir();
+    EXPECT_TRUE(EstaConciliado(*d, a));
+    EXPECT_EQ(Leido(a).ImporteConSigno(), C(-2000));
+    EXPECT_TRUE(tServicioConciliacion(*d).UltimaCerrada(nomina, nullptr));
+    tApunte x = Leido(a);
+    x.fecha = x.fecha.addDays(1);
+    EXPECT_FALSE(Intentar([&] { tServicioApuntes(*d).Cambiar(x); }).isEmpty());
 }
 
 } // namespace
