@@ -456,7 +456,7 @@ QFrame *TFormApuntes::CrearBarrasFiltros()
     // Estado frente al banco (conciliación).
     m_cbEstado = new QComboBox(barra2);
     m_cbEstado->setObjectName(QStringLiteral("CbEstado"));
-    m_cbEstado->addItems({QStringLiteral("Todos"), QStringLiteral("Sin conciliar"), QStringLiteral("Conciliados")});
+    m_cbEstado->addItems({QStringLiteral("Todos los estados"), QStringLiteral("Sin conciliar"), QStringLiteral("Conciliados")});
     m_cbEstado->setToolTip(QStringLiteral("Filtro por estado de conciliación con el banco"));
     static_cast<QBoxLayout *>(barra2->layout())->addWidget(m_cbEstado);
     connect(m_cbEstado, &QComboBox::activated, this, [this](int i) {
