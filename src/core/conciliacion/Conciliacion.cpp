@@ -260,6 +260,34 @@ qint64 ConciliadosEntre(TFormDatos &datos, const QList<qint64> &ids)
     return n;
 }
 
+QList<qint64> PunteadosAbiertos(TFormDatos &datos, qint64 cuenta)
+{
+    QList<qint64> r;
+    tConexion &db = datos.DbVelquin;
+    tUsoConexion uso(db);
+    if (!HayTablasConciliacion(db))
+        return r;
+    tSentencia s(db, QStringLiteral("SELECT p.IdApunte FROM AuxConciliados p JOIN AuxConciliaciones k ON k.IdRegistro = "
+                                    "p.pConciliacion JOIN BdApuntes a ON a.IdRegistro = p.IdApunte WHERE k.fCerrada = 0 "
+                                    "AND (?1 < 0 OR a.pCuenta = ?1)"));
+    s.EnlazarEntero(1, cuenta);
+    while (s.Paso())
+        r << s.Entero(0);
+    return r;
+}
+
+Dinero SaldoConciliado(TFormDatos &datos, qint64 cuenta)
+{
+    tConexion &db = datos.DbVelquin;
+    tUsoConexion uso(db);
+    return DeEntero(db.ValorUnico(QStringLiteral("SELECT SUMAR_IMPORTES(ifnull((SELECT SaldoInicial FROM BdCuentas WHERE "
+                                                 "IndCuenta = ?1), 0), ifnull((SELECT sum(%1) FROM BdApuntes a WHERE "
+                                                 "a.pCuenta = ?1 AND a.fConciliado = 1), 0))")
+                                      .arg(kConSigno),
+                                  {cuenta})
+                        .toLongLong());
+}
+
 // --- Servicio ---------------------------------------------------------------------
 
 tServicioConciliacion::tServicioConciliacion(TFormDatos &datos) : m_datos(datos), m_db(datos.DbVelquin) {}

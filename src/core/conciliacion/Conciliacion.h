@@ -95,6 +95,12 @@ QString MensajeConciliado(TFormDatos &datos, qint64 idApunte, const QString &acc
 // Cuántos de los apuntes dados (o con un campo de catálogo igual a un valor) están conciliados.
 qint64 ConciliadosPorCatalogo(TFormDatos &datos, const QString &campo, qint64 valor);
 qint64 ConciliadosEntre(TFormDatos &datos, const QList<qint64> &ids);
+// IdRegistro de los apuntes punteados en los extractos abiertos (solo los de la cuenta,
+// su IndCuenta, si se da una).
+QList<qint64> PunteadosAbiertos(TFormDatos &datos, qint64 cuenta = -1);
+// Saldo conciliado de la cuenta (IndCuenta): su saldo inicial más los apuntes
+// conciliados, exacto. Una sola consulta.
+Dinero SaldoConciliado(TFormDatos &datos, qint64 cuenta);
 
 // El grupo reservado de los ajustes ("Ajuste de conciliación" en "Grupos Especiales").
 extern const char *const kGrupoAjuste;

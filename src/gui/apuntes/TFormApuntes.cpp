@@ -39,6 +39,7 @@
 #include "gui/apuntes/TFormBuscarTexto.h"
 #include "gui/periodicos/TFormPeriodicos.h"
 #include "gui/importar/TFormImportar.h"
+#include "core/conciliacion/Conciliacion.h"
 #include "gui/conciliacion/TFormConciliacion.h"
 #include "gui/apuntes/TFormEdApuntes.h"
 #include "gui/apuntes/TFormEdTraspasos.h"
@@ -456,11 +457,13 @@ QFrame *TFormApuntes::CrearBarrasFiltros()
     // Estado frente al banco (conciliación).
     m_cbEstado = new QComboBox(barra2);
     m_cbEstado->setObjectName(QStringLiteral("CbEstado"));
-    m_cbEstado->addItems({QStringLiteral("Todos los estados"), QStringLiteral("Sin conciliar"), QStringLiteral("Conciliados")});
+    // En el orden de tFiltroApuntes::Estado.
+    m_cbEstado->addItems({QStringLiteral("Todos los estados"), QStringLiteral("Pendientes"), QStringLiteral("Punteados"),
+                          QStringLiteral("Conciliados"), QStringLiteral("Sin conciliar")});
     m_cbEstado->setToolTip(QStringLiteral("Filtro por estado de conciliación con el banco"));
     static_cast<QBoxLayout *>(barra2->layout())->addWidget(m_cbEstado);
     connect(m_cbEstado, &QComboBox::activated, this, [this](int i) {
-        m_filtro.conciliado = i == 0 ? -1 : i == 1 ? 0 : 1;
+        m_filtro.estado = static_cast<tFiltroApuntes::Estado>(i);
         Aplicar_Filtros();
         Actualizar_Sumas();
     });
@@ -528,6 +531,19 @@ QFrame *TFormApuntes::CrearPnlDatos()
         g->addWidget(alternativos[i], 1, 2 + 2 * i);
         m_filaAlternativa << alternativos[i];
     }
+    // Saldo de lo conciliado de la cuenta filtrada, junto a su saldo.
+    m_lblSaldoConciliado = new QLabel(QStringLiteral("Saldo conciliado"), m_pnlSumas);
+    m_lblSaldoConciliado->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont negrita = m_lblSaldoConciliado->font();
+    negrita.setBold(true);
+    m_lblSaldoConciliado->setFont(negrita);
+    m_pnlSaldoConciliado = PanelImporte(m_pnlSumas, "PnlSaldoConciliado",
+                                        QStringLiteral("Saldo inicial de la cuenta más sus apuntes conciliados"));
+    m_lblSaldoConciliado->setBuddy(m_pnlSaldoConciliado);
+    g->addWidget(m_lblSaldoConciliado, 0, 7);
+    g->addWidget(m_pnlSaldoConciliado, 0, 8);
+    m_lblSaldoConciliado->hide();
+    m_pnlSaldoConciliado->hide();
     v->addWidget(m_pnlSumas);
     return m_pnlDatos;
 }
@@ -804,7 +820,7 @@ void TFormApuntes::ActualizarAcciones()
     Accion(QStringLiteral("AccPresentarSaldos"))->setEnabled(m_filtro.cuenta >= 0);
     Accion(QStringLiteral("AccConciliar"))->setEnabled(m_filtro.cuenta >= 0);
     if (m_cbEstado)
-        m_cbEstado->setCurrentIndex(int(m_filtro.conciliado < 0 ? 0 : m_filtro.conciliado == 0 ? 1 : 2));
+        m_cbEstado->setCurrentIndex(int(m_filtro.estado));
 }
 
 bool TFormApuntes::FiltroActivo() const
@@ -860,8 +876,9 @@ void TFormApuntes::Actualizar_Sumas()
             return;
         }
     }
-    const Dinero diferencia = s.Diferencia();
     const QString principal = FormatoImporte(false, true);
+    ActualizarSaldoConciliado(principal);
+    const Dinero diferencia = s.Diferencia();
     m_pnlEntradas->setText(FormatearImporte(s.ingresos, principal));
     m_pnlSalidas->setText(FormatearImporte(s.gastos, principal));
     m_pnlDiferencia->setText(FormatearImporte(diferencia, principal));
@@ -873,6 +890,24 @@ void TFormApuntes::Actualizar_Sumas()
     const QColor color = diferencia < Dinero() ? QColor(Qt::red) : QColor(0, 0, 128);
     PonerColorTexto(m_pnlDiferencia, color);
     PonerColorTexto(m_pnlDiferenciaAlt, color);
+}
+
+// Con una cuenta filtrada, su saldo conciliado; sin cuenta no se muestra.
+void TFormApuntes::ActualizarSaldoConciliado(const QString &formato)
+{
+    const bool ver = m_filtro.cuenta >= 0 && Tabla().Activa();
+    m_lblSaldoConciliado->setVisible(ver);
+    m_pnlSaldoConciliado->setVisible(ver);
+    if (!ver)
+        return;
+    try {
+        const Dinero saldo = SaldoConciliado(*FormDatos(), m_filtro.cuenta);
+        m_pnlSaldoConciliado->setText(FormatearImporte(saldo, formato));
+        PonerColorTexto(m_pnlSaldoConciliado, saldo < Dinero() ? QColor(Qt::red) : QColor(0, 0, 128));
+    } catch (const std::exception &e) {
+        m_pnlSaldoConciliado->clear();
+        ReportarError(e, QStringLiteral("Error al calcular el saldo conciliado de la cuenta."));
+    }
 }
 
 // Un clic (o un paso arriba/abajo) en una lista: con algo elegido, filtra por ello.
@@ -939,7 +974,7 @@ void TFormApuntes::AccQuitarFiltroTodosExecute()
     grupos.FijarFiltrado(false);
     DesactivarGrupo();
     PonerFechas(QDate(), QDate());
-    m_filtro.conciliado = -1;
+    m_filtro.estado = tFiltroApuntes::Estado::Todos;
     Aplicar_Filtros();
     PresentarSaldosSegunCuenta();
 }

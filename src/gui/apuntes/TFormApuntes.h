@@ -81,6 +81,7 @@ public:
     QLabel *PnlEntradasAlt() const { return m_pnlEntradasAlt; }
     QLabel *PnlSalidasAlt() const { return m_pnlSalidasAlt; }
     QLabel *PnlDiferenciaAlt() const { return m_pnlDiferenciaAlt; }
+    QLabel *PnlSaldoConciliado() const { return m_pnlSaldoConciliado; }
     QFrame *PnlInfo() const { return m_pnlInfo; }
     QSplitter *Splitter() const { return m_splitter; }
     QLineEdit *EditCuenta() const { return m_editCuenta; }
@@ -159,6 +160,7 @@ private:
     void CargarListaGrupos();
     void ColumnasMoneda();
     void ColumnasSaldo();
+    void ActualizarSaldoConciliado(const QString &formato);
     void PresentarSaldosSegunCuenta();
     void DesactivarGrupo();
     tComboBusqueda *Lista(tParteFiltro parte) const;
@@ -210,6 +212,8 @@ private:
     QLabel *m_pnlSalidasAlt = nullptr;
     QLabel *m_pnlDiferenciaAlt = nullptr;
     QList<QWidget *> m_filaAlternativa;
+    QLabel *m_lblSaldoConciliado = nullptr;
+    QLabel *m_pnlSaldoConciliado = nullptr;
     QFrame *m_pnlInfo = nullptr;
     QSplitter *m_splitter = nullptr;
     QLineEdit *m_editCuenta = nullptr;

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include "../datos/ApoyoDatos.h"
+#include "core/apuntes/FiltroApuntes.h"
+#include "core/bd/Filtro.h"
 #include "core/comun/Excepcion.h"
 #include "core/copias/CopiaSeguridad.h"
 #include "core/conciliacion/Conciliacion.h"
@@ -151,6 +153,66 @@ TEST_F(ConciliacionTest, AritmeticaExactaYCierreSoloConDiferenciaCero)
     }
     // La diezmilésima no se muestra como cero.
     EXPECT_NE(TextoImporteExacto(Dinero::DesdeDiezmilesimas(1)), TextoImporteExacto(Dinero()));
+}
+
+TEST_F(ConciliacionTest, FiltroDeLosTresEstadosYSaldoConciliado)
+{
+    const qint64 a1 = Apunte(nomina, 1, 10000), a2 = Apunte(nomina, 2, -3000), a3 = Apunte(nomina, 3, 500),
+                 a4 = Apunte(nomina, 4, -200), v1 = Apunte(visa, 5, -1234);
+    // a1 conciliado (extracto cerrado); a2 y a3 punteados en el abierto; a4 pendiente;
+    // v1 punteado en el abierto de otra cuenta.
+    const qint64 febrero = Conciliar(nomina, QStringLiteral("2026-02"), QDate(2026, 3, 1), C(110000), {a1});
+    const qint64 marzo = Conciliar(nomina, QStringLiteral("2026-03"), QDate(2026, 3, 31), C(107500), {a2, a3}, false);
+    Conciliar(visa, QStringLiteral("2026-03"), QDate(2026, 3, 31), C(-26284), {v1}, false);
+    ASSERT_GT(febrero, 0);
+    ASSERT_GT(marzo, 0);
+
+    auto filtrados = [&](tFiltroApuntes::Estado estado, qint64 cuenta, const QList<qint64> &extra = {}) {
+        tFiltroApuntes f;
+        f.estado = estado;
+        f.cuenta = cuenta;
+        QList<qint64> punteados = PunteadosAbiertos(*d, cuenta);
+        const QString texto = extra.isEmpty() ? TextoFiltroApuntes(f, *d) : TextoFiltroApuntes(f, 0, punteados + extra);
+        const QString sql = ConvertirFiltro(texto, *DefinicionTabla(QStringLiteral("BdApuntes"))).sql;
+        QSet<qint64> r;
+        tUsoConexion uso(d->DbVelquin);
+        tSentencia s(d->DbVelquin, QStringLiteral("SELECT IdRegistro FROM BdApuntes WHERE ") +
+                                       (sql.isEmpty() ? QStringLiteral("1") : sql));
+        while (s.Paso())
+            r.insert(s.Entero(0));
+        return r;
+    };
+    using E = tFiltroApuntes::Estado;
+    const struct {
+        E estado;
+        qint64 cuenta;
+        QSet<qint64> esperados;
+    } casos[] = {
+        {E::Todos, nomina, {a1, a2, a3, a4}},      {E::Pendientes, nomina, {a4}},
+        {E::Punteados, nomina, {a2, a3}},          {E::Conciliados, nomina, {a1}},
+        {E::SinConciliar, nomina, {a2, a3, a4}},   {E::Punteados, -1, {a2, a3, v1}},
+        {E::Pendientes, -1, {a4}},                 {E::Punteados, visa, {v1}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(filtrados(c.estado, c.cuenta), c.esperados) << int(c.estado) << " cuenta " << c.cuenta;
+    // Miles de punteados sueltos no rompen la consulta (ni cambian lo que pasa).
+    QList<qint64> muchos;
+    for (qint64 i = 0; i < 5000; ++i)
+        muchos << 100000 + 2 * i;
+    EXPECT_EQ(filtrados(E::Punteados, nomina, muchos), (QSet<qint64>{a2, a3}));
+    EXPECT_EQ(filtrados(E::Pendientes, nomina, muchos), (QSet<qint64>{a4}));
+
+    // Saldo conciliado: inicial de la cuenta más lo conciliado, exacto; lo punteado no cuenta.
+    EXPECT_EQ(SaldoConciliado(*d, nomina), C(110000));
+    EXPECT_EQ(SaldoConciliado(*d, visa), C(-25050));
+    tServicioConciliacion s(*d);
+    EXPECT_EQ(Intentar([&] { s.Cerrar(marzo); }), QString());
+    EXPECT_EQ(SaldoConciliado(*d, nomina), C(107500));
+    EXPECT_EQ(filtrados(E::Punteados, nomina), QSet<qint64>());
+    EXPECT_EQ(filtrados(E::Conciliados, nomina), (QSet<qint64>{a1, a2, a3}));
+    EXPECT_EQ(Intentar([&] { s.Reabrir(marzo); }), QString());
+    EXPECT_EQ(SaldoConciliado(*d, nomina), C(110000));
+    EXPECT_EQ(filtrados(E::Punteados, nomina), (QSet<qint64>{a2, a3}));
 }
 
 TEST_F(ConciliacionTest, AjusteExplicitoCierraYReabrirSoloElUltimo)

@@ -2,6 +2,7 @@
 // ("1.250,00"), el punteo con la barra espaciadora y la diferencia exacta, Cerrar solo a
 // cero, Posponer que conserva todo y Cancelar que quita solo lo de esta vez, el ajuste.
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,6 +93,56 @@ private Q_SLOTS:
         QVERIFY(tServicioConciliacion(e.d()).UltimaCerrada(e.banco, &c));
         QCOMPARE(c.extracto, QStringLiteral("2024-03"));
         QCOMPARE(c.saldoFinal, Dinero::DesdeCentimos(278097));
+        QVERIFY2(r.Completo(), qPrintable(r.Informe()));
+    }
+
+    void diarioFiltraPorEstadoYMuestraElSaldoConciliado()
+    {
+        EntornoDiario e;
+        Respondedor r;
+        const qint64 luz = e.Mov(e.banco, e.luz, QDate(2024, 3, 3), 1, 4523);
+        e.Mov(e.banco, e.comida, QDate(2024, 3, 5), 1, 2380);
+        e.Mov(e.banco, e.comida, QDate(2024, 3, 6), 1, 100);
+        Opciones().FijarContaFiltroApuntes(1);
+        TFormApuntes diario;
+        diario.show();
+        QLabel *saldo = diario.PnlSaldoConciliado();
+        QVERIFY(saldo && !saldo->isVisible()); // sin cuenta filtrada
+        Elegir(diario.LuCuenta(), e.banco);
+        QTRY_VERIFY(saldo->isVisible());
+        QCOMPARE(saldo->text(), QStringLiteral("1.000,00 €"));
+        auto *cb = diario.findChild<QComboBox *>(QStringLiteral("CbEstado"));
+        QVERIFY(cb);
+        auto filtrar = [&](const QString &texto) {
+            const int i = cb->findText(texto);
+            cb->setCurrentIndex(i);
+            Q_EMIT cb->activated(i);
+            return i < 0 ? -1 : diario.Tabla().RecordCount();
+        };
+        // Se puntea la luz y se pospone: punteada, no conciliada.
+        QVERIFY(ConVentanaModal<TFormConciliacion>(
+            [&] { diario.Accion(QStringLiteral("AccConciliar"))->trigger(); },
+            [&](TFormConciliacion *v) {
+                Teclear(v->EditFechaFin(), QStringLiteral("31032024"));
+                Teclear(v->EditSaldoFinal(), QStringLiteral("954,77"));
+                Puntear(*v, 0);
+                v->findChild<QPushButton *>(QStringLiteral("BtnPosponer"))->click();
+            }));
+        QCOMPARE(filtrar(QStringLiteral("Punteados")), 1);
+        QCOMPARE(diario.Tabla().IdActual(), luz);
+        QCOMPARE(filtrar(QStringLiteral("Pendientes")), 2);
+        QCOMPARE(filtrar(QStringLiteral("Sin conciliar")), 3);
+        QCOMPARE(filtrar(QStringLiteral("Conciliados")), 0);
+        QCOMPARE(saldo->text(), QStringLiteral("1.000,00 €")); // lo punteado no cuenta
+        // Al cerrar el extracto el diario se pone al día: filtro y saldo conciliado.
+        QVERIFY(ConVentanaModal<TFormConciliacion>([&] { diario.Accion(QStringLiteral("AccConciliar"))->trigger(); },
+                                                   [&](TFormConciliacion *v) { v->BtnCerrar()->click(); }));
+        QCOMPARE(diario.Tabla().RecordCount(), 1);
+        QCOMPARE(saldo->text(), QStringLiteral("954,77 €"));
+        QCOMPARE(filtrar(QStringLiteral("Punteados")), 0);
+        QCOMPARE(filtrar(QStringLiteral("Todos los estados")), 3);
+        diario.Accion(QStringLiteral("AccQuitarFiltroCuenta"))->trigger();
+        QTRY_VERIFY(!saldo->isVisible());
         QVERIFY2(r.Completo(), qPrintable(r.Informe()));
     }
 
