@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "core/historial/Historial.h"
+#include "core/conciliacion/Conciliacion.h"
 #include "core/comun/Excepcion.h"
 #include "core/comun/Reloj.h"
 #include "core/bd/CrearBaseDatos.h"
@@ -259,6 +260,8 @@ private:
             }
         }
         lote.Terminar(); // saldos y estadísticas de cada cuenta y contabilidad, una vez
+        // Lo conciliado de cada cuenta forma su primer extracto ("anterior").
+        CrearConciliacionesAnteriores(d);
     }
 
     // Unas decenas de apuntes y traspasos periódicos (nómina, alquileres, seguros

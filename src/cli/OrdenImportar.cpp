@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "cli/Orden.h"
+#include "cli/OrdenConciliar.h"
 #include "core/comun/Excepcion.h"
 #include "core/comun/FormatosPrograma.h"
 #include "core/opciones/Opciones.h"
@@ -312,6 +313,8 @@ int EjecutarImportar(const tArgumentos &args)
             throw ErrorVelquin(QStringLiteral("No se ha importado ningún movimiento en la cuenta %1: %2.")
                                    .arg(destino.cuenta, MotivoTodoONada(0, resumen.rechazados)));
         Escribir(QStringLiteral("No hay movimientos nuevos con grupo que importar en la cuenta %1.").arg(destino.cuenta));
+        if (args.Tiene(QStringLiteral("conciliar")))
+            return ConciliarConFichero(datos, o.cuenta, destino.cuenta, *cuentaFichero, {}, QFileInfo(p.ruta).fileName());
         return SalidaBien;
     }
     tResultadoImportacion r;
@@ -346,10 +349,21 @@ int EjecutarImportar(const tArgumentos &args)
                  .arg(r.importados)
                  .arg(destino.cuenta, Omitidos(resumen)));
     CompararSaldo(imp, o.cuenta, *cuentaFichero, resumen.ultima);
+    if (args.Tiene(QStringLiteral("conciliar")))
+        return ConciliarConFichero(datos, o.cuenta, destino.cuenta, *cuentaFichero,
+                                   ApuntesDeImportacion(datos, r.importacion), QFileInfo(p.ruta).fileName());
     return SalidaBien;
 }
 
 } // namespace
+
+qint64 BuscarCuentaOrden(TFormDatos &datos, const QString &texto, QString *nombre)
+{
+    tConexion &db = datos.DbVelquin;
+    tUsoConexion uso(db);
+    return BuscarNombre(db, QStringLiteral("SELECT IndCuenta, Cuenta FROM BdCuentas ORDER BY Cuenta COLLATE ESP"), texto,
+                        QStringLiteral("ninguna cuenta"), nombre);
+}
 
 tOrden OrdenImportar()
 {
@@ -369,10 +383,12 @@ tOrden OrdenImportar()
         "  (importe 0,00...) se dice con su línea y su motivo, y se importa lo demás; con\n"
         "  --todo-o-nada, si hay alguno no se importa nada y se sale con 2. Sale con 2 también si\n"
         "  no se puede leer ningún movimiento. --simular muestra lo que se importaría, con los\n"
-        "  grupos propuestos, los duplicados y los rechazados, y no graba nada.");
+        "  grupos propuestos, los duplicados y los rechazados, y no graba nada. --conciliar, tras\n"
+        "  importar, concilia la cuenta con el extracto del fichero (lo importado y los duplicados,\n"
+        "  punteados): si cuadra con el banco lo cierra; si no, lo deja pendiente y sale con 2.");
     for (const char *c : {"carpeta", "cuenta", "contabilidad", "formato", "cuenta-fichero"})
         o.opciones.append({QString::fromLatin1(c), true});
-    for (const char *b : {"simular", "fecha-valor", "todo-o-nada"})
+    for (const char *b : {"simular", "fecha-valor", "todo-o-nada", "conciliar"})
         o.opciones.append({QString::fromLatin1(b), false});
     o.ejecutar = EjecutarImportar;
     return o;

@@ -12,6 +12,7 @@ tOrden OrdenImportar();
 // Historial de cambios.
 tOrden OrdenHistorial();
 tOrden OrdenDeshacer();
+tOrden OrdenConciliar();
 
 const QList<tOrden> &OrdenesPrograma()
 {
@@ -23,6 +24,7 @@ const QList<tOrden> &OrdenesPrograma()
         OrdenImportar(),
         OrdenHistorial(),
         OrdenDeshacer(),
+        OrdenConciliar(),
     };
     return ordenes;
 }

@@ -5,6 +5,7 @@
 // igual. El texto sale en la sintaxis de filtros de las tablas, por ejemplo
 //   (pconta = 1) and (pcuenta = 3) and (pgrupo <> 7)
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace velquin {
@@ -22,6 +23,10 @@ struct tFiltroApuntes {
     QDate fechaInicio;
     QDate fechaFin;
     bool ocultarTraspasos = false;
+    // Frente al banco: pendientes (en ningún extracto), punteados (en el extracto
+    // abierto de su cuenta), conciliados, o sin conciliar (pendientes y punteados).
+    enum class Estado { Todos, Pendientes, Punteados, Conciliados, SinConciliar };
+    Estado estado = Estado::Todos;
 
     // true cuando algún filtro está puesto (también los traspasos ocultos).
     bool Activo() const;
@@ -30,9 +35,11 @@ struct tFiltroApuntes {
 // Texto del filtro en este orden: tipo, contabilidad, cuenta, clase, grupo (o
 // traspasos ocultos) y fechas; vacío si no hay nada. `grupoTraspasos` es el
 // IndGrupo del grupo "Traspasos" (0 si no existe). Lanza si el texto que resulta
-// no lo admite la tabla de apuntes.
-QString TextoFiltroApuntes(const tFiltroApuntes &filtro, qint64 grupoTraspasos);
-// El mismo, buscando el grupo de traspasos en el módulo de datos.
+// no lo admite la tabla de apuntes. `punteados`: IdRegistro de los apuntes punteados
+// en los extractos abiertos (solo cuentan con el estado pendientes o punteados).
+QString TextoFiltroApuntes(const tFiltroApuntes &filtro, qint64 grupoTraspasos,
+                           const QList<qint64> &punteados = {});
+// El mismo, buscando el grupo de traspasos y los punteados en el módulo de datos.
 QString TextoFiltroApuntes(const tFiltroApuntes &filtro, TFormDatos &datos);
 
 } // namespace velquin

@@ -5,6 +5,8 @@
 
 #include "core/bd/Conexion.h"
 #include "core/bd/ConjuntoDatos.h"
+#include "core/bd/EscrituraFilas.h"
+#include "core/conciliacion/Conciliacion.h"
 #include "core/bd/Esquema.h"
 #include "core/datos/ModuloDatos.h"
 
@@ -240,10 +242,15 @@ void tServicioApuntes::Cambiar(const tApunte &nuevo)
     if (!Leer(nuevo.id, antes))
         throw EErrorMotor(CodigoMotor::RegistroBorrado,
                           QStringLiteral("El apunte %1 ya no existe.").arg(nuevo.id));
+    // La marca de conciliado no cambia por aquí (FijarConciliado).
+    tApunte nuevoConMarca = nuevo;
+    nuevoConMarca.conciliado = antes.conciliado;
+    const tApunte &nuevoReal = nuevoConMarca;
+    ExigirNoConciliado(antes, nuevoReal);
     tApunte otro;
     const qint64 pareja = Pareja(nuevo.id);
     if (pareja <= 0 || !Leer(pareja, otro)) {
-        CambiarUno(antes, nuevo);
+        CambiarUno(antes, nuevoReal);
         return;
     }
     // Traspaso con pareja: lo común cambia en los dos apuntes.
@@ -260,8 +267,44 @@ void tServicioApuntes::Cambiar(const tApunte &nuevo)
     if (antes.fecha.isValid() && otro.fecha.isValid())
         otroNuevo.fecha = otro.fecha.addDays(antes.fecha.daysTo(nuevo.fecha));
     Comprobar(otroNuevo);
-    CambiarUno(antes, nuevo);
+    ExigirNoConciliado(otro, otroNuevo);
+    CambiarUno(antes, nuevoReal);
     CambiarUno(otro, otroNuevo);
+}
+
+void tServicioApuntes::ExigirNoConciliado(const tApunte &antes, const tApunte &nuevo)
+{
+    const bool mueve = antes.cuenta != nuevo.cuenta || antes.fecha != nuevo.fecha ||
+                       antes.ImporteConSigno() != nuevo.ImporteConSigno();
+    if (!mueve)
+        return;
+    if (antes.conciliado)
+        throw ErrorVelquin(MensajeConciliado(m_datos, antes.id, QStringLiteral("cambiarlo")));
+    if (antes.cuenta != nuevo.cuenta)
+        QuitarPunteo(antes.id);
+}
+
+void tServicioApuntes::ExigirNoConciliado(const tApunte &antes, const QString &accion) const
+{
+    if (antes.conciliado)
+        throw ErrorVelquin(MensajeConciliado(m_datos, antes.id, accion));
+}
+
+void tServicioApuntes::QuitarPunteo(qint64 id)
+{
+    tUsoConexion uso(m_db);
+    if (!HayTablasConciliacion(m_db))
+        return;
+    const QVariant fila = m_db.ValorUnico(QStringLiteral("SELECT IdRegistro FROM AuxConciliados WHERE IdApunte = ?1"), {id});
+    if (fila.isValid())
+        BorrarFila(m_db, QStringLiteral("AuxConciliados"), fila.toLongLong());
+}
+
+void tServicioApuntes::FijarConciliado(qint64 id, bool conciliado)
+{
+    ExigirTransaccion();
+    tUsoConexion uso(m_db);
+    CambiarFila(m_db, kApuntes, id, {{QStringLiteral("fConciliado"), conciliado}});
 }
 
 void tServicioApuntes::CambiarUno(const tApunte &antes, const tApunte &nuevo)
@@ -307,6 +350,12 @@ void tServicioApuntes::Eliminar(qint64 id)
     tApunte otro;
     const qint64 pareja = Pareja(id);
     const bool conPareja = pareja > 0 && Leer(pareja, otro);
+    ExigirNoConciliado(antes, QStringLiteral("borrarlo"));
+    if (conPareja)
+        ExigirNoConciliado(otro, QStringLiteral("borrarlo"));
+    QuitarPunteo(antes.id);
+    if (conPareja)
+        QuitarPunteo(otro.id);
     Separar(id);
     EliminarUno(antes);
     if (conPareja)
@@ -450,6 +499,20 @@ qint64 tServicioApuntes::EliminarPorCatalogo(const QString &campo, qint64 valor)
                                      "WHERE %1 = ?1)")
                           .arg(columna),
                       {valor});
+    // Los punteos y conciliaciones de los apuntes que se borran.
+    if (HayTablasConciliacion(m_db)) {
+        QList<qint64> filas;
+        {
+            tSentencia s(m_db, QStringLiteral("SELECT k.IdRegistro FROM AuxConciliados k JOIN BdApuntes a ON "
+                                              "a.IdRegistro = k.IdApunte WHERE a.%1 = ?1")
+                                   .arg(columna));
+            s.EnlazarEntero(1, valor);
+            while (s.Paso())
+                filas << s.Entero(0);
+        }
+        for (qint64 f : std::as_const(filas))
+            BorrarFila(m_db, QStringLiteral("AuxConciliados"), f);
+    }
     m_db.Ejecutar(QStringLiteral("DELETE FROM BdApuntes WHERE %1 = ?1").arg(columna), {valor});
     const qint64 borrados = sqlite3_changes(m_db.Manejador());
     m_db.NotificarCambio(kApuntes, {}, true);
@@ -511,6 +574,8 @@ bool tLoteApuntes::Eliminar(qint64 id)
     tApunte antes;
     if (!m_servicio.Leer(id, antes))
         return false;
+    m_servicio.ExigirNoConciliado(antes, QStringLiteral("borrarlo"));
+    m_servicio.QuitarPunteo(id);
     m_servicio.Separar(id);
     m_servicio.m_db.Ejecutar(QStringLiteral("DELETE FROM BdApuntes WHERE IdRegistro = ?1"), {id});
     if (!m_cuentas.contains(antes.cuenta))

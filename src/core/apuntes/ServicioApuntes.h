@@ -125,7 +125,8 @@ public:
 
     // Borrado de todos los apuntes cuyo campo (pConta, pCuenta, pClase o pGrupo)
     // vale `valor`: el borrado en cascada de los catálogos. Recalcula las cuentas
-    // y contabilidades afectadas. Devuelve cuántos se borraron.
+    // y contabilidades afectadas. Devuelve cuántos se borraron. También los conciliados
+    // (la ventana lo pregunta antes, con ConciliadosPorCatalogo), que salen de su extracto.
     qint64 EliminarPorCatalogo(const QString &campo, qint64 valor);
 
     // Los apuntes del grupo pasan a la clase dada (al cambiar de clase un grupo).
@@ -134,6 +135,10 @@ public:
     // Recalcula toda la cuenta desde su saldo inicial y sus estadísticas (tras
     // cambiar el saldo inicial, o al dar de alta la cuenta).
     void RecalcularCuenta(qint64 cuenta);
+
+    // Marca (o desmarca) el apunte como conciliado: solo lo hace la conciliación al
+    // cerrar o reabrir un extracto. El editor no cambia esta marca.
+    void FijarConciliado(qint64 id, bool conciliado);
 
     // Lee un apunte; false si no existe.
     bool Leer(qint64 id, tApunte &a) const;
@@ -157,6 +162,11 @@ private:
     bool HayParejas() const;
     void AnotarPareja(const tIdsTraspaso &ids);
     void Estadisticas(const QList<qint64> &cuentas, const QList<qint64> &contas);
+    // Un apunte conciliado no cambia de importe, fecha ni cuenta ni se borra: lanza con
+    // el extracto que lo tiene. Uno punteado pierde su punteo si se borra o cambia de cuenta.
+    void ExigirNoConciliado(const tApunte &antes, const QString &accion) const;
+    void ExigirNoConciliado(const tApunte &antes, const tApunte &nuevo);
+    void QuitarPunteo(qint64 id);
 
     TFormDatos &m_datos;
     tConexion &m_db;
@@ -172,7 +182,7 @@ public:
     // Los dos apuntes de un traspaso, anotados como pareja.
     tIdsTraspaso AnadirTraspaso(const tApunte &envio, const tApunte &recepcion);
     // Baja sin mover saldos hasta Terminar; false si el apunte ya no existe. Si era de
-    // un traspaso con pareja, el otro queda sin ella.
+    // un traspaso con pareja, el otro queda sin ella. Un apunte conciliado no se borra (lanza).
     bool Eliminar(qint64 id);
     void Terminar();
 

@@ -249,6 +249,27 @@ const QList<DefTabla> &TablasPropias()
                         {}};
         diario.anfitrion = QStringLiteral("BdApuntes");
         t.append(diario);
+        // Conciliaciones con el extracto del banco, junto a los apuntes: la cabecera de
+        // cada extracto (cuenta por su IdRegistro) y los apuntes punteados o conciliados.
+        DefTabla conciliaciones{QStringLiteral("AuxConciliaciones"), 1,
+                                {C("IdRegistro", T::AutoInc, 0, nullptr, true), C("IdCuenta", T::Entero, 0, nullptr, true),
+                                 C("Extracto", T::Texto, 20, nullptr, true), C("FechaInicio", T::Fecha),
+                                 C("FechaFin", T::Fecha, 0, nullptr, true), C("SaldoInicial", T::Importe, 0, nullptr, true),
+                                 C("SaldoFinal", T::Importe, 0, nullptr, true), C("fCerrada", T::Logico, 0, nullptr, true),
+                                 C("FechaCierre", T::Texto), C("fAnterior", T::Logico), C("Fichero", T::Texto)},
+                                {I("IndConciliacionesCuenta", QStringLiteral("IdCuenta;fCerrada;FechaFin;IdRegistro"))},
+                                {}};
+        conciliaciones.anfitrion = QStringLiteral("BdApuntes");
+        t.append(conciliaciones);
+        DefTabla conciliados{QStringLiteral("AuxConciliados"), 1,
+                             {C("IdRegistro", T::AutoInc, 0, nullptr, true),
+                              C("pConciliacion", T::Entero, 0, nullptr, true), C("IdApunte", T::Entero, 0, nullptr, true),
+                              C("fAjuste", T::Logico)},
+                             {I("IndConciliadosApunte", QStringLiteral("IdApunte"), true),
+                              I("IndConciliadosConciliacion", QStringLiteral("pConciliacion;IdApunte"))},
+                             {}};
+        conciliados.anfitrion = QStringLiteral("BdApuntes");
+        t.append(conciliados);
         return t;
     }();
     return propias;

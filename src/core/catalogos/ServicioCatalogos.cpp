@@ -1,6 +1,7 @@
 #include "core/catalogos/ServicioCatalogos.h"
 
 #include "core/apuntes/ServicioApuntes.h"
+#include "core/conciliacion/Conciliacion.h"
 #include "core/bd/Conexion.h"
 #include "core/bd/ConjuntoDatos.h"
 #include "core/catalogos/NombresCatalogo.h"
@@ -167,6 +168,8 @@ tDependientes tServicioCatalogos::Dependientes(qint64 idRegistro) const
     r.apuntes = m_db.ValorUnico(QStringLiteral("SELECT count(*) FROM BdApuntes WHERE %1 = ?1").arg(L(Def(catalogo).campoApunte)),
                                 {clave})
                     .toLongLong();
+    if (r.apuntes > 0)
+        r.conciliados = ConciliadosPorCatalogo(m_datos, L(Def(catalogo).campoApunte), clave);
     if (catalogo == tTipoCatalogo::Clases)
         r.grupos = m_db.ValorUnico(QStringLiteral("SELECT count(*) FROM BdGrupos WHERE pClase = ?1"), {clave}).toLongLong();
     return r;

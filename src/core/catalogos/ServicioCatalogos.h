@@ -30,6 +30,7 @@ enum class tTipoCatalogo { Contabilidades, Cuentas, Clases, Grupos };
 struct tDependientes {
     qint64 apuntes = 0;
     qint64 grupos = 0; // solo de una clase
+    qint64 conciliados = 0; // de los apuntes, los conciliados con el banco
 };
 
 class tServicioCatalogos : public tServicioTabla {

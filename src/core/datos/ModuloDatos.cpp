@@ -14,6 +14,7 @@
 #include "core/comun/TextosFijos.h"
 #include "core/bd/Filtro.h"
 #include "core/datos/EstructuraBd.h"
+#include "core/conciliacion/Conciliacion.h"
 #include "core/datos/ModuloDatos2.h"
 #include "core/datos/RutinasTablas.h"
 #include "core/historial/Historial.h"
@@ -158,6 +159,21 @@ void TFormDatos::DefinirCampos()
         grupo(*t);
         tipoOperacion(*t, tipoDeOperacion);
     }
+    // Estado del apunte frente al banco: "C" conciliado, "P" punteado, "" pendiente.
+    TblApuntes.AnadirCalculado(
+        QStringLiteral("cEstado"), TipoCampo::Texto,
+        [this](const tRegistro &r) {
+            if (!r.TieneCampo(QStringLiteral("IdRegistro")))
+                return QVariant(QString());
+            if (r.Entero(QStringLiteral("fConciliado")) != 0)
+                return QVariant(LetraEstado(tEstadoConciliacion::Conciliado));
+            try {
+                return QVariant(LetraEstado(EstadoApunte(*this, r.Entero(QStringLiteral("IdRegistro")))));
+            } catch (const std::exception &) {
+                return QVariant(QString());
+            }
+        },
+        QStringLiteral("Estado"));
     alternativo(TblApuntes, QStringLiteral("cImporte"), QStringLiteral("Importe"));
     alternativo(TblApuntes, QStringLiteral("cSaldo"), QStringLiteral("Saldo"));
     alternativo(QryListados, QStringLiteral("cImporte"), QStringLiteral("Importe"));
@@ -246,6 +262,13 @@ void TFormDatos::Iniciar()
     else if (EstructuraPorActualizar(m_carpeta))
         ActualizarEstructura(m_carpeta, false, true);
     ComprobarRegistrosEspeciales();
+    // Conciliaciones: en una carpeta de antes, los apuntes ya conciliados forman el
+    // primer extracto de su cuenta ("anterior").
+    try {
+        PrepararConciliaciones(*this);
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al preparar las conciliaciones."));
+    }
     LeerConfiguracion();
     AbrirTablas();
 }

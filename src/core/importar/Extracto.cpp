@@ -341,6 +341,12 @@ tExtracto LeerNorma43(const QByteArray &contenido, const tControlLectura &contro
             const QString titular = v.mid(51, 26).toString().simplified();
             if (!titular.isEmpty())
                 c.nombre += QStringLiteral(" (") + titular + QLatin1Char(')');
+            c.haySaldoInicial = true;
+            c.saldoInicial = inicial;
+            if (FechaN43(v.mid(20, 6), &f1) && FechaN43(v.mid(26, 6), &f2)) {
+                c.desde = f1;
+                c.hasta = f2;
+            }
             ex.cuentas.append(c);
             cuenta = &ex.cuentas.last();
             haySaldo = true;
@@ -398,6 +404,14 @@ tExtracto LeerNorma43(const QByteArray &contenido, const tControlLectura &contro
             } else {
                 cuenta->haySaldoFinal = true;
                 cuenta->saldoFinal = final;
+                const QStringView nc = v.mid(20, 5), tc = v.mid(25, 14), na = v.mid(39, 5), ta = v.mid(44, 14);
+                if (SoloCifras(nc) && SoloCifras(tc) && SoloCifras(na) && SoloCifras(ta)) {
+                    cuenta->hayTotales = true;
+                    cuenta->cargos = nc.toInt();
+                    cuenta->abonos = na.toInt();
+                    cuenta->totalCargos = Dinero::DesdeCentimos(tc.toLongLong());
+                    cuenta->totalAbonos = Dinero::DesdeCentimos(ta.toLongLong());
+                }
                 if (haySaldo && final != saldo)
                     error(nl, QStringLiteral("El saldo final del banco no cuadra con sus movimientos."));
             }

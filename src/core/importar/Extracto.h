@@ -33,6 +33,13 @@ struct tCuentaExtracto {
     QList<tMovimiento> movimientos;
     bool haySaldoFinal = false;
     Dinero saldoFinal;
+    // Lo que el banco dice del extracto (Norma 43: registros 11 y 33; OFX: el período).
+    bool haySaldoInicial = false;
+    Dinero saldoInicial;
+    QDate desde, hasta; // período del extracto; vacías si el fichero no lo da
+    bool hayTotales = false;
+    int cargos = 0, abonos = 0;      // número de apuntes al debe y al haber
+    Dinero totalCargos, totalAbonos; // sus sumas (positivas)
 };
 
 struct tErrorLectura {

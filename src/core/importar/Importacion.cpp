@@ -11,6 +11,7 @@
 #include "core/datos/ModuloDatos.h"
 #include "core/apuntes/ServicioApuntes.h"
 #include "core/historial/Historial.h"
+#include "core/conciliacion/Conciliacion.h"
 
 namespace velquin {
 
@@ -431,6 +432,21 @@ bool UltimaImportacion(TFormDatos &datos, tRegistroImportacion *r)
     return true;
 }
 
+QList<qint64> ApuntesDeImportacion(TFormDatos &datos, qint64 importacion)
+{
+    QList<qint64> r;
+    tConexion &db = datos.DbVelquin;
+    tUsoConexion uso(db);
+    if (!ExisteTabla(db, QStringLiteral("AuxImportados")))
+        return r;
+    tSentencia s(db, QStringLiteral("SELECT i.IdApunte FROM AuxImportados i JOIN BdApuntes a ON a.IdRegistro = "
+                                    "i.IdApunte WHERE i.pImportacion = ?1 ORDER BY i.IdApunte"));
+    s.EnlazarEntero(1, importacion);
+    while (s.Paso())
+        r << s.Entero(0);
+    return r;
+}
+
 qint64 DeshacerUltimaImportacion(TFormDatos &datos)
 {
     tRegistroImportacion r;
@@ -447,6 +463,11 @@ qint64 DeshacerUltimaImportacion(TFormDatos &datos)
     }
     tAmbitoAccion accion(db, QStringLiteral("deshacer la importación de %1").arg(QFileInfo(r.fichero).fileName()),
                          tTipoAccion::Importacion);
+    // Un apunte conciliado con el banco no se borra: primero hay que reabrir su extracto.
+    if (const qint64 conciliados = ConciliadosEntre(datos, ids))
+        throw ErrorVelquin(QStringLiteral("No se puede deshacer la importación: %1 de sus apuntes están conciliados con "
+                                          "el banco. Reabra esa conciliación para deshacerla.")
+                               .arg(conciliados));
     tTransaccion t(db);
     try {
         tLoteApuntes lote(datos);

@@ -105,8 +105,11 @@ struct tRegistroImportacion {
 
 // La última importación sin deshacer; false si no hay.
 bool UltimaImportacion(TFormDatos &datos, tRegistroImportacion *r);
+// Los apuntes (IdRegistro) que grabó una importación y siguen existiendo.
+QList<qint64> ApuntesDeImportacion(TFormDatos &datos, qint64 importacion);
 // Borra los apuntes de la última importación que sigan existiendo, en una transacción,
-// y la marca como deshecha. Devuelve cuántos borró. Lanza si falla (nada cambia).
+// y la marca como deshecha. Devuelve cuántos borró. Lanza si falla o si alguno está
+// conciliado con el banco (nada cambia).
 qint64 DeshacerUltimaImportacion(TFormDatos &datos);
 
 // --- Reglas del usuario (BdInformes) ----------------------------------------

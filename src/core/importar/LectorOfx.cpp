@@ -531,6 +531,10 @@ int AlExtracto(const OfxStatementData data, void *p)
         l->ex->cuentas[c].haySaldoFinal = true;
         l->ex->cuentas[c].saldoFinal = saldo;
     }
+    if (data.date_start_valid && data.date_end_valid) {
+        l->ex->cuentas[c].desde = Fecha(data.date_start);
+        l->ex->cuentas[c].hasta = Fecha(data.date_end);
+    }
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -38,6 +39,8 @@
 #include "gui/apuntes/TFormBuscarTexto.h"
 #include "gui/periodicos/TFormPeriodicos.h"
 #include "gui/importar/TFormImportar.h"
+#include "core/conciliacion/Conciliacion.h"
+#include "gui/conciliacion/TFormConciliacion.h"
 #include "gui/apuntes/TFormEdApuntes.h"
 #include "gui/apuntes/TFormEdTraspasos.h"
 #include "gui/apuntes/TFormFiltroFecha.h"
@@ -61,6 +64,7 @@ const tColumna kColumnas[] = {
     {"Fecha", "Fecha", 80},       {"sTipoOperacion", "Tipo Op.", 70}, {"sClase", "Clase", 140},
     {"sGrupo", "Grupo", 150},     {"Concepto", "Concepto", 260},      {"Importe", "Importe", 100},
     {"Saldo", "Saldo", 105},      {"cImporte", "Importe", 100},       {"cSaldo", "Saldo", 105},
+    {"cEstado", "C", 24}, // frente al banco: conciliado, punteado o pendiente
 };
 
 // Acción de quitar de cada parte del filtro, en el orden en que se crean.
@@ -275,6 +279,8 @@ void TFormApuntes::CrearAcciones()
          {"view-calendar-list", "x-office-calendar", "appointment-new"}, &TFormApuntes::AccPeriodicosExecute},
         {"AccImportar", "Importar movimientos del banco", QKeySequence(),
          {"document-import", "document-open", "folder-download"}, &TFormApuntes::AccImportarExecute},
+        {"AccConciliar", "Conciliar cuenta", QKeySequence(), {"dialog-ok-apply", "checkbox", "object-select"},
+         &TFormApuntes::AccConciliarExecute},
         {"AccImprimir", "Imprimir informes de apuntes", QKeySequence(Qt::CTRL | Qt::Key_P),
          {"document-print", "printer"}, &TFormApuntes::AccImprimirExecute},
         {"AccGraficos", "Presentar gráficos de los apuntes", QKeySequence(Qt::CTRL | Qt::Key_G),
@@ -448,6 +454,19 @@ QFrame *TFormApuntes::CrearBarrasFiltros()
     static_cast<QBoxLayout *>(barra2->layout())->addSpacing(12);
     m_luGrupo = lista(barra2, "LuGrupo", QStringLiteral("Grupo"), QStringLiteral("Filtro por grupo"),
                       "AccQuitarFiltroGrupo");
+    // Estado frente al banco (conciliación).
+    m_cbEstado = new QComboBox(barra2);
+    m_cbEstado->setObjectName(QStringLiteral("CbEstado"));
+    // En el orden de tFiltroApuntes::Estado.
+    m_cbEstado->addItems({QStringLiteral("Todos los estados"), QStringLiteral("Pendientes"), QStringLiteral("Punteados"),
+                          QStringLiteral("Conciliados"), QStringLiteral("Sin conciliar")});
+    m_cbEstado->setToolTip(QStringLiteral("Filtro por estado de conciliación con el banco"));
+    static_cast<QBoxLayout *>(barra2->layout())->addWidget(m_cbEstado);
+    connect(m_cbEstado, &QComboBox::activated, this, [this](int i) {
+        m_filtro.estado = static_cast<tFiltroApuntes::Estado>(i);
+        Aplicar_Filtros();
+        Actualizar_Sumas();
+    });
     int ancho = 0;
     for (QWidget *barra : {barra1, barra2})
         for (QLabel *l : barra->findChildren<QLabel *>())
@@ -512,6 +531,19 @@ QFrame *TFormApuntes::CrearPnlDatos()
         g->addWidget(alternativos[i], 1, 2 + 2 * i);
         m_filaAlternativa << alternativos[i];
     }
+    // Saldo de lo conciliado de la cuenta filtrada, junto a su saldo.
+    m_lblSaldoConciliado = new QLabel(QStringLiteral("Saldo conciliado"), m_pnlSumas);
+    m_lblSaldoConciliado->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont negrita = m_lblSaldoConciliado->font();
+    negrita.setBold(true);
+    m_lblSaldoConciliado->setFont(negrita);
+    m_pnlSaldoConciliado = PanelImporte(m_pnlSumas, "PnlSaldoConciliado",
+                                        QStringLiteral("Saldo inicial de la cuenta más sus apuntes conciliados"));
+    m_lblSaldoConciliado->setBuddy(m_pnlSaldoConciliado);
+    g->addWidget(m_lblSaldoConciliado, 0, 7);
+    g->addWidget(m_pnlSaldoConciliado, 0, 8);
+    m_lblSaldoConciliado->hide();
+    m_pnlSaldoConciliado->hide();
     v->addWidget(m_pnlSumas);
     return m_pnlDatos;
 }
@@ -577,7 +609,7 @@ void TFormApuntes::CrearMenus()
     m_popMenu->setObjectName(QStringLiteral("PopMenuApuntes"));
     for (QMenu *m : {m_menApuntes, m_popMenu}) {
         for (const char *a : {"AccAnadir", "AccEliminar", "AccEditar", "AccCopiar", "AccRealizarTraspaso",
-                              "AccPeriodicos", "AccImportar", "AccImprimir", "AccGraficos"})
+                              "AccPeriodicos", "AccImportar", "AccConciliar", "AccImprimir", "AccGraficos"})
             m->addAction(Accion(QString::fromLatin1(a)));
         m->addSeparator();
         m->addAction(Accion(QStringLiteral("AccBuscar")));
@@ -786,6 +818,9 @@ void TFormApuntes::ActualizarAcciones()
         Accion(QString::fromLatin1(q.nombre))->setEnabled(Puesta(q.parte));
     Accion(QStringLiteral("AccQuitarFiltroTodos"))->setEnabled(FiltroActivo());
     Accion(QStringLiteral("AccPresentarSaldos"))->setEnabled(m_filtro.cuenta >= 0);
+    Accion(QStringLiteral("AccConciliar"))->setEnabled(m_filtro.cuenta >= 0);
+    if (m_cbEstado)
+        m_cbEstado->setCurrentIndex(int(m_filtro.estado));
 }
 
 bool TFormApuntes::FiltroActivo() const
@@ -841,8 +876,9 @@ void TFormApuntes::Actualizar_Sumas()
             return;
         }
     }
-    const Dinero diferencia = s.Diferencia();
     const QString principal = FormatoImporte(false, true);
+    ActualizarSaldoConciliado(principal);
+    const Dinero diferencia = s.Diferencia();
     m_pnlEntradas->setText(FormatearImporte(s.ingresos, principal));
     m_pnlSalidas->setText(FormatearImporte(s.gastos, principal));
     m_pnlDiferencia->setText(FormatearImporte(diferencia, principal));
@@ -854,6 +890,24 @@ void TFormApuntes::Actualizar_Sumas()
     const QColor color = diferencia < Dinero() ? QColor(Qt::red) : QColor(0, 0, 128);
     PonerColorTexto(m_pnlDiferencia, color);
     PonerColorTexto(m_pnlDiferenciaAlt, color);
+}
+
+// Con una cuenta filtrada, su saldo conciliado; sin cuenta no se muestra.
+void TFormApuntes::ActualizarSaldoConciliado(const QString &formato)
+{
+    const bool ver = m_filtro.cuenta >= 0 && Tabla().Activa();
+    m_lblSaldoConciliado->setVisible(ver);
+    m_pnlSaldoConciliado->setVisible(ver);
+    if (!ver)
+        return;
+    try {
+        const Dinero saldo = SaldoConciliado(*FormDatos(), m_filtro.cuenta);
+        m_pnlSaldoConciliado->setText(FormatearImporte(saldo, formato));
+        PonerColorTexto(m_pnlSaldoConciliado, saldo < Dinero() ? QColor(Qt::red) : QColor(0, 0, 128));
+    } catch (const std::exception &e) {
+        m_pnlSaldoConciliado->clear();
+        ReportarError(e, QStringLiteral("Error al calcular el saldo conciliado de la cuenta."));
+    }
 }
 
 // Un clic (o un paso arriba/abajo) en una lista: con algo elegido, filtra por ello.
@@ -920,6 +974,7 @@ void TFormApuntes::AccQuitarFiltroTodosExecute()
     grupos.FijarFiltrado(false);
     DesactivarGrupo();
     PonerFechas(QDate(), QDate());
+    m_filtro.estado = tFiltroApuntes::Estado::Todos;
     Aplicar_Filtros();
     PresentarSaldosSegunCuenta();
 }
@@ -1049,6 +1104,20 @@ void TFormApuntes::AccImportarExecute()
     }
     Actualizar_Sumas();
     m_grid->SeleccionarActual();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+// Conciliación de la cuenta filtrada con el extracto del banco.
+void TFormApuntes::AccConciliarExecute()
+{
+    if (m_filtro.cuenta < 0)
+        return;
+    {
+        TFormConciliacion ventana(m_filtro.cuenta, window());
+        ventana.exec();
+    }
+    Aplicar_Filtros();
+    Actualizar_Sumas();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 

@@ -15,6 +15,7 @@
 #include "gui/apuntes/ModoApunte.h"
 
 class QAction;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -80,6 +81,7 @@ public:
     QLabel *PnlEntradasAlt() const { return m_pnlEntradasAlt; }
     QLabel *PnlSalidasAlt() const { return m_pnlSalidasAlt; }
     QLabel *PnlDiferenciaAlt() const { return m_pnlDiferenciaAlt; }
+    QLabel *PnlSaldoConciliado() const { return m_pnlSaldoConciliado; }
     QFrame *PnlInfo() const { return m_pnlInfo; }
     QSplitter *Splitter() const { return m_splitter; }
     QLineEdit *EditCuenta() const { return m_editCuenta; }
@@ -128,6 +130,7 @@ public Q_SLOTS:
     void AccRealizarTraspasoExecute();
     void AccPeriodicosExecute();
     void AccImportarExecute();
+    void AccConciliarExecute();
     void AccImprimirExecute();
     void AccGraficosExecute();
     void AccBuscarExecute();
@@ -157,6 +160,7 @@ private:
     void CargarListaGrupos();
     void ColumnasMoneda();
     void ColumnasSaldo();
+    void ActualizarSaldoConciliado(const QString &formato);
     void PresentarSaldosSegunCuenta();
     void DesactivarGrupo();
     tComboBusqueda *Lista(tParteFiltro parte) const;
@@ -208,12 +212,15 @@ private:
     QLabel *m_pnlSalidasAlt = nullptr;
     QLabel *m_pnlDiferenciaAlt = nullptr;
     QList<QWidget *> m_filaAlternativa;
+    QLabel *m_lblSaldoConciliado = nullptr;
+    QLabel *m_pnlSaldoConciliado = nullptr;
     QFrame *m_pnlInfo = nullptr;
     QSplitter *m_splitter = nullptr;
     QLineEdit *m_editCuenta = nullptr;
     QLineEdit *m_editConta = nullptr;
     QPlainTextEdit *m_memoNotas = nullptr;
 
+    QComboBox *m_cbEstado = nullptr;
     tFiltroApuntes m_filtro;
     int m_altoInfoGuardado = 0;
     bool m_mostrada = false;

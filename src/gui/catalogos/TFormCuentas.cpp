@@ -7,6 +7,7 @@
 #include "core/bd/Tabla.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/catalogos/TFormEdCuentas.h"
+#include "gui/conciliacion/TFormConciliacion.h"
 
 namespace velquin {
 
@@ -56,6 +57,17 @@ TFormCuentas::TFormCuentas(QWidget *padre) : tFormCatalogo(FormDatos()->TblCuent
     const bool visibles = iniciada && o.PresentarMonedaAlternativa();
     for (const char *campo : {"cSaldoInicial", "cSaldo"})
         DBGrid()->setColumnHidden(Modelo()->ColumnaDeCampo(QString::fromLatin1(campo)), !visibles);
+    // Conciliación de la cuenta elegida con el extracto del banco.
+    auto *conciliar = CrearAccion("AccConciliar", QStringLiteral("C&onciliar cuenta"),
+                                  QStringLiteral("Conciliar la cuenta elegida con el extracto del banco"),
+                                  {"dialog-ok-apply", "checkbox", "object-select"});
+    connect(conciliar, &QAction::triggered, this, [this] {
+        if (Tabla().RecordCount() == 0)
+            return;
+        TFormConciliacion v(Tabla().Entero(QStringLiteral("IndCuenta")), this);
+        v.exec();
+    });
+    AnadirAntesDeSalir(conciliar, true);
 }
 
 std::unique_ptr<tFormEdCatalogo> TFormCuentas::CrearEditor(ModoEdicion modo)

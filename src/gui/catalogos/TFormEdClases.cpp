@@ -1,3 +1,4 @@
+#include "gui/conciliacion/TFormConciliacion.h"
 #include "gui/catalogos/TFormEdClases.h"
 
 #include <QLineEdit>
@@ -59,7 +60,8 @@ bool TFormEdClases::AntesDeAceptar(ModoEdicion modo)
                                             "¿Desea ELIMINAR la Clase actual y sus apuntes y grupos asociados?")
                                  .arg(m_apuntesAsociados)
                                  .arg(m_gruposAsociados),
-                             true, BotonesSiNo, AvisoAtencion);
+                             true, BotonesSiNo, AvisoAtencion) &&
+           ConfirmarBorrarConciliados(dependientes.conciliados);
 }
 
 void TFormEdClases::Trabajo(ModoEdicion modo)

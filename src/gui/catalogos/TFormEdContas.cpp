@@ -1,3 +1,4 @@
+#include "gui/conciliacion/TFormConciliacion.h"
 #include "gui/catalogos/TFormEdContas.h"
 
 #include <QLineEdit>
@@ -60,7 +61,8 @@ bool TFormEdContas::AntesDeAceptar(ModoEdicion modo)
         return NombreSinRepetir(tCatalogoNombres::Contabilidades, m_editConta);
     if (!ConfirmarEliminar())
         return false;
-    m_apuntesAsociados = Dependientes(tTipoCatalogo::Contabilidades).apuntes;
+    const tDependientes dependientes = Dependientes(tTipoCatalogo::Contabilidades);
+    m_apuntesAsociados = dependientes.apuntes;
     if (m_apuntesAsociados == 0)
         return true;
     return PedirConfirmacion(
@@ -71,7 +73,8 @@ bool TFormEdContas::AntesDeAceptar(ModoEdicion modo)
                        "COPIA DE SEGURIDAD antes de eliminar la Contabilidad.\r\r"
                        "¿Desea ELIMINAR la Contabilidad actual y sus apuntes asociados?")
             .arg(m_apuntesAsociados),
-        true, BotonesSiNo, AvisoAtencion);
+        true, BotonesSiNo, AvisoAtencion) &&
+           ConfirmarBorrarConciliados(dependientes.conciliados);
 }
 
 void TFormEdContas::Trabajo(ModoEdicion modo)

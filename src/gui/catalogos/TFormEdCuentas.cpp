@@ -1,3 +1,4 @@
+#include "gui/conciliacion/TFormConciliacion.h"
 #include "gui/catalogos/TFormEdCuentas.h"
 
 #include <QLineEdit>
@@ -67,7 +68,8 @@ bool TFormEdCuentas::AntesDeAceptar(ModoEdicion modo)
         return NombreSinRepetir(tCatalogoNombres::Cuentas, m_editCuenta);
     if (!ConfirmarEliminar())
         return false;
-    m_apuntesAsociados = Dependientes(tTipoCatalogo::Cuentas).apuntes;
+    const tDependientes dependientes = Dependientes(tTipoCatalogo::Cuentas);
+    m_apuntesAsociados = dependientes.apuntes;
     if (m_apuntesAsociados == 0)
         return true;
     return PedirConfirmacion(QStringLiteral("Eliminar Registro"),
@@ -77,7 +79,8 @@ bool TFormEdCuentas::AntesDeAceptar(ModoEdicion modo)
                                             "una COPIA DE SEGURIDAD antes de eliminar la Cuenta.\r\r"
                                             "¿Desea ELIMINAR la Cuenta actual y sus apuntes asociados?")
                                  .arg(m_apuntesAsociados),
-                             true, BotonesSiNo, AvisoAtencion);
+                             true, BotonesSiNo, AvisoAtencion) &&
+           ConfirmarBorrarConciliados(dependientes.conciliados);
 }
 
 void TFormEdCuentas::Trabajo(ModoEdicion modo)

@@ -1,3 +1,4 @@
+#include "gui/conciliacion/TFormConciliacion.h"
 #include "gui/catalogos/TFormEdGrupos.h"
 
 #include <QLineEdit>
@@ -85,7 +86,8 @@ bool TFormEdGrupos::AntesDeAceptar(ModoEdicion modo)
         return NombreSinRepetir(tCatalogoNombres::Grupos, m_editGrupo, m_luClase->Clave());
     if (!ConfirmarEliminar())
         return false;
-    m_apuntesAsociados = Dependientes(tTipoCatalogo::Grupos).apuntes;
+    const tDependientes dependientes = Dependientes(tTipoCatalogo::Grupos);
+    m_apuntesAsociados = dependientes.apuntes;
     if (m_apuntesAsociados == 0)
         return true;
     return PedirConfirmacion(QStringLiteral("Eliminar Registro"),
@@ -95,7 +97,8 @@ bool TFormEdGrupos::AntesDeAceptar(ModoEdicion modo)
                                             "COPIA DE SEGURIDAD antes de eliminar el Grupo.\r\r"
                                             "¿Desea ELIMINAR el Grupo actual y sus apuntes asociados?")
                                  .arg(m_apuntesAsociados),
-                             true, BotonesSiNo, AvisoAtencion);
+                             true, BotonesSiNo, AvisoAtencion) &&
+           ConfirmarBorrarConciliados(dependientes.conciliados);
 }
 
 void TFormEdGrupos::Trabajo(ModoEdicion modo)

@@ -31,6 +31,8 @@
 #include "core/comun/Reloj.h"
 #include "core/datos/ModuloDatos.h"
 #include "gui/ayuda/Ayuda.h"
+#include "gui/conciliacion/TFormConciliacion.h"
+#include "core/conciliacion/Conciliacion.h"
 #include "gui/importar/TFormReglasImportacion.h"
 
 namespace velquin {
@@ -809,7 +811,16 @@ void TFormImportar::BtnImportarClick()
                               FormatearImporte(cuentaFichero.saldoFinal, patron),
                               FormatearImporte(saldo - cuentaFichero.saldoFinal, patron));
     }
-    MostrarAviso(QString::fromUtf8(kTitulo), texto, AvisoInformacion);
+    // Un extracto con su saldo (Norma 43, OFX): se ofrece conciliar la cuenta con él.
+    const bool conciliable = (m_extracto.formato == tFormatoExtracto::Norma43 ||
+                              m_extracto.formato == tFormatoExtracto::Ofx) &&
+                             cuentaFichero.haySaldoFinal;
+    if (conciliable && PedirEleccion(QString::fromUtf8(kTitulo), texto,
+                                     {QStringLiteral("Conciliar con el extracto"), QStringLiteral("Aceptar")}, 0,
+                                     AvisoInformacion) == 0)
+        ConciliarConExtracto(cuentaFichero, o.cuenta, r.importacion);
+    else if (!conciliable)
+        MostrarAviso(QString::fromUtf8(kTitulo), texto, AvisoInformacion);
     accept();
 }
 
@@ -887,6 +898,38 @@ void TFormImportar::keyPressEvent(QKeyEvent *e)
         return;
     }
     tFormBase::keyPressEvent(e);
+}
+
+// Conciliación propuesta por el fichero: período y saldos del banco, lo importado y
+// los duplicados hallados, punteados; la ventana dice si cuadra con el banco.
+void TFormImportar::ConciliarConExtracto(const tCuentaExtracto &fichero, qint64 cuenta, qint64 importacion)
+{
+    TFormDatos &d = *FormDatos();
+    tPropuestaConciliacion p;
+    try {
+        tServicioConciliacion s(d);
+        tConciliacion abierta;
+        if (s.Abierta(cuenta, &abierta) &&
+            !PedirConfirmacion(QString::fromUtf8(kTitulo),
+                               QStringLiteral("La cuenta tiene pendiente la conciliación del extracto %1; se "
+                                              "sustituirá por la del fichero.\r\r¿Desea continuar?")
+                                   .arg(abierta.extracto),
+                               true, BotonesSiNo, AvisoConfirmacion))
+            return;
+        p = ProponerConciliacion(d, cuenta, fichero, ApuntesDeImportacion(d, importacion));
+        if (!p.hasta.isValid()) {
+            MostrarAviso(QString::fromUtf8(kTitulo), QStringLiteral("El fichero no da el período del extracto."),
+                         AvisoAtencion);
+            return;
+        }
+        AplicarPropuesta(d, cuenta, p, false, QFileInfo(m_ruta).fileName());
+    } catch (const std::exception &e) {
+        ReportarError(e, QStringLiteral("Error al conciliar la cuenta."));
+        return;
+    }
+    TFormConciliacion v(cuenta, this, true);
+    v.FijarTextoBanco(p.cuadra ? QStringLiteral("Cuadra con el banco") : p.aviso, p.cuadra);
+    v.exec();
 }
 
 } // namespace velquin

@@ -100,6 +100,7 @@ private:
     void ActualizarResumen();
     void ActualizarDeshacer();
     tOpcionesImportacion Opciones() const;
+    void ConciliarConExtracto(const tCuentaExtracto &fichero, qint64 cuenta, qint64 importacion);
 
     QLineEdit *m_editFichero = nullptr;
     QLabel *m_lblFormato = nullptr;

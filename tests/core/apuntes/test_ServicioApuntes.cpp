@@ -429,9 +429,10 @@ TEST_F(ServicioApuntesTest, UnApunteDeUnTraspasoCambiaConSuPareja)
              EXPECT_EQ(r.cuenta, C);
              EXPECT_EQ(tServicioApuntes(d).Pareja(e.id), r.id);
          }},
-        {"conciliado solo en el suyo", true, [](tApunte &a) { a.conciliado = true; },
+        // La marca la ponen solo la conciliación al cerrar un extracto (por lados).
+        {"la marca de conciliado no cambia al editar", true, [](tApunte &a) { a.conciliado = true; },
          [](const tApunte &e, const tApunte &r) {
-             EXPECT_TRUE(e.conciliado);
+             EXPECT_FALSE(e.conciliado);
              EXPECT_FALSE(r.conciliado);
          }},
     };

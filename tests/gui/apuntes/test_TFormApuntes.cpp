@@ -502,7 +502,7 @@ private Q_SLOTS:
         QCOMPARE(menu, (QStringList{QStringLiteral("AccAnadir"), QStringLiteral("AccEliminar"),
                                     QStringLiteral("AccEditar"), QStringLiteral("AccCopiar"),
                                     QStringLiteral("AccRealizarTraspaso"), QStringLiteral("AccPeriodicos"),
-                                    QStringLiteral("AccImportar"), QStringLiteral("AccImprimir"),
+                                    QStringLiteral("AccImportar"), QStringLiteral("AccConciliar"), QStringLiteral("AccImprimir"),
                                     QStringLiteral("AccGraficos"),
                                     QStringLiteral("-"),
                                     QStringLiteral("AccBuscar"), QStringLiteral("AccRepBuscar")}));

@@ -368,7 +368,6 @@ private Q_SLOTS:
         const qint64 id = e.Mov(e.banco, e.comida, QDate(2024, 1, 10), 1, 3000, QStringLiteral("Mercado"));
         e.Mov(e.banco, e.comida, QDate(2024, 1, 20), 1, 2000);
         e.Mov(e.caja, e.comida, QDate(2024, 1, 15), 1, 500, QStringLiteral("Pan"), 2);
-        e.Ejecutar(QStringLiteral("UPDATE BdApuntes SET fConciliado = 1 WHERE IdRegistro = ?1"), {id});
         Opciones().FijarContaFiltroApuntes(1);
         TFormApuntes v;
         v.show();
@@ -386,7 +385,7 @@ private Q_SLOTS:
         const Fila f = Leer(e, id);
         QCOMPARE(QList<qint64>({f.conta, f.cuenta, f.importe}), QList<qint64>({2, e.caja, C(4550)}));
         QCOMPARE(f.fecha, QStringLiteral("2024-02-01"));
-        QVERIFY(f.conciliado); // la edición no toca la conciliación
+        QVERIFY(!f.conciliado); // la edición no toca la marca (un conciliado no cambia de cuenta)
         QCOMPARE(e.SaldoCuenta(e.banco), C(100000 + 50000 - 2000));
         QCOMPARE(e.SaldoCuenta(e.caja), C(5000 - 500 - 4550));
         QCOMPARE(e.Valor(QStringLiteral("SELECT NumApuntes FROM BdContas WHERE IndConta = 2")).toLongLong(), 2);
