@@ -9,6 +9,9 @@ namespace velquin::cli {
 tOrden OrdenCopia();
 tOrden OrdenRestaurar();
 tOrden OrdenImportar();
+// Presupuestos y previsión.
+tOrden OrdenPresupuesto();
+tOrden OrdenPrevision();
 
 const QList<tOrden> &OrdenesPrograma()
 {
@@ -18,6 +21,8 @@ const QList<tOrden> &OrdenesPrograma()
         OrdenCopia(),
         OrdenRestaurar(),
         OrdenImportar(),
+        OrdenPresupuesto(),
+        OrdenPrevision(),
     };
     return ordenes;
 }
