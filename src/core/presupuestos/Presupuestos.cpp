@@ -25,6 +25,17 @@ const QString kModos = QStringLiteral("AuxPresupuestoContas");
 
 // Años que admite un presupuesto (los de las fechas del almacén).
 constexpr int kPrimerAnio = 1900, kUltimoAnio = 9999;
+// Tope de un importe presupuestado: las sumas del año y los arrastres de todos los
+// años caben en el tipo.
+constexpr Dinero kMaxImporte = Dinero::DesdeCentimos(99999999999LL);
+
+void ComprobarImporte(Dinero importe)
+{
+    if (importe < Dinero())
+        throw ErrorVelquin(QStringLiteral("El importe presupuestado no puede ser negativo."));
+    if (importe > kMaxImporte)
+        throw ErrorVelquin(QStringLiteral("El importe presupuestado no puede pasar de 999.999.999,99."));
+}
 
 bool ExisteTablaPropia(tConexion &db, const QString &tabla)
 {
@@ -445,6 +456,61 @@ tPresupuesto CalcularPresupuesto(TFormDatos &datos, qint64 conta, int anio)
     return p;
 }
 
+QList<tGrupoPresupuesto> GruposPresupuesto(TFormDatos &datos, const tPresupuesto &p)
+{
+    tConexion &db = datos.DbVelquin;
+    tUsoConexion uso(db);
+    const tCatalogoGrupos cat = LeerGrupos(db);
+    const QHash<qint64, tReglaGrupo> reglas = ReglasPresupuesto(datos, p.conta);
+    const qint64 traspasos = datos.IdGrupoTraspasos();
+    QHash<qint64, bool> bloque;
+    for (const tFilaPresupuesto &f : p.ingresos)
+        bloque.insert(f.grupo, true);
+    for (const tFilaPresupuesto &f : p.gastos)
+        bloque.insert(f.grupo, false);
+    for (qint64 g : p.sinIngresos.grupos)
+        bloque.insert(g, true);
+    for (qint64 g : p.sinGastos.grupos)
+        bloque.insert(g, false);
+    QList<tGrupoPresupuesto> r;
+    for (qint64 g : cat.orden) {
+        if (g == traspasos)
+            continue;
+        const tGrupoCat &c = cat.porInd[g];
+        const bool ingreso = bloque.contains(g) ? bloque.value(g) : reglas.value(g).ingreso;
+        r.append({g, c.clase, c.nombreClase, c.nombre, ingreso});
+    }
+    return r;
+}
+
+QList<tApuntePresupuesto> ApuntesPresupuesto(TFormDatos &datos, qint64 conta, const QList<qint64> &grupos,
+                                             const QDate &desde, const QDate &hasta)
+{
+    QList<tApuntePresupuesto> r;
+    if (grupos.isEmpty())
+        return r;
+    QStringList ids;
+    for (qint64 g : grupos)
+        ids << QString::number(g);
+    tConexion &db = datos.DbVelquin;
+    tUsoConexion uso(db);
+    tSentencia s(db, QStringLiteral("SELECT a.IdRegistro, a.Fecha, ifnull(c.Cuenta, ''), ifnull(g.Grupo, ''), "
+                                    "a.Concepto, a.pTipoOperacion, a.Importe FROM BdApuntes AS a LEFT JOIN BdCuentas AS c "
+                                    "ON c.IndCuenta = a.pCuenta LEFT JOIN BdGrupos AS g ON g.IndGrupo = a.pGrupo WHERE "
+                                    "a.pConta = ?1 AND a.Fecha >= ?2 AND a.Fecha <= ?3 AND a.pGrupo IN (%1) AND %2 ORDER BY "
+                                    "a.Fecha, a.IdRegistro")
+                         .arg(ids.join(QLatin1Char(',')), CondicionSinTraspasos(datos).replace(
+                                                               QStringLiteral("\"IdRegistro\""), QStringLiteral("a.IdRegistro"))
+                                                              .replace(QStringLiteral("\"pGrupo\""), QStringLiteral("a.pGrupo"))));
+    s.Enlazar({conta, FechaSql(desde), FechaSql(hasta)});
+    while (s.Paso()) {
+        const Dinero i = Dinero::DesdeDiezmilesimas(s.Entero(6));
+        r.append({s.Entero(0), QDate::fromString(s.Texto(1), Qt::ISODate), s.Texto(2), s.Texto(3), s.Texto(4),
+                  s.Entero(5) == 0 ? i : -i});
+    }
+    return r;
+}
+
 // --- Propuestas ----------------------------------------------------------------
 
 tPropuestaPresupuesto PropuestaPeriodicos(TFormDatos &datos, qint64 conta, int anio)
@@ -555,8 +621,8 @@ tServicioPresupuestos::tServicioPresupuestos(TFormDatos &datos)
 void tServicioPresupuestos::Comprobar(const tValoresFila &valores, bool alta) const
 {
     const QVariant importe = ValorDe(valores, QStringLiteral("Importe"));
-    if ((alta || importe.isValid()) && !(NormalizarValor(TipoCampo::Importe, importe).value<Dinero>() >= Dinero()))
-        throw ErrorVelquin(QStringLiteral("El importe presupuestado no puede ser negativo."));
+    if (alta || importe.isValid())
+        ComprobarImporte(NormalizarValor(TipoCampo::Importe, importe).value<Dinero>());
     const QVariant mes = ValorDe(valores, QStringLiteral("Mes"));
     if ((alta || mes.isValid()) && (mes.toLongLong() < 1 || mes.toLongLong() > 12))
         throw ErrorVelquin(QStringLiteral("El mes del presupuesto debe estar entre 1 y 12."));
@@ -586,8 +652,7 @@ void tServicioPresupuestos::FijarImporte(qint64 conta, qint64 grupo, int anio, i
     const qint64 idGrupo = IdPorInd(m_db, "BdGrupos", "IndGrupo", grupo);
     if (idGrupo == 0)
         throw ErrorVelquin(QStringLiteral("El grupo elegido no existe."));
-    if (importe < Dinero())
-        throw ErrorVelquin(QStringLiteral("El importe presupuestado no puede ser negativo."));
+    ComprobarImporte(importe);
     if (!m_db.ValorUnico(QStringLiteral("SELECT 1 FROM AuxPresupuestoGrupos WHERE IdConta = ?1 AND IdGrupo = ?2"),
                          {idConta, idGrupo})
              .isValid())

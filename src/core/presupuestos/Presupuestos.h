@@ -138,6 +138,26 @@ QHash<qint64, tReglaGrupo> ReglasPresupuesto(TFormDatos &datos, qint64 conta);
 // Importes grabados de un año por IndGrupo.
 QHash<qint64, std::array<Dinero, 12>> ImportesPresupuesto(TFormDatos &datos, qint64 conta, int anio);
 
+// Grupos que se pueden presupuestar (todos menos el de traspasos), en orden de clase
+// y grupo, con el bloque que les toca: el de su regla, el de lo real del año o, sin
+// nada, gastos.
+struct tGrupoPresupuesto {
+    qint64 grupo = 0, clase = 0;
+    QString nombreClase, nombreGrupo;
+    bool ingreso = false;
+};
+QList<tGrupoPresupuesto> GruposPresupuesto(TFormDatos &datos, const tPresupuesto &p);
+
+// Apuntes que suma una celda: los de los grupos entre dos fechas, sin traspasos.
+struct tApuntePresupuesto {
+    qint64 id = 0;
+    QDate fecha;
+    QString cuenta, grupo, concepto;
+    Dinero importe; // con signo: ingresos en positivo
+};
+QList<tApuntePresupuesto> ApuntesPresupuesto(TFormDatos &datos, qint64 conta, const QList<qint64> &grupos,
+                                             const QDate &desde, const QDate &hasta);
+
 // Condición SQL (sobre BdApuntes) de los apuntes que cuentan en un presupuesto: ni los
 // del grupo de traspasos ni los que forman pareja de traspaso.
 QString CondicionSinTraspasos(TFormDatos &datos);

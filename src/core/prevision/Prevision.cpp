@@ -331,6 +331,11 @@ tPrevision CalcularPrevision(TFormDatos &datos, const tOpcionesPrevision &op, co
         c.minimo = c.saldoInicial;
         c.fechaMinimo = hoy;
     }
+    QList<bool> yaBajoCero, yaBajoColchon;
+    for (const tCuentaPrevista &c : std::as_const(p.cuentas)) {
+        yaBajoCero << (c.saldoInicial < Dinero());
+        yaBajoColchon << (c.saldoInicial < c.colchon);
+    }
     Dinero total = p.saldoInicial;
     p.minimo = total;
     p.fechaMinimo = hoy;
@@ -341,14 +346,18 @@ tPrevision CalcularPrevision(TFormDatos &datos, const tOpcionesPrevision &op, co
                 c.minimo = saldo[i];
                 c.fechaMinimo = dia;
             }
-            if (saldo[i] < Dinero() && !c.bajoCero.isValid()) {
+            // Se avisa al cruzar: una cuenta que ya está por debajo hoy (una tarjeta de
+            // crédito) no avisa hasta que vuelva a estar por encima y baje otra vez.
+            if (saldo[i] < Dinero() && !c.bajoCero.isValid() && !yaBajoCero[i]) {
                 c.bajoCero = dia;
                 c.saldoBajoCero = saldo[i];
             }
-            if (saldo[i] < c.colchon && !c.bajoColchon.isValid()) {
+            if (saldo[i] < c.colchon && !c.bajoColchon.isValid() && !yaBajoColchon[i]) {
                 c.bajoColchon = dia;
                 c.saldoBajoColchon = saldo[i];
             }
+            yaBajoCero[i] = yaBajoCero[i] && saldo[i] < Dinero();
+            yaBajoColchon[i] = yaBajoColchon[i] && saldo[i] < c.colchon;
         }
         if (total < p.minimo) {
             p.minimo = total;

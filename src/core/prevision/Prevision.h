@@ -57,7 +57,8 @@ struct tCuentaPrevista {
     Dinero colchon;
     Dinero minimo;       // saldo más bajo del horizonte (el de hoy si nada baja)
     QDate fechaMinimo;
-    QDate bajoCero, bajoColchon; // primer día bajo cero / bajo el colchón (nulas si no)
+    // Primer día en que baja de cero / del colchón estando por encima (nulas si no).
+    QDate bajoCero, bajoColchon;
     Dinero saldoBajoCero, saldoBajoColchon;
 };
 

@@ -53,6 +53,7 @@
 #include "gui/apuntes/TFormBuscarTexto.h"
 #include "gui/periodicos/TFormPeriodicosInt.h"
 #include "gui/informes/TFormQRepPreview.h"
+#include "gui/prevision/MenuPrevision.h"
 
 namespace velquin {
 
@@ -384,6 +385,8 @@ void TFormPrincipal::CrearMenus()
     anadir(ficheros, "AccPrograma");
     ficheros->addSeparator();
     anadir(ficheros, "AccApuntes");
+    // Presupuestos y previsión.
+    AnadirMenuPresupuestos(this, ficheros);
     ficheros->addSeparator();
     // Catálogos; las contabilidades llevan en el menú su propio texto.
     if (QAction *contas = Accion(QStringLiteral("AccContas"))) {
@@ -926,6 +929,9 @@ void TFormPrincipal::TimerIntroTimer()
             ReportarError(e, QStringLiteral("Error al buscar apuntes y traspasos periódicos pendientes."));
         }
     }
+
+    // Cuentas que bajarán de cero o de su colchón en los próximos meses.
+    AvisarPrevision(this, true);
 
     // El primer tic termina en la página de apuntes.
     AccApuntesExecute();

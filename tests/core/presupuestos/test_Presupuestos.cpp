@@ -235,6 +235,9 @@ TEST_F(PresupuestosTest, ImportesSoloPositivosYRepartoExacto)
 {
     EXPECT_THROW(Grabar([&](tServicioPresupuestos &s) { s.FijarImporte(1, grupos[0], 2025, 1, E(-1), false); }),
                  ErrorVelquin);
+    // Un tope que deja sumar el año y los arrastres sin salirse del tipo.
+    EXPECT_THROW(Grabar([&](tServicioPresupuestos &s) { s.FijarImporte(1, grupos[0], 2025, 1, E(1000000000), false); }),
+                 ErrorVelquin);
     EXPECT_THROW(Grabar([&](tServicioPresupuestos &s) { s.FijarImporte(1, grupos[0], 2025, 13, E(1), false); }),
                  ErrorVelquin);
     EXPECT_THROW(Grabar([&](tServicioPresupuestos &s) { s.FijarImporte(99, grupos[0], 2025, 1, E(1), false); }),
@@ -463,11 +466,12 @@ TEST_F(PresupuestosTest, PrevisionDeTraspasosAvisosYColchon)
     EXPECT_EQ(p.saldoInicial, E(1000));
     EXPECT_EQ(p.minimo, E(300));
 
+    // Avisa al cruzar cero o el colchón; la caja, ya por debajo del suyo hoy, no avisa.
+    EXPECT_EQ(AvisosPrevision(d, hoy, 3), QStringList{QStringLiteral("Banco quedará en −400,00 € el 05/08/2025")});
     FijarColchonCuenta(d, caja, E(50));
-    EXPECT_EQ(ColchonCuenta(d, caja), E(50));
-    const QStringList avisos = AvisosPrevision(d, hoy, 3);
-    EXPECT_EQ(avisos, QStringList({QStringLiteral("Banco quedará en −400,00 € el 05/08/2025"),
-                                   QStringLiteral("Caja quedará en 0,00 € el 10/06/2025")}));
+    FijarColchonCuenta(d, banco, E(500));
+    EXPECT_EQ(ColchonCuenta(d, banco), E(500));
+    EXPECT_EQ(AvisosPrevision(d, hoy, 3), QStringList{QStringLiteral("Banco quedará en 300,00 € el 05/07/2025")});
 }
 
 TEST_F(PresupuestosTest, PrevisionConGastoVariableSinLoPeriodicoYSupuestos)
