@@ -233,6 +233,17 @@ Dinero tFilaPresupuesto::DisponibleAnio(tModoPresupuesto modo) const
     return s;
 }
 
+tMesPresupuesto tFilaPresupuesto::Valor(int mes, tModoPresupuesto modo) const
+{
+    if (mes >= 1 && mes <= 12)
+        return meses[mes - 1];
+    tMesPresupuesto v;
+    v.plan = PlanAnio();
+    v.real = RealAnio();
+    v.disponible = DisponibleAnio(modo);
+    return v;
+}
+
 tMesPresupuesto tPresupuesto::Total(bool ingreso, int mes) const
 {
     tMesPresupuesto t;

@@ -57,6 +57,8 @@ struct tFilaPresupuesto {
     Dinero RealAnio() const;
     // Año: en sobres, lo disponible al cierre de diciembre; si no, la suma del año.
     Dinero DisponibleAnio(tModoPresupuesto modo) const;
+    // Un mes (1-12) o, con 0, el año (sin arrastre).
+    tMesPresupuesto Valor(int mes, tModoPresupuesto modo) const;
 };
 
 struct tPresupuesto {

@@ -146,11 +146,13 @@ tPrevision CalcularPrevision(TFormDatos &datos, const tOpcionesPrevision &op, co
                 ids << QString::number(c);
             sql += QStringLiteral(" WHERE IndCuenta IN (%1)").arg(ids.join(QLatin1Char(',')));
         } else if (op.conta > 0) {
-            sql += QStringLiteral(" WHERE EXISTS (SELECT 1 FROM BdApuntes AS a WHERE a.pCuenta = c.IndCuenta AND "
-                                  "a.pConta = ?1) OR EXISTS (SELECT 1 FROM BdPeriodicos AS p WHERE p.pCuenta = "
+            // Las que la contabilidad movió en el último año (o tiene con fecha futura) y las
+            // de sus periódicos: una cuenta quieta no cambia de saldo.
+            sql += QStringLiteral(" WHERE IndCuenta IN (SELECT DISTINCT a.pCuenta FROM BdApuntes AS a WHERE a.pConta = ?1 "
+                                  "AND a.Fecha >= ?2) OR EXISTS (SELECT 1 FROM BdPeriodicos AS p WHERE p.pCuenta = "
                                   "c.IndCuenta AND p.pConta = ?1) OR EXISTS (SELECT 1 FROM BdTraspasosPer AS t WHERE "
                                   "t.pConta = ?1 AND c.IndCuenta IN (t.pCuentaEnv, t.pCuentaRec))");
-            par << op.conta;
+            par << op.conta << FechaSql(hoy.addYears(-1));
         }
         sql += QStringLiteral(" ORDER BY Cuenta");
         tSentencia s(db, sql);
@@ -251,25 +253,23 @@ tPrevision CalcularPrevision(TFormDatos &datos, const tOpcionesPrevision &op, co
                     reparto[it.key().grupo] << qMakePair(it.key().cuenta, *it);
                     totalGrupo[it.key().grupo] += *it;
                 }
-            QHash<int, tPresupuesto> anios;
+            // Solo lo presupuestado (sin lo real): los importes grabados de cada año.
+            const QHash<qint64, tReglaGrupo> reglas = ReglasPresupuesto(datos, op.conta);
+            QHash<int, QHash<qint64, std::array<Dinero, 12>>> anios;
             QHash<int, tPropuestaPresupuesto> periodicos;
             for (int a = hoy.year(); a <= p.hasta.year(); ++a) {
-                anios.insert(a, CalcularPresupuesto(datos, op.conta, a));
+                anios.insert(a, ImportesPresupuesto(datos, op.conta, a));
                 periodicos.insert(a, PropuestaPeriodicos(datos, op.conta, a));
             }
             QList<qint64> grupos;
-            for (const tFilaPresupuesto &f : anios[hoy.year()].gastos)
-                grupos << f.grupo;
-            for (int a = hoy.year() + 1; a <= p.hasta.year(); ++a)
-                for (const tFilaPresupuesto &f : anios[a].gastos)
-                    if (!grupos.contains(f.grupo))
-                        grupos << f.grupo;
+            for (int a = hoy.year(); a <= p.hasta.year(); ++a)
+                for (auto it = anios[a].cbegin(); it != anios[a].cend(); ++it)
+                    if (!reglas.value(it.key()).ingreso && !grupos.contains(it.key()))
+                        grupos << it.key();
+            std::sort(grupos.begin(), grupos.end());
             for (qint64 g : std::as_const(grupos)) {
                 const auto planGrupo = [&](int a, int m) {
-                    Dinero plan;
-                    for (const tFilaPresupuesto &f : anios[a].gastos)
-                        if (f.grupo == g)
-                            plan = f.meses[m - 1].plan;
+                    Dinero plan = anios[a].value(g)[m - 1];
                     const tPropuestaPresupuesto &per = periodicos[a];
                     const auto ip = per.constFind(g);
                     if (ip != per.cend() && !ip->ingreso)

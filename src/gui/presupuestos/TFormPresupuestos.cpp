@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +25,11 @@
 #include "core/comun/UtilSistema.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/opciones/Opciones.h"
+#include "gui/ayuda/Ayuda.h"
 #include "gui/comun/UtilVentanas.h"
 #include "gui/graficos/tGrafico.h"
+#include "gui/informes/TFormQRepPreview.h"
+#include "core/presupuestos/InformePresupuesto.h"
 
 namespace velquin {
 
@@ -153,6 +157,8 @@ void TFormPresupuestos::CrearControles()
             &TFormPresupuestos::BtnReglasClick);
     connect(boton("BtnGrafico", QStringLiteral("&Gráfico")), &QPushButton::clicked, this,
             &TFormPresupuestos::BtnGraficoClick);
+    connect(boton("BtnImprimir", QStringLiteral("&Imprimir...")), &QPushButton::clicked, this,
+            &TFormPresupuestos::BtnImprimirClick);
     botones->addStretch();
 
     m_grid = new QTableWidget(this);
@@ -360,22 +366,11 @@ void TFormPresupuestos::LlenarVista(int mes)
                     i->setFont(fu);
                 }
     };
-    const auto valor = [&](const tFilaPresupuesto &f) {
-        if (mes > 0)
-            return f.meses[mes - 1];
-        tMesPresupuesto v;
-        v.plan = f.PlanAnio();
-        v.real = f.RealAnio();
-        v.disponible = f.DisponibleAnio(m_p.modo);
-        return v;
-    };
     for (const bool ingreso : {true, false}) {
-        tFilaPresupuesto titulo;
-        titulo.nombreClase = ingreso ? QStringLiteral("Ingresos") : QStringLiteral("Gastos");
         for (const tFilaPresupuesto &f : ingreso ? m_p.ingresos : m_p.gastos)
-            fila(f, valor(f), false);
+            fila(f, f.Valor(mes, m_p.modo), false);
         const tFilaPresupuesto &sin = ingreso ? m_p.sinIngresos : m_p.sinGastos;
-        fila(sin, valor(sin), false);
+        fila(sin, sin.Valor(mes, m_p.modo), false);
         tFilaPresupuesto total;
         total.nombreClase = QStringLiteral("Total");
         total.nombreGrupo = ingreso ? QStringLiteral("Ingresos") : QStringLiteral("Gastos");
@@ -636,6 +631,15 @@ void TFormPresupuestos::BtnGraficoClick()
     v.exec();
 }
 
+void TFormPresupuestos::BtnImprimirClick()
+{
+    // La vista elegida; la rejilla por meses imprime el año.
+    const int mes = Vista() >= 1 && Vista() <= 12 ? Vista() : 0;
+    const std::unique_ptr<tInformePrograma> informe = CrearInformePresupuesto(m_p, m_luConta->currentText(), mes);
+    TFormQRepPreview::Previsualizar(*informe, true, true, this);
+    activateWindow();
+}
+
 void TFormPresupuestos::GridCeldaDobleClick(int fila, int columna)
 {
     TFormDatos *d = FormDatos();
@@ -701,6 +705,15 @@ TFormApuntesPresupuesto::TFormApuntesPresupuesto(const QString &titulo, const QL
     connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
     l->addWidget(cerrar, 0, Qt::AlignRight);
     resize(760, 420);
+}
+
+void TFormPresupuestos::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_F1) {
+        MostrarAyuda(3400);
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 } // namespace velquin

@@ -38,7 +38,11 @@ public:
     void BtnAnualClick();
     void BtnReglasClick();
     void BtnGraficoClick();
+    void BtnImprimirClick(); // vista previa: imprimir, PDF, CSV
     void GridCeldaDobleClick(int fila, int columna);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override; // F1: la ayuda
 
 private:
     void CrearControles();

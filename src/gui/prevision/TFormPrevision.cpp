@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "core/comun/Reloj.h"
 #include "core/datos/ModuloDatos.h"
 #include "core/opciones/Opciones.h"
+#include "gui/ayuda/Ayuda.h"
 #include "gui/comun/UtilVentanas.h"
 #include "gui/graficos/tGrafico.h"
 
@@ -451,6 +453,15 @@ void TFormPrevision::BtnColchonClick()
         return;
     }
     Calcular();
+}
+
+void TFormPrevision::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_F1) {
+        MostrarAyuda(3420);
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 } // namespace velquin

@@ -31,6 +31,9 @@ public:
     // Añade un supuesto sin preguntar (lo que hace el diálogo al aceptar).
     void AnadirSupuesto(const tSupuestoPrevision &s);
 
+protected:
+    void keyPressEvent(QKeyEvent *e) override; // F1: la ayuda
+
 private:
     void CrearControles();
     void LlenarSupuestos();

@@ -1,14 +1,21 @@
 // Presupuestos: lo real por grupo y mes con las reglas de signo (devoluciones,
 // traspasos), la fila "Sin presupuestar", el arrastre de cada modo mes a mes, las
-// propuestas (periódicos, medias, mes anterior) y que los importes siguen a su grupo
-// tras reordenar los catálogos.
+// propuestas (periódicos, medias, mes anterior), el informe, y que los importes
+// siguen a su grupo tras reordenar y vuelven de una copia de seguridad. Previsión:
+// contra un recorrido independiente de los calendarios, traspasos, avisos y colchón,
+// gasto variable sin lo periódico y supuestos.
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "../datos/ApoyoDatos.h"
 #include "core/comun/Excepcion.h"
+#include "core/copias/CopiaSeguridad.h"
+#include "support/Respondedor.h"
 #include "core/mantenimiento/Mantenimiento.h"
 #include "core/periodicos/Periodicos.h"
+#include "core/presupuestos/InformePresupuesto.h"
 #include "core/presupuestos/Presupuestos.h"
+#include "../informes/ApoyoInformes.h"
 #include "core/prevision/Prevision.h"
 #include "support/HuellaCarpeta.h"
 
@@ -213,6 +220,32 @@ TEST_F(PresupuestosTest, ArrastreDeCadaModoMesAMes)
     }
 }
 
+TEST_F(PresupuestosTest, InformeDelMesConSusTotales)
+{
+    const qint64 g = grupos[0];
+    Grabar([&](tServicioPresupuestos &s) {
+        s.FijarImporte(1, g, 2025, 5, E(200), false);
+        s.FijarModo(1, tModoPresupuesto::Sobres);
+    });
+    Apunte(1, QDate(2025, 5, 3), E(250), g);
+    Apunte(1, QDate(2025, 5, 4), E(10), grupos[2]);
+    Apunte(0, QDate(2025, 5, 5), E(1000), grupos[1]);
+    const tPresupuesto p = CalcularPresupuesto(d, 1, 2025);
+    const auto informe = CrearInformePresupuesto(p, QStringLiteral("Casa"), 5,
+                                                 tFormatosImporte(QStringLiteral("#,##0.00 €"), QStringLiteral("#,##0.00"), 1));
+    MedidorFijo medidor;
+    const auto doc = Producir(*informe, medidor);
+    const QList<QStringList> filas = FilasCsv(doc->Csv());
+    const QString grupo = Valor(QStringLiteral("SELECT Grupo FROM BdGrupos WHERE IndGrupo = ?1"), {g}).toString();
+    ASSERT_EQ(filas.size(), 1 + 5);
+    EXPECT_EQ(filas[0], QStringList({"Clase", "Grupo", "Presupuestado", "Real", "Disponible", "%"}));
+    EXPECT_EQ(filas[1], QStringList({"", kSinPresupuestar, "0,00", "1000,00", "1000,00", ""}));
+    EXPECT_EQ(filas[2], QStringList({"Total", "Ingresos", "0,00", "1000,00", "1000,00", ""}));
+    EXPECT_EQ(filas[3], QStringList({"Ingresos y Gastos", grupo, "200,00", "250,00", "-50,00", "125 %"}));
+    EXPECT_EQ(filas[5], QStringList({"Total", "Gastos", "200,00", "260,00", "-60,00", "130 %"}));
+    EXPECT_TRUE(TextosDocumento(*doc).contains(QStringLiteral("Por asignar a final de Mayo: 800,00 €")));
+}
+
 TEST_F(PresupuestosTest, ElSobreLlegaDelAnioAnterior)
 {
     const qint64 g = grupos[0];
@@ -299,6 +332,34 @@ TEST_F(PresupuestosTest, PropuestasDePeriodicosMediasYMesAnterior)
     const auto importes2025 = ImportesPresupuesto(d, 1, 2025);
     EXPECT_TRUE(importes2025.value(luz)[5].EsCero()); // solo de julio a diciembre
     EXPECT_EQ(importes2025.value(luz)[6], E(60));
+}
+
+TEST_F(PresupuestosTest, IdaYVueltaPorUnaCopiaDeSeguridad)
+{
+    CarpetaProgramaTemporal programa;
+    Grabar([&](tServicioPresupuestos &s) {
+        s.FijarImporte(1, grupos[0], 2025, 7, E(321), false);
+        s.FijarModo(1, tModoPresupuesto::Sobres);
+        s.FijarRegla(1, grupos[0], {false, true, tExcesoSobre::PorAsignar, true});
+    });
+    FijarColchonCuenta(d, banco, E(150));
+    d.CerrarBaseDatos();
+    QTemporaryDir tmp;
+    const QString archivo = tmp.filePath(QStringLiteral("copia.bck"));
+    ASSERT_TRUE(RealizarCopia(carpeta.Carpeta(), archivo).bien);
+    DatosTemporales destino;
+    tRestauracion rest(archivo, destino.Carpeta());
+    ASSERT_TRUE(rest.LeerConfiguracionCopia().bien);
+    const tResultadoCopia r = rest.Restaurar();
+    ASSERT_TRUE(r.bien) << qPrintable(r.error);
+    EXPECT_TRUE(r.quitados.isEmpty()) << qPrintable(r.quitados.join(QLatin1Char('\n'))); // son tablas del programa
+    TFormDatos otro;
+    otro.FijarCarpetaDatos(destino.Carpeta());
+    otro.Iniciar();
+    EXPECT_EQ(ImportesPresupuesto(otro, 1, 2025).value(grupos[0])[6], E(321));
+    EXPECT_EQ(ModoPresupuesto(otro, 1), tModoPresupuesto::Sobres);
+    EXPECT_EQ(ReglasPresupuesto(otro, 1).value(grupos[0]).exceso, tExcesoSobre::PorAsignar);
+    EXPECT_EQ(ColchonCuenta(otro, banco), E(150));
 }
 
 TEST_F(PresupuestosTest, LosImportesSiguenASuGrupoTrasReordenar)
