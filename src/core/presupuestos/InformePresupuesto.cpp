@@ -76,8 +76,8 @@ public:
     }
 
 private:
-    static constexpr double kX[] = {0, 35, 80, 110, 140, 170};
-    static constexpr double kAncho[] = {34, 44, 29, 29, 29, 16};
+    static constexpr double kX[] = {0, 34, 76, 104, 132, 160};
+    static constexpr double kAncho[] = {33, 41, 27, 27, 27, 18};
     tFormatosImporte m_f;
     QString m_titulo, m_porAsignar;
     QList<tFilaInforme> m_filas;
