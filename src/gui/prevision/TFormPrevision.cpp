@@ -283,20 +283,24 @@ void TFormPrevision::Calcular()
                          .arg(c.nombre, Importe(c.colchon), FechaATexto(c.bajoColchon));
     m_lblMinimo->setText(texto);
 
-    // Saldo diario: la zona bajo cero la marca el área; el pie dice el punto más bajo.
+    // Saldo diario: sombreado bajo el colchón y bajo cero, y el punto más bajo señalado.
     const QList<Dinero> diario = p.SaldoDiario();
-    tSerieGrafico saldo{QStringLiteral("Saldo"), p.minimo < Dinero() ? QColor(200, 70, 70) : QColor(70, 130, 200), true,
-                        {}, diario};
-    tSerieGrafico cero{QStringLiteral("Colchón"), QColor(120, 120, 120), true, {}, {}};
+    tSerieGrafico saldo{QStringLiteral("Saldo"), QColor(70, 130, 200), true, {}, diario};
     QDate dia = p.desde;
-    for (qsizetype i = 0; i < diario.size(); ++i, dia = dia.addDays(1)) {
-        const QString etiqueta = dia.day() == 1 || i == 0 ? FechaATexto(dia) : QString();
-        saldo.etiquetas << etiqueta;
-        cero.etiquetas << etiqueta;
-        cero.valores << colchon;
-    }
+    for (qsizetype i = 0; i < diario.size(); ++i, dia = dia.addDays(1))
+        saldo.etiquetas << (dia.day() == 1 || i == 0 ? FechaATexto(dia) : QString());
+    QList<tFranjaGrafico> franjas;
+    if (colchon > Dinero())
+        franjas << tFranjaGrafico{colchon, QColor(230, 160, 40)};
+    franjas << tFranjaGrafico{Dinero(), QColor(210, 40, 40)};
     m_grafico->FijarPuntosPorPagina(int(qMax<qsizetype>(1, diario.size())));
-    m_grafico->FijarSeries({saldo, cero});
+    m_grafico->FijarSeries({saldo});
+    m_grafico->FijarFranjas(franjas);
+    m_grafico->FijarPuntoSenalado(
+        p.fechaMinimo.isValid() && !diario.isEmpty()
+            ? tPuntoSenalado{0, int(p.desde.daysTo(p.fechaMinimo)),
+                             QStringLiteral("%1: %2").arg(FechaATexto(p.fechaMinimo), Importe(p.minimo))}
+            : tPuntoSenalado{});
     m_grafico->FijarTitulo(QStringLiteral("Saldo previsto"));
     m_grafico->FijarPie(QStringLiteral("Más bajo: %1 el %2").arg(Importe(p.minimo), FechaATexto(p.fechaMinimo)));
 

@@ -15,6 +15,7 @@
 #include "core/presupuestos/Presupuestos.h"
 #include "core/prevision/Prevision.h"
 #include "gui/apuntes/ApoyoDiario.h"
+#include "gui/graficos/tGrafico.h"
 #include "gui/presupuestos/TFormPresupuestos.h"
 #include "gui/prevision/MenuPrevision.h"
 #include "gui/prevision/TFormPrevision.h"
@@ -182,6 +183,18 @@ private Q_SLOTS:
             colchon->setText(QStringLiteral("1.250,00"));
             v.findChild<QPushButton *>(QStringLiteral("BtnColchon"))->click();
             QCOMPARE(ColchonCuenta(e.d(), e.banco), Dinero::DesdeCentimos(125000));
+            // El gráfico sombrea bajo el colchón y bajo cero y señala el punto más bajo.
+            auto *grafico = v.findChild<tGrafico *>(QStringLiteral("GraficoPrevision"));
+            QVERIFY(grafico);
+            QCOMPARE(grafico->Series().size(), 1);
+            QCOMPARE(grafico->Franjas().size(), 2);
+            QCOMPARE(grafico->Franjas()[0].umbral, Dinero::DesdeCentimos(125000));
+            QCOMPARE(grafico->Franjas()[1].umbral, Dinero());
+            QCOMPARE(grafico->PuntoSenalado().punto, int(v.Prevision().desde.daysTo(QDate(2024, 4, 10))));
+            QCOMPARE(grafico->Series()[0].valores[grafico->PuntoSenalado().punto], E(-700));
+            grafico->grab();
+            QCOMPARE(grafico->RotuloPintado().texto, QStringLiteral("10/04/2024: -700,00"));
+            QVERIFY(grafico->rect().contains(grafico->RotuloPintado().caja.toRect()));
         }
         QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 1); // la previsión no anota nada
 
