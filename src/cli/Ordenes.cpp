@@ -13,6 +13,9 @@ tOrden OrdenImportar();
 tOrden OrdenHistorial();
 tOrden OrdenDeshacer();
 tOrden OrdenConciliar();
+// Presupuestos y previsión.
+tOrden OrdenPresupuesto();
+tOrden OrdenPrevision();
 
 const QList<tOrden> &OrdenesPrograma()
 {
@@ -25,6 +28,8 @@ const QList<tOrden> &OrdenesPrograma()
         OrdenHistorial(),
         OrdenDeshacer(),
         OrdenConciliar(),
+        OrdenPresupuesto(),
+        OrdenPrevision(),
     };
     return ordenes;
 }

@@ -270,6 +270,40 @@ const QList<DefTabla> &TablasPropias()
                              {}};
         conciliados.anfitrion = QStringLiteral("BdApuntes");
         t.append(conciliados);
+        // Presupuestos (junto a los grupos): importes por contabilidad, año, mes y grupo;
+        // reglas de cada grupo y modo de cada contabilidad. Contabilidades, grupos y
+        // cuentas se guardan por su IdRegistro, que la reordenación no cambia.
+        DefTabla presupuestos{QStringLiteral("AuxPresupuestos"), 1,
+                              {C("IdRegistro", T::AutoInc, 0, nullptr, true), C("IdConta", T::Entero, 0, nullptr, true),
+                               C("IdGrupo", T::Entero, 0, nullptr, true), C("Anio", T::Entero, 0, nullptr, true),
+                               C("Mes", T::Entero, 0, nullptr, true), C("Importe", T::Importe, 0, nullptr, true)},
+                              {I("IndPresupuestos", QStringLiteral("IdConta;Anio;IdGrupo;Mes"), true)},
+                              {}};
+        presupuestos.anfitrion = QStringLiteral("BdGrupos");
+        t.append(presupuestos);
+        DefTabla reglasPresupuesto{QStringLiteral("AuxPresupuestoGrupos"), 1,
+                                   {C("IdRegistro", T::AutoInc, 0, nullptr, true),
+                                    C("IdConta", T::Entero, 0, nullptr, true), C("IdGrupo", T::Entero, 0, nullptr, true),
+                                    C("fIngreso", T::Logico), C("fArrastre", T::Logico), C("Exceso", T::Entero)},
+                                   {I("IndPresupuestoGrupos", QStringLiteral("IdConta;IdGrupo"), true)},
+                                   {}};
+        reglasPresupuesto.anfitrion = QStringLiteral("BdGrupos");
+        t.append(reglasPresupuesto);
+        DefTabla modos{QStringLiteral("AuxPresupuestoContas"), 1,
+                       {C("IdRegistro", T::AutoInc, 0, nullptr, true), C("IdConta", T::Entero, 0, nullptr, true),
+                        C("Modo", T::Entero)},
+                       {I("IndPresupuestoContas", QStringLiteral("IdConta"), true)},
+                       {}};
+        modos.anfitrion = QStringLiteral("BdGrupos");
+        t.append(modos);
+        // Colchón de cada cuenta para los avisos de la previsión (junto a las cuentas).
+        DefTabla colchones{QStringLiteral("AuxPrevisionCuentas"), 1,
+                           {C("IdRegistro", T::AutoInc, 0, nullptr, true), C("IdCuenta", T::Entero, 0, nullptr, true),
+                            C("Colchon", T::Importe)},
+                           {I("IndPrevisionCuentas", QStringLiteral("IdCuenta"), true)},
+                           {}};
+        colchones.anfitrion = QStringLiteral("BdCuentas");
+        t.append(colchones);
         return t;
     }();
     return propias;

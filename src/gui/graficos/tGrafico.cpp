@@ -5,6 +5,7 @@
 #include <numeric>
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -413,10 +414,39 @@ double tGrafico::MaximoEjeIzquierdo() const
         if (s.visible)
             for (int i = desde; i < hasta && i < s.valores.size(); ++i)
                 maximo = qMax(maximo, s.valores[i].ADouble());
+    for (const tFranjaGrafico &f : m_franjas)
+        maximo = qMax(maximo, f.umbral.ADouble());
     // Un solo punto que no es barra: el eje llega al doble de su valor.
     if (m_aspecto.tipo != tAspectoGrafico::Barras && NumPuntos() == 1 && maximo > 0)
         return 2 * maximo;
     return MaximoRedondo(maximo);
+}
+
+double tGrafico::MinimoEjeIzquierdo() const
+{
+    double minimo = 0;
+    if (m_franjas.isEmpty())
+        return minimo;
+    const int desde = PrimerPunto(), hasta = desde + PuntosALaVista();
+    for (const tSerieGrafico &s : m_series)
+        if (s.visible)
+            for (int i = desde; i < hasta && i < s.valores.size(); ++i)
+                minimo = qMin(minimo, s.valores[i].ADouble());
+    for (const tFranjaGrafico &f : m_franjas)
+        minimo = qMin(minimo, f.umbral.ADouble());
+    return minimo;
+}
+
+void tGrafico::FijarFranjas(const QList<tFranjaGrafico> &franjas)
+{
+    m_franjas = franjas;
+    Avisar();
+}
+
+void tGrafico::FijarPuntoSenalado(const tPuntoSenalado &punto)
+{
+    m_senalado = punto;
+    Avisar();
 }
 
 void tGrafico::paintEvent(QPaintEvent *)
@@ -460,7 +490,10 @@ public:
     // Escala de valores y zona del gráfico; false si no queda sitio para él.
     bool Escala();
     void ParedesYRejilla();
+    QList<QRectF> Franjas(const QList<tFranjaGrafico> &franjas);
     void Series();
+    // Círculo y rótulo del punto señalado; devuelve el rótulo (caja vacía si no está a la vista).
+    tGrafico::tMarcaPintada Senalar(const tPuntoSenalado &s, QPointF *punto);
     void EjesYEtiquetas();
     QList<tGrafico::tMarcaPintada> MarcasDeValor();
 
@@ -477,7 +510,7 @@ private:
     QString Etiqueta(int punto) const;
     QString TextoValor(int serie, int punto) const;
     bool ConMarca(int serie, int punto) const;
-    double Y(double v) const { return m_frente.bottom() - v / m_maximo * m_frente.height(); }
+    double Y(double v) const { return m_frente.bottom() - (v - m_minimo) / (m_maximo - m_minimo) * m_frente.height(); }
     // Posición horizontal de un punto: casillas para barras, 1–99 % para el resto.
     double X(int k) const;
 
@@ -491,7 +524,9 @@ private:
     const QFontMetricsF m_mEjes, m_mLeyenda, m_mMarcas;
     const double u; // unidad de separación
     const int m_desde, m_cuantos;
-    const double m_maximo;
+    double m_maximo;
+    // Con franjas puede ser negativo; si no, 0.
+    double m_minimo;
     QList<int> m_visibles;
     // Un valor nulo (o que se escribe como cero) no lleva marca.
     QString m_textoCero;
@@ -507,6 +542,8 @@ private:
     QPointF m_fondo;
     double m_casilla = 0;
     QList<tMarca> m_marcas;
+    // Posición de cada punto pintado de las series de líneas, áreas o puntos.
+    QHash<int, QPolygonF> m_lineas;
 };
 
 tPintorGrafico::tPintorGrafico(QPainter &pintor, const QRectF &area, const tFuentesGrafico &fuentes,
@@ -515,7 +552,7 @@ tPintorGrafico::tPintorGrafico(QPainter &pintor, const QRectF &area, const tFuen
       m_formato(g.FormatoValores()), m_fEjes(Fuente(fuentes.ejes)), m_fLeyenda(Fuente(fuentes.leyenda)),
       m_fMarcas(Fuente(fuentes.marcas)), m_mEjes(m_fEjes, p.device()), m_mLeyenda(m_fLeyenda, p.device()),
       m_mMarcas(m_fMarcas, p.device()), u(m_mEjes.height()), m_desde(g.PrimerPunto()),
-      m_cuantos(g.PuntosALaVista()), m_maximo(g.MaximoEjeIzquierdo())
+      m_cuantos(g.PuntosALaVista()), m_maximo(g.MaximoEjeIzquierdo()), m_minimo(g.MinimoEjeIzquierdo())
 {
     for (int i = 0; i < m_series.size(); ++i)
         if (m_series[i].visible)
@@ -674,8 +711,13 @@ void tPintorGrafico::Leyenda()
 
 bool tPintorGrafico::Escala()
 {
-    m_paso = PasoRedondo(m_maximo, qMax(2, int(m_resto.height() / (u * 2.5))));
-    for (double v = 0; v <= m_maximo + m_paso * 1e-6; v += m_paso)
+    m_paso = PasoRedondo(m_maximo - m_minimo, qMax(2, int(m_resto.height() / (u * 2.5))));
+    if (m_minimo < 0) {
+        // Bajo cero: los dos extremos caen en una marca de la escala.
+        m_minimo = std::floor(m_minimo / m_paso + 1e-9) * m_paso;
+        m_maximo = std::ceil(m_maximo / m_paso - 1e-9) * m_paso;
+    }
+    for (double v = m_minimo; v <= m_maximo + m_paso * 1e-6; v += m_paso)
         m_marcasEje << FormatearImporte(Dinero::DesdeDouble(v), QStringLiteral("#,##0"));
     for (const QString &t : std::as_const(m_marcasEje))
         m_anchoEscala = qMax(m_anchoEscala, m_mEjes.horizontalAdvance(t));
@@ -716,7 +758,7 @@ void tPintorGrafico::ParedesYRejilla()
         p.drawRect(m_frente);
     }
     for (int i = 0; i < m_marcasEje.size(); ++i) {
-        const double yy = Y(i * m_paso);
+        const double yy = Y(m_minimo + i * m_paso);
         if (i > 0) {
             p.setPen(rejilla);
             p.drawLine(QPointF(m_frente.left(), yy) + m_fondo, QPointF(m_frente.right(), yy) + m_fondo);
@@ -732,6 +774,51 @@ void tPintorGrafico::ParedesYRejilla()
             p.drawText(QRectF(m_zona.right() + u * 0.4, yy + m_fondo.y() - u / 2, m_anchoEscala + u, u),
                        Qt::AlignLeft | Qt::AlignVCenter, m_marcasEje[i]);
     }
+}
+
+// Cada franja cubre el frente desde su umbral hacia abajo, con una raya en el umbral.
+QList<QRectF> tPintorGrafico::Franjas(const QList<tFranjaGrafico> &franjas)
+{
+    QList<QRectF> pintadas;
+    for (const tFranjaGrafico &f : franjas) {
+        const double yy = qBound(m_frente.top(), Y(f.umbral.ADouble()), m_frente.bottom());
+        const QRectF r(QPointF(m_frente.left(), yy), m_frente.bottomRight());
+        QColor relleno = f.color;
+        relleno.setAlpha(70);
+        p.fillRect(r, relleno);
+        p.setPen(QPen(f.color.darker(130), 1, Qt::DashLine));
+        p.drawLine(r.topLeft(), r.topRight());
+        pintadas << r;
+    }
+    return pintadas;
+}
+
+tGrafico::tMarcaPintada tPintorGrafico::Senalar(const tPuntoSenalado &s, QPointF *punto)
+{
+    const int j = s.punto - m_desde;
+    const auto it = m_lineas.constFind(s.serie);
+    if (it == m_lineas.constEnd() || j < 0 || j >= it->size())
+        return {};
+    const QPointF c = it->at(j);
+    *punto = c;
+    const double radio = u * 0.35;
+    p.setPen(QPen(QColor(128, 0, 0), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, radio, radio);
+    // El rótulo va bajo el punto si cabe en el frente; si no, encima. Nunca se sale por los lados.
+    p.setFont(m_fMarcas);
+    const QSizeF tam(m_mMarcas.horizontalAdvance(s.texto) + m_mMarcas.height() * 0.6, m_mMarcas.height() * 1.2);
+    const double x = qBound(m_frente.left(), c.x() - tam.width() / 2, m_frente.right() - tam.width());
+    double y = c.y() + radio + u * 0.3;
+    if (y + tam.height() > m_frente.bottom())
+        y = c.y() - radio - u * 0.3 - tam.height();
+    const QRectF caja(QPointF(x, y), tam);
+    p.setPen(QPen(QColor(128, 0, 0), 0));
+    p.setBrush(QColor(255, 255, 225));
+    p.drawRect(caja);
+    p.setPen(Qt::black);
+    p.drawText(caja, Qt::AlignCenter, s.texto);
+    return {caja, s.texto};
 }
 
 void tPintorGrafico::Barras()
@@ -834,6 +921,7 @@ void tPintorGrafico::Series()
         QPolygonF linea;
         for (int j = 0; j < m_cuantos; ++j)
             linea << QPointF(X(j), Y(Valor(s, m_desde + j))) + z0;
+        m_lineas.insert(s, linea.translated((z1 - z0) / 2));
         if (a.tipo == tAspectoGrafico::Areas)
             Areas(linea, c, z0, z1 - z0);
         else if (a.tipo == tAspectoGrafico::Lineas)
@@ -861,6 +949,8 @@ void tPintorGrafico::EjesYEtiquetas()
     double ultimo = -1e9;
     for (int j = 0; j < m_cuantos; ++j) {
         const QString t = Etiqueta(m_desde + j);
+        if (t.isEmpty())
+            continue; // un punto sin etiqueta no quita sitio a las demás
         const double w = m_mEjes.horizontalAdvance(t);
         // Las de los extremos no se salen del gráfico ni pisan la escala.
         const double xx = qBound(m_frente.left() + w / 2 - u * 0.3, X(j), m_frente.right() - w / 2 + u * 0.3);
@@ -927,9 +1017,15 @@ void tGrafico::Pintar(QPainter &p, const QRectF &area, const tFuentesGrafico &fu
     pintor.Leyenda();
     if (pintor.Escala()) {
         pintor.ParedesYRejilla();
+        m_franjasPintadas = pintor.Franjas(m_franjas);
         pintor.Series();
         pintor.EjesYEtiquetas();
         m_marcasPintadas = pintor.MarcasDeValor();
+        m_puntoPintado = QPointF();
+        m_rotuloPintado = m_senalado.serie >= 0 ? pintor.Senalar(m_senalado, &m_puntoPintado) : tMarcaPintada{};
+    } else {
+        m_franjasPintadas.clear();
+        m_rotuloPintado = {};
     }
     p.restore();
 }

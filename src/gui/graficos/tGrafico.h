@@ -25,6 +25,19 @@ struct tSerieGrafico {
     QList<Dinero> valores;
 };
 
+// Franja sombreada bajo un valor (bajo cero, bajo un colchón), con su raya.
+struct tFranjaGrafico {
+    Dinero umbral;
+    QColor color;
+};
+
+// Punto de una serie señalado con un círculo y un rótulo (el más bajo, por ejemplo).
+struct tPuntoSenalado {
+    int serie = -1;
+    int punto = -1;
+    QString texto;
+};
+
 // Aspecto del gráfico: lo que guarda el bloque de gráfico de las opciones.
 struct tAspectoGrafico {
     enum Tipo { Barras = 0, Areas = 1, Lineas = 2, Puntos = 3 };
@@ -100,6 +113,16 @@ public:
     int PuntosALaVista() const;
     // Máximo del eje izquierdo (automático o la regla de un solo punto).
     double MaximoEjeIzquierdo() const;
+    // Mínimo del eje izquierdo: 0, salvo con franjas, que lo bajan hasta el valor
+    // o el umbral más bajo (sin redondear).
+    double MinimoEjeIzquierdo() const;
+
+    // Franjas bajo un umbral; con alguna, la escala alcanza los negativos y los umbrales.
+    void FijarFranjas(const QList<tFranjaGrafico> &franjas);
+    const QList<tFranjaGrafico> &Franjas() const { return m_franjas; }
+    // Punto señalado (serie < 0: ninguno).
+    void FijarPuntoSenalado(const tPuntoSenalado &punto);
+    const tPuntoSenalado &PuntoSenalado() const { return m_senalado; }
 
     // Letras de la pantalla (pequeñas) o ampliadas (vista maximizada).
     void FijarFuentes(const tFuentesGrafico &fuentes);
@@ -114,6 +137,10 @@ public:
         QString texto;
     };
     const QList<tMarcaPintada> &MarcasPintadas() const { return m_marcasPintadas; }
+    // Franjas de la última pintura (en su orden) y el punto señalado con su rótulo.
+    const QList<QRectF> &FranjasPintadas() const { return m_franjasPintadas; }
+    const tMarcaPintada &RotuloPintado() const { return m_rotuloPintado; }
+    QPointF PuntoSenaladoPintado() const { return m_puntoPintado; }
 
 Q_SIGNALS:
     // Tras cualquier cambio de aspecto, página o datos.
@@ -135,7 +162,12 @@ private:
     tFuentesGrafico m_fuentes;
     int m_puntosPorPagina = 12;
     int m_pagina = 1;
+    QList<tFranjaGrafico> m_franjas;
+    tPuntoSenalado m_senalado;
     mutable QList<tMarcaPintada> m_marcasPintadas;
+    mutable QList<QRectF> m_franjasPintadas;
+    mutable tMarcaPintada m_rotuloPintado;
+    mutable QPointF m_puntoPintado;
 };
 
 // Coloca las cajas de las marcas de valor (tamaños y puntos de la serie, en el

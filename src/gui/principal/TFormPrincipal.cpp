@@ -56,6 +56,7 @@
 #include "gui/historial/AccionesDeshacer.h"
 #include "gui/historial/TFormHistorial.h"
 #include "gui/historial/TFormPapelera.h"
+#include "gui/prevision/MenuPrevision.h"
 
 namespace velquin {
 
@@ -432,6 +433,8 @@ void TFormPrincipal::CrearMenus()
     anadir(ficheros, "AccPrograma");
     ficheros->addSeparator();
     anadir(ficheros, "AccApuntes");
+    // Presupuestos y previsión.
+    AnadirMenuPresupuestos(this, ficheros);
     ficheros->addSeparator();
     // Catálogos; las contabilidades llevan en el menú su propio texto.
     if (QAction *contas = Accion(QStringLiteral("AccContas"))) {
@@ -981,6 +984,9 @@ void TFormPrincipal::TimerIntroTimer()
             ReportarError(e, QStringLiteral("Error al buscar apuntes y traspasos periódicos pendientes."));
         }
     }
+
+    // Cuentas que bajarán de cero o de su colchón en los próximos meses.
+    AvisarPrevision(this, true);
 
     // El primer tic termina en la página de apuntes.
     AccApuntesExecute();

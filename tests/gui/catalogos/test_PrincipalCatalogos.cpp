@@ -85,6 +85,7 @@ private Q_SLOTS:
         for (QAction *a : ficheros->actions())
             textos << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(textos, (QStringList{QStringLiteral("&Portada"), QStringLiteral("-"), QStringLiteral("&Apuntes"),
+                                      QStringLiteral("P&resupuestos"), QStringLiteral("Pre&visión"),
                                       QStringLiteral("-"), QStringLiteral("Conta&bilidades"), QStringLiteral("C&uentas"),
                                       QStringLiteral("C&lases"), QStringLiteral("&Grupos"), QStringLiteral("-"),
                                       QStringLiteral("&Salir del programa")}));

@@ -115,6 +115,64 @@ private Q_SLOTS:
         QCOMPARE(g.MaximoEjeIzquierdo(), 600.0);
     }
 
+    // Franjas bajo un umbral: la escala baja de cero, cada franja sombrea desde su
+    // umbral hacia abajo y el punto señalado lleva su círculo y su rótulo. Sin
+    // franjas la escala sigue empezando en cero.
+    void franjasYPuntoSenalado()
+    {
+        tSerieGrafico saldo{QStringLiteral("Saldo"), Qt::blue, true, {}, {}};
+        for (qint64 v : {300, 100, -250, 50, 400}) {
+            saldo.valores << Dinero::DesdeUnidades(v);
+            saldo.etiquetas << QString::number(v);
+        }
+        tGrafico g;
+        g.FijarSeries({saldo});
+        tAspectoGrafico a = g.Aspecto();
+        a.vista3D = false;
+        a.etiquetas = false;
+        a.leyendaVisible = false;
+        QCOMPARE(g.MinimoEjeIzquierdo(), 0.0);
+        const QSize t(600, 400);
+        auto pintar = [&] {
+            QImage imagen(t, QImage::Format_ARGB32);
+            QPainter p(&imagen);
+            g.Pintar(p, QRectF(QPointF(0, 0), t), tFuentesGrafico::Pantalla(), true);
+            return imagen;
+        };
+        g.FijarFranjas({{Dinero::DesdeUnidades(200), QColor(230, 160, 40)}, {Dinero(), QColor(210, 40, 40)}});
+        g.FijarPuntoSenalado({0, 2, QStringLiteral("Más bajo")});
+        QCOMPARE(g.MinimoEjeIzquierdo(), -250.0);
+        for (int tipo : {tAspectoGrafico::Areas, tAspectoGrafico::Lineas, tAspectoGrafico::Puntos}) {
+            a.tipo = tipo;
+            g.FijarAspecto(a);
+            const QImage imagen = pintar();
+            const QList<QRectF> f = g.FranjasPintadas();
+            QCOMPARE(f.size(), 2);
+            // El colchón queda por encima del cero, y el cero dentro del gráfico.
+            QVERIFY(f[0].top() < f[1].top());
+            QVERIFY(f[1].height() > 20);
+            QCOMPARE(f[0].bottom(), f[1].bottom());
+            // El punto señalado está bajo cero y su rótulo dentro de la imagen.
+            const QPointF punto = g.PuntoSenaladoPintado();
+            QVERIFY(punto.y() > f[1].top() && punto.y() < f[1].bottom());
+            QCOMPARE(g.RotuloPintado().texto, QStringLiteral("Más bajo"));
+            QVERIFY(!g.RotuloPintado().caja.isEmpty());
+            QVERIFY(QRectF(QPointF(0, 0), t).contains(g.RotuloPintado().caja));
+            // Bajo cero se ve rojizo; por encima del colchón, blanco.
+            const QColor abajo = imagen.pixelColor(int(f[1].left()) + 2, int(f[1].bottom()) - 3);
+            QVERIFY2(abajo.red() > abajo.green() + 40, qPrintable(abajo.name()));
+            const QColor arriba = imagen.pixelColor(int(f[0].left()) + 2, int(f[0].top()) - 6);
+            QCOMPARE(arriba, QColor(Qt::white));
+        }
+        // Sin franjas ni punto: la escala empieza en cero y no se pinta nada de más.
+        g.FijarFranjas({});
+        g.FijarPuntoSenalado({});
+        QCOMPARE(g.MinimoEjeIzquierdo(), 0.0);
+        pintar();
+        QVERIFY(g.FranjasPintadas().isEmpty());
+        QVERIFY(g.RotuloPintado().caja.isEmpty());
+    }
+
     // El bloque de gráfico guarda cada opción como 0 o 255 y se aplica igual; sin marca no se aplica nada.
     void bloqueDeOpcionesIdaYVuelta()
     {
