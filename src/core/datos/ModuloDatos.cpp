@@ -264,7 +264,9 @@ void TFormDatos::Iniciar()
     ComprobarRegistrosEspeciales();
     // Conciliaciones: en una carpeta de antes, los apuntes ya conciliados forman el
     // primer extracto de su cuenta ("anterior").
+    // Es la puesta al día de la carpeta, no un cambio que se deshaga.
     try {
+        tSinHistorial sinHistorial(DbVelquin);
         PrepararConciliaciones(*this);
     } catch (const std::exception &e) {
         ReportarError(e, QStringLiteral("Error al preparar las conciliaciones."));

@@ -90,6 +90,17 @@ const QList<tDefDiario> &TablasDiario()
         deEsquema(QStringLiteral("BdTraspasosPerDet"), "", "fecha de un traspaso periódico",
                   "fechas de traspasos periódicos", true, false, 8);
         deEsquema(QStringLiteral("AuxParejasTraspaso"), "", "pareja de traspaso", "parejas de traspaso", true, false, 9);
+        // Extractos del banco (los punteos de uno abierto son trabajo de su ventana, que
+        // tiene su Cancelar: no se anotan), presupuestos y colchones de la previsión.
+        deEsquema(QStringLiteral("AuxConciliaciones"), "Extracto", "extracto", "extractos", false, false, 12);
+        deEsquema(QStringLiteral("AuxPresupuestos"), "", "importe del presupuesto", "importes del presupuesto", false,
+                  false, 13);
+        deEsquema(QStringLiteral("AuxPresupuestoGrupos"), "", "regla del presupuesto", "reglas del presupuesto", true,
+                  false, 14);
+        deEsquema(QStringLiteral("AuxPresupuestoContas"), "", "modo del presupuesto", "modos del presupuesto", false,
+                  false, 15);
+        deEsquema(QStringLiteral("AuxPrevisionCuentas"), "", "colchón de una cuenta", "colchones de las cuentas", false,
+                  false, 16);
         tDefDiario imp;
         imp.tabla = QStringLiteral("AuxImportaciones");
         imp.clave = QStringLiteral("IdImportacion");
@@ -144,10 +155,14 @@ bool ExisteTabla(tConexion &c, const QString &esquema, const QString &tabla)
                .toLongLong() > 0;
 }
 
+// El esquema de la conexión donde está la tabla: el de su fichero o, si es una tabla
+// propia, el del fichero que la aloja.
 QString EsquemaDe(tConexion &c, const QString &tabla)
 {
-    const int i = c.Tablas().indexOf(tabla);
-    return i <= 0 ? QStringLiteral("main") : tabla;
+    const DefTabla *def = DefinicionTabla(tabla);
+    const QString fichero = def && !def->anfitrion.isEmpty() ? def->anfitrion : tabla;
+    const int i = c.Tablas().indexOf(fichero);
+    return i <= 0 ? QStringLiteral("main") : fichero;
 }
 
 bool ExisteAccionesEn(tConexion &c)
@@ -206,12 +221,18 @@ qint64 ContarDisparadores(tConexion &c)
         .toLongLong();
 }
 
+// Las tablas propias de los ficheros de esta conexión, para que sus cambios se anoten
+// desde el primero (las de presupuestos, por ejemplo, se crearían al primer uso).
 void CrearTablasPropias(tConexion &c)
 {
-    for (const DefTabla &def : TablasPropias())
-        if (def.anfitrion == kApuntes && !ExisteTabla(c, QStringLiteral("main"), def.nombre))
-            for (const QString &orden : SqlCrearTabla(def))
+    for (const DefTabla &def : TablasPropias()) {
+        if (def.anfitrion != kApuntes && !c.ContieneTabla(def.anfitrion))
+            continue;
+        const QString esquema = EsquemaDe(c, def.nombre);
+        if (!ExisteTabla(c, esquema, def.nombre))
+            for (const QString &orden : SqlCrearTabla(def, esquema == QStringLiteral("main") ? QString() : esquema))
                 c.Ejecutar(orden);
+    }
     PrepararTablasImportacionApuntes(c);
 }
 
@@ -234,7 +255,7 @@ void tGanchoHistorial::Instalar(tConexion &c)
     qint64 creados = 0;
     for (const tDefDiario &d : TablasDiario()) {
         const QString esquema = EsquemaDe(c, d.tabla);
-        if ((esquema != QStringLiteral("main") && !c.ContieneTabla(d.tabla)) || !ExisteTabla(c, esquema, d.tabla))
+        if ((esquema != QStringLiteral("main") && !c.ContieneTabla(esquema)) || !ExisteTabla(c, esquema, d.tabla))
             continue;
         const QString sobre = Identificador(esquema) + QLatin1Char('.') + Identificador(d.tabla);
         const QString nombre = QStringLiteral("'") + d.tabla + QStringLiteral("'");
