@@ -293,8 +293,12 @@ void TFormPrincipal::AccHistorialApunteExecute()
 
 void TFormPrincipal::AccPapeleraExecute()
 {
-    TFormPapelera ventana(this);
-    ventana.exec();
+    {
+        TFormPapelera ventana(this);
+        ventana.exec();
+    }
+    if (m_apuntes)
+        m_apuntes->Actualizar_Sumas();
 }
 
 void TFormPrincipal::AccAgendaExecute()
@@ -454,6 +458,11 @@ void TFormPrincipal::CrearMenus()
 
     QMenu *edicion = menu("MenEdicion", QStringLiteral("&Edición"), QStringLiteral("Deshacer y rehacer los cambios"));
     m_deshacer = new tAccionesDeshacer(this, edicion);
+    // El diario vuelve a contar y sumar lo que el deshacer o el rehacer cambió.
+    connect(m_deshacer, &tAccionesDeshacer::Hecho, this, [this] {
+        if (m_apuntes)
+            m_apuntes->Actualizar_Sumas();
+    });
     edicion->addSeparator();
     anadir(edicion, "AccHistorialApunte");
     anadir(edicion, "AccHistorial");

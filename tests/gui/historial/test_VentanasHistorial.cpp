@@ -19,6 +19,7 @@
 #include "gui/historial/TFormHistorial.h"
 #include "gui/historial/TFormPapelera.h"
 #include "gui/informes/TFormQRepPreview.h"
+#include "gui/apuntes/TFormApuntes.h"
 #include "gui/principal/TFormPrincipal.h"
 
 using namespace velquin;
@@ -108,6 +109,9 @@ private Q_SLOTS:
                 s.Eliminar(id);
         });
         TFormPrincipal v;
+        v.AccApuntesExecute();
+        QVERIFY(v.FormApuntes());
+        const QString antes = v.FormApuntes()->PnlNumRegistros()->text();
         auto *edicion = v.menuBar()->findChild<QMenu *>(QStringLiteral("MenEdicion"));
         QVERIFY(edicion);
         QCOMPARE(edicion->title(), QStringLiteral("&Edición"));
@@ -116,6 +120,8 @@ private Q_SLOTS:
         QCOMPARE(deshacer->text(), QStringLiteral("&Deshacer: eliminar 3 apuntes"));
         deshacer->trigger();
         QCOMPARE(e.Contar(QStringLiteral("BdApuntes")), 3);
+        // El diario abierto cuenta los apuntes que vuelven (y los suma).
+        QCOMPARE(v.FormApuntes()->PnlNumRegistros()->text().toInt(), antes.toInt() + 3);
         QVERIFY(Incoherencias(e).isEmpty());
         AbrirMenu(edicion);
         QCOMPARE(v.findChild<QAction *>(QStringLiteral("AccRehacer"))->text(),
