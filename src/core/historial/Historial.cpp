@@ -90,9 +90,10 @@ const QList<tDefDiario> &TablasDiario()
         deEsquema(QStringLiteral("BdTraspasosPerDet"), "", "fecha de un traspaso periódico",
                   "fechas de traspasos periódicos", true, false, 8);
         deEsquema(QStringLiteral("AuxParejasTraspaso"), "", "pareja de traspaso", "parejas de traspaso", true, false, 9);
-        // Extractos del banco (los punteos de uno abierto son trabajo de su ventana, que
-        // tiene su Cancelar: no se anotan), presupuestos y colchones de la previsión.
+        // Extractos del banco con sus punteos (deshacer un extracto sin sus punteos dejaría
+        // apuntes punteados en uno que ya no existe), presupuestos y colchones de la previsión.
         deEsquema(QStringLiteral("AuxConciliaciones"), "Extracto", "extracto", "extractos", false, false, 12);
+        deEsquema(QStringLiteral("AuxConciliados"), "", "punteo", "punteos", false, false, 17);
         deEsquema(QStringLiteral("AuxPresupuestos"), "", "importe del presupuesto", "importes del presupuesto", false,
                   false, 13);
         deEsquema(QStringLiteral("AuxPresupuestoGrupos"), "", "regla del presupuesto", "reglas del presupuesto", true,
@@ -517,6 +518,14 @@ QString EtiquetaAutomatica(tConexion &c, qint64 accion, tTipoAccion *tipo)
     const tResumenTabla &r = resumen.value(principal->tabla);
     const tResumenTabla apuntes = resumen.value(kApuntes);
     const tResumenTabla parejas = resumen.value(QStringLiteral("AuxParejasTraspaso"));
+    // Cerrar o reabrir un extracto del banco cambia la marca de sus apuntes.
+    const tResumenTabla extractos = resumen.value(QStringLiteral("AuxConciliaciones"));
+    if (extractos.Total() > 0 && apuntes.altas == 0 && apuntes.bajas == 0 && apuntes.cambios > 0) {
+        const QString extracto =
+            ValorImagen(c, *DefDiario(QStringLiteral("AuxConciliaciones")), extractos.imagen, QStringLiteral("Extracto"))
+                .toString();
+        return QStringLiteral("conciliación del extracto %1 (%2)").arg(extracto, Cantidad(apuntes.cambios, *principal));
+    }
     if (principal->tabla == kApuntes) {
         const QString concepto = ValorImagen(c, *principal, r.imagen, QStringLiteral("Concepto")).toString();
         if (parejas.Total() > 0 && parejas.Total() * 2 == apuntes.Total()) {

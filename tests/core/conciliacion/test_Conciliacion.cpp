@@ -17,6 +17,7 @@
 #include "core/comun/Excepcion.h"
 #include "core/copias/CopiaSeguridad.h"
 #include "core/conciliacion/Conciliacion.h"
+#include "core/historial/Historial.h"
 #include "core/importar/Importacion.h"
 
 using namespace velquin;
@@ -479,3 +480,36 @@ TEST_F(ConciliacionTest, CopiaYRestauracionLlevanLosExtractosYElBloqueo)
 }
 
 } // namespace
+
+// Deshacer el cierre de un extracto lo quita entero, con sus punteos: sus apuntes vuelven
+// a pendientes y se pueden puntear en otro; rehacerlo lo deja como estaba.
+TEST_F(ConciliacionTest, DeshacerElCierreQuitaElExtractoConSusPunteos)
+{
+    const qint64 a = Apunte(nomina, 2, -4523);
+    const qint64 b = Apunte(nomina, 5, 2000);
+    const qint64 marzo = Conciliar(nomina, QStringLiteral("2026-03"), QDate(2026, 3, 31), C(100000 - 4523 + 2000), {a, b});
+    const QList<tAccionHistorial> acciones = AccionesHistorial(*d);
+    ASSERT_FALSE(acciones.isEmpty());
+    EXPECT_EQ(acciones.first().etiqueta, QStringLiteral("conciliación del extracto 2026-03 (2 apuntes)"));
+
+    DeshacerAccion(*d);
+    tServicioConciliacion s(*d);
+    EXPECT_FALSE(EstaConciliado(*d, a));
+    EXPECT_EQ(EstadoApunte(*d, b), tEstadoConciliacion::Pendiente);
+    EXPECT_TRUE(s.Extractos(nomina).isEmpty());
+    EXPECT_EQ(d->DbVelquin.ValorUnico(QStringLiteral("SELECT count(*) FROM AuxConciliados")).toLongLong(), 0);
+
+    RehacerAccion(*d);
+    EXPECT_TRUE(EstaConciliado(*d, a));
+    EXPECT_TRUE(EstaConciliado(*d, b));
+    ASSERT_EQ(s.Extractos(nomina).size(), 1);
+    EXPECT_EQ(s.Extractos(nomina).first().id, marzo);
+    EXPECT_EQ(Discrepancia(d->DbVelquin), QString());
+
+    // Deshecho otra vez, los mismos apuntes van a un extracto nuevo.
+    DeshacerAccion(*d);
+    Conciliar(nomina, QStringLiteral("2026-03b"), QDate(2026, 3, 31), C(100000 - 4523), {a});
+    EXPECT_TRUE(EstaConciliado(*d, a));
+    EXPECT_EQ(EstadoApunte(*d, b), tEstadoConciliacion::Pendiente);
+    EXPECT_EQ(Discrepancia(d->DbVelquin), QString());
+}
